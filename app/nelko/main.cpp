@@ -1,0 +1,5 @@
+// nelko: the NELKO engine's command loop on standard input and output.
+int main()
+{
+  return 0;
+}
