@@ -1,0 +1,45 @@
+/* prntutil.h: printing services shared by the engine: long texts, numbers
+   and atoms, item totals, error and warning headers, standard messages and
+   the system-error block. */
+#ifndef PRNTUTIL_H
+#define PRNTUTIL_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Printing switches: strings in their escaped printed form; external
+   addresses between double quotes. */
+extern short EscapeStringsOnPrint;
+extern short QuoteAddressesOnPrint;
+
+/* A long text reaches the routers in pieces of at most this many characters. */
+#define LONG_TEXT_PIECE 500
+
+void WriteLongText(const char *logicalName, const char *text);
+void WriteFloat(const char *logicalName, double number);
+void WriteInteger(const char *logicalName, int32_t number);
+void WriteAtom(const char *logicalName, int type, void *value);
+void WriteItemTotal(const char *logicalName, int32_t count, const char *singular,
+                    const char *plural);
+
+void WriteErrorHeader(const char *moduleId, int number, int newlineFirst);
+void WriteWarningHeader(const char *moduleId, int number, int newlineFirst);
+void ReportCannotFind(const char *kind, const char *name);
+void ReportSyntaxError(const char *what);
+void ReportInternalError(const char *moduleId, int number);
+void ReportCannotDelete(const char *kind, const char *name);
+void ReportAlreadyParsed(const char *first, const char *second);
+void ReportLocalVariableAccess(const char *what);
+void ReportDivideByZero(const char *functionName);
+
+const char *FloatToText(double number);
+const char *IntegerToText(int32_t number);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
