@@ -102,6 +102,28 @@ int HaltRequested(void);
 void RetainAtom(int type, void *value);
 void ReleaseAtom(int type, void *value);
 
+/* Evaluation: the value of an expression, the depth of returned values,
+   printing values, and calls by name from outside the language. */
+#define ValueToString(v) (((struct symbolHashNode *) (v))->contents)
+#define ValueToDouble(v) (((struct floatHashNode *) (v))->contents)
+#define ValueToLong(v) (((struct integerHashNode *) (v))->contents)
+
+int ComputeExpressionValue(struct expr *node, DATA_OBJECT *result);
+void RetainValue(DATA_OBJECT *value);
+void ReleaseValue(DATA_OBJECT *value);
+void PropagateValueDepth(DATA_OBJECT *value);
+void PropagateAtomDepth(int type, void *value);
+void FreeValueChain(DATA_OBJECT *first);
+void WriteValue(const char *logicalName, DATA_OBJECT *value);
+void TransferValue(DATA_OBJECT *destination, DATA_OBJECT *source);
+struct expr *ExpressionFromValue(DATA_OBJECT *value);
+int CallFunctionByName(const char *name, const char *argumentText, DATA_OBJECT *result);
+unsigned short AtomHashValue(int type, void *value, int position);
+
+/* A float as a NELKO integer: truncated toward zero, saturated at the 32-bit
+   bounds, 0 for NaN. */
+int32_t FloatToInteger(double number);
+
 #ifdef __cplusplus
 }
 #endif

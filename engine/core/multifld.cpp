@@ -2,10 +2,15 @@
 // comparison and printing of multifield ranges.
 #include "multifld.h"
 
+#include <vector>
+
 #include "evaluatn.h"
+#include "expressn.h"
 #include "memalloc.h"
 #include "prntutil.h"
 #include "router.h"
+#include "scanner.h"
+#include "symbol.h"
 #include "utility.h"
 
 namespace {
@@ -183,4 +188,95 @@ int MultifieldsIdentical(const struct multifieldBlock *first, const struct multi
         }
     }
     return 1;
+}
+
+static void SetEmptyGathering(struct dataObject *result, int ephemeral)
+{
+  result->type = MULTIFIELD;
+  result->begin = 0;
+  result->end = -1;
+  result->value = ephemeral ? NewEphemeralMultifield(0) : NewMultifield(0);
+}
+
+void EvaluateIntoMultifield(struct dataObject *result, struct expr *arguments, int ephemeral)
+{
+  int32_t count = 0;
+  for (struct expr *argument = arguments; argument != nullptr; argument = argument->nextArg) count++;
+  if (count == 0)
+  {
+    SetEmptyGathering(result, ephemeral);
+    return;
+  }
+
+  size_t bytes = sizeof(DATA_OBJECT) * static_cast<size_t>(count);
+  auto *values = static_cast<DATA_OBJECT *>(GetPoolBlockLong(bytes));
+  int32_t total = 0, i = 0;
+  for (struct expr *argument = arguments; argument != nullptr; argument = argument->nextArg, i++)
+  {
+    ComputeExpressionValue(argument, &values[i]);
+    if (EvaluationErrorFlag)
+    {
+      SetEmptyGathering(result, ephemeral);
+      ReturnPoolBlockLong(values, bytes);
+      return;
+    }
+    if (values[i].type == MULTIFIELD) total += values[i].end - values[i].begin + 1;
+    else if (values[i].type != RVOID) total++;
+  }
+
+  struct multifieldBlock *gathered = ephemeral ? NewEphemeralMultifield(total) : NewMultifield(total);
+  int32_t next = 0;
+  for (i = 0; i < count; i++)
+  {
+    if (values[i].type == MULTIFIELD)
+    {
+      auto *source = static_cast<struct multifieldBlock *>(values[i].value);
+      for (int32_t j = values[i].begin; j <= values[i].end; j++) gathered->fields[next++] = source->fields[j];
+    }
+    else if (values[i].type != RVOID)
+    {
+      gathered->fields[next].type = values[i].type;
+      gathered->fields[next].value = values[i].value;
+      next++;
+    }
+  }
+  result->type = MULTIFIELD;
+  result->value = gathered;
+  result->begin = 0;
+  result->end = total - 1;
+  ReturnPoolBlockLong(values, bytes);
+}
+
+struct multifieldBlock *ParseTextIntoMultifield(const char *text)
+{
+  static const char *const SourceName = "multifield-str";
+  std::vector<struct fieldEntry> pending;
+  if (BeginStringInput(SourceName, text, 0))
+  {
+    struct scanToken token;
+    for (ScanToken(SourceName, &token); token.type != END_OF_INPUT; ScanToken(SourceName, &token))
+    {
+      struct fieldEntry field;
+      switch (token.type)
+      {
+        case FLOAT:
+        case INTEGER:
+        case SYMBOL:
+        case STRING:
+        case INSTANCE_NAME:
+          field.type = token.type;
+          field.value = token.value;
+          break;
+        default:
+          field.type = STRING;
+          field.value = InternSymbol(token.printForm);
+          break;
+      }
+      pending.push_back(field);
+    }
+    EndStringInput(SourceName);
+  }
+  struct multifieldBlock *multifield = NewEphemeralMultifield(static_cast<int32_t>(pending.size()));
+  for (size_t i = 0; i < pending.size(); i++) multifield->fields[i] = pending[i];
+  return multifield;
 }

@@ -11,6 +11,7 @@ extern "C" {
 #endif
 
 struct dataObject;
+struct expr;
 
 struct fieldEntry {
     unsigned short type;
@@ -48,6 +49,12 @@ int MultifieldsIdentical(const struct multifieldBlock *first, const struct multi
 
 /* The bytes a multifield of that many fields takes from the pool. */
 size_t MultifieldStorageSize(int32_t fieldCount);
+
+/* Evaluates the argument chain and gathers its values into one multifield,
+   multifield values spliced field by field, void values left out. */
+void EvaluateIntoMultifield(struct dataObject *result, struct expr *arguments, int ephemeral);
+/* A new ephemeral multifield of the tokens of the text. */
+struct multifieldBlock *ParseTextIntoMultifield(const char *text);
 
 #ifdef __cplusplus
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "argacces.h"
+#include "extnfunc.h"
 #include "filertr.h"
 #include "memalloc.h"
 #include "prntutil.h"
@@ -257,8 +259,17 @@ void TerminateEngine(int exitCode)
 
 void CancelTermination(void) { TerminationCancelled = true; }
 
+// The language function exit: with no arguments it ends the engine through
+// the routers' exit functions; a wrong count leaves the check's message.
+void ExitCommand(void)
+{
+    if (VerifyArgumentCount("exit", EXACTLY, 0) == -1) return;
+    TerminateEngine(-1);
+}
+
 void InitializeRouters(void)
 {
+    RegisterRestrictedFunction("exit", 'v', NELKO_FN(ExitCommand), "ExitCommand", "00");
     InitializeFileRouter();
     InitializeStringRouter();
 }

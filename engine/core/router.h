@@ -65,6 +65,7 @@ FILE *GetDirectSaveFile(void);
 void TerminateEngine(int exitCode);
 void CancelTermination(void);
 
+void ExitCommand(void);
 void InitializeRouters(void);
 void InitializeStringRouter(void);
 

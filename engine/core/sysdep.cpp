@@ -2,7 +2,20 @@
 // tests can observe the exit code.
 #include "sysdep.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <random>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "argacces.h"
+#include "evaluatn.h"
+#include "symbol.h"
 
 namespace {
 
@@ -19,4 +32,173 @@ SYSTEM_EXIT_FUNCTION InstallSystemExit(SYSTEM_EXIT_FUNCTION function)
     SYSTEM_EXIT_FUNCTION previous = ExitFunction;
     ExitFunction = (function != nullptr) ? function : StandardExit;
     return previous;
+}
+
+namespace
+{
+SYSTEM_HOOK BeforeSystemHook = nullptr;
+SYSTEM_FLAG_HOOK AfterSystemFlagHook = nullptr;
+SYSTEM_HOOK AfterSystemHook = nullptr;
+
+// Splits a command line into words at blanks and tabs; double quotes group a
+// word that holds blanks.
+std::vector<std::string> CommandLineWords(const char *commandLine)
+{
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false, quoted = false;
+  for (const char *p = commandLine; *p != '\0'; p++)
+  {
+    if (*p == '"')
+    {
+      quoted = !quoted;
+      inWord = true;
+    }
+    else if (!quoted && (*p == ' ' || *p == '\t'))
+    {
+      if (inWord) words.push_back(word);
+      word.clear();
+      inWord = false;
+    }
+    else
+    {
+      word += *p;
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(word);
+  return words;
+}
+
+int StandardProgramStart(const char *commandLine)
+{
+  std::vector<std::string> words = CommandLineWords(commandLine);
+  if (words.empty()) return 1;
+  std::vector<char *> argv;
+  for (auto &word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::fflush(stdout);
+  pid_t child;
+  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 1;
+  int status;
+  while (waitpid(child, &status, 0) == -1 && errno == EINTR)
+  {
+  }
+  return 1;
+}
+
+PROGRAM_START_FUNCTION ProgramStart = StandardProgramStart;
+
+std::mt19937 RandomGenerator;
+
+FILE *BinaryInput = nullptr;
+}  // namespace
+
+double gentime(void)
+{
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<double>(now.tv_sec % 10000) + static_cast<double>(now.tv_nsec / 1000000) / 1000.0;
+}
+
+void gensystem(void)
+{
+  int count = VerifyArgumentCount("system", AT_LEAST, 1);
+  if (count == -1) return;
+  std::string commandLine;
+  for (int position = 1; position <= count; position++)
+  {
+    DATA_OBJECT value;
+    RtnUnknown(position, &value);
+    if (value.type != STRING && value.type != SYMBOL)
+    {
+      SetHaltFlag(1);
+      FlagEvaluationError(1);
+      ReportRestrictionTypeError("system", position);
+      return;
+    }
+    commandLine += ValueToString(value.value);
+  }
+  if (commandLine.empty()) return;
+  if (BeforeSystemHook != nullptr) BeforeSystemHook();
+  ProgramStart(commandLine.c_str());
+  if (AfterSystemFlagHook != nullptr) AfterSystemFlagHook(1);
+  if (AfterSystemHook != nullptr) AfterSystemHook();
+}
+
+void SetBeforeSystemHook(SYSTEM_HOOK hook)
+{
+  BeforeSystemHook = hook;
+}
+
+void SetAfterSystemFlagHook(SYSTEM_FLAG_HOOK hook)
+{
+  AfterSystemFlagHook = hook;
+}
+
+void SetAfterSystemHook(SYSTEM_HOOK hook)
+{
+  AfterSystemHook = hook;
+}
+
+PROGRAM_START_FUNCTION InstallProgramStart(PROGRAM_START_FUNCTION function)
+{
+  PROGRAM_START_FUNCTION previous = ProgramStart;
+  ProgramStart = (function != nullptr) ? function : StandardProgramStart;
+  return previous;
+}
+
+int SystemRandom(void)
+{
+  return static_cast<int>(RandomGenerator() % 32768u);
+}
+
+void SystemSeedRandom(int seed)
+{
+  RandomGenerator.seed(static_cast<std::mt19937::result_type>(seed));
+}
+
+int SystemRemoveFile(const char *path)
+{
+  return std::remove(path) == 0 ? 1 : 0;
+}
+
+int SystemRenameFile(const char *oldName, const char *newName)
+{
+  return std::rename(oldName, newName) == 0 ? 1 : 0;
+}
+
+int OpenBinaryInput(const char *functionName, const char *fileName)
+{
+  BinaryInput = std::fopen(fileName, "rb");
+  if (BinaryInput == nullptr)
+  {
+    ReportFileOpenFailure(functionName, fileName);
+    return 0;
+  }
+  return 1;
+}
+
+void ReadBinaryInput(void *destination, unsigned long count)
+{
+  auto *bytes = static_cast<char *>(destination);
+  while (count > 0 && BinaryInput != nullptr)
+  {
+    size_t piece = (count > 32767) ? 32767 : count;
+    size_t got = std::fread(bytes, 1, piece, BinaryInput);
+    if (got == 0) break;
+    bytes += got;
+    count -= got;
+  }
+}
+
+void SkipBinaryInput(unsigned long count)
+{
+  if (BinaryInput != nullptr) std::fseek(BinaryInput, static_cast<long>(count), SEEK_CUR);
+}
+
+void CloseBinaryInput(void)
+{
+  if (BinaryInput != nullptr) std::fclose(BinaryInput);
+  BinaryInput = nullptr;
 }

@@ -15,6 +15,35 @@ void SystemExit(int exitCode);
 typedef void (*SYSTEM_EXIT_FUNCTION)(int exitCode);
 SYSTEM_EXIT_FUNCTION InstallSystemExit(SYSTEM_EXIT_FUNCTION function);
 
+/* The language functions time and system. */
+double gentime(void);
+void gensystem(void);
+
+/* Hooks of the system function: before the program starts, after it with the
+   flag 1, and after. */
+typedef void (*SYSTEM_HOOK)(void);
+typedef void (*SYSTEM_FLAG_HOOK)(int flag);
+void SetBeforeSystemHook(SYSTEM_HOOK hook);
+void SetAfterSystemFlagHook(SYSTEM_FLAG_HOOK hook);
+void SetAfterSystemHook(SYSTEM_HOOK hook);
+
+/* Starts the program a command line names; the environment installs its own.
+   The standard one runs the program directly (no command interpreter) and
+   waits for it. Null puts back the standard one. */
+typedef int (*PROGRAM_START_FUNCTION)(const char *commandLine);
+PROGRAM_START_FUNCTION InstallProgramStart(PROGRAM_START_FUNCTION function);
+
+int SystemRandom(void);
+void SystemSeedRandom(int seed);
+int SystemRemoveFile(const char *path);
+int SystemRenameFile(const char *oldName, const char *newName);
+
+/* The one binary input file shared by the binary loaders. */
+int OpenBinaryInput(const char *functionName, const char *fileName);
+void ReadBinaryInput(void *destination, unsigned long count);
+void SkipBinaryInput(unsigned long count);
+void CloseBinaryInput(void);
+
 #ifdef __cplusplus
 }
 #endif

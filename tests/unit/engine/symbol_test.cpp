@@ -358,7 +358,7 @@ TEST_F(AtomTables, ImageNumberingFollowsBucketOrderAndIsUndone)
         for (SYMBOL_HN *atom = CurrentSymbolTable()[i]; atom != nullptr; atom = atom->next)
             indexes.push_back(atom->bucket);
     }
-    ASSERT_EQ(indexes.size(), 5u); // TRUE, FALSE, +oo, -oo and the new symbol
+    ASSERT_EQ(indexes.size(), 6u); // TRUE, FALSE, +oo, -oo, "exit" (registered with the routers) and the new symbol
     for (unsigned i = 0; i < indexes.size(); i++)
         EXPECT_EQ(indexes[i], i);
 

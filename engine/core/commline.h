@@ -1,0 +1,35 @@
+/* commline.h: the command buffer and its completeness test, the one-command
+   evaluator, the engine's interactive command loop and the batch loop. */
+#ifndef COMMLINE_H
+#define COMMLINE_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* 1 while ExecuteCommandString evaluates a top-level function call. */
+extern short EvaluatingTopLevelCommand;
+
+typedef void (*COMMAND_LOOP_HOOK)(void);
+
+int ExecuteCommandString(const char *text);
+int TopLevelCallBeingParsed(void);
+
+int AppendCommandChar(int character);
+void AppendCommandString(const char *text);
+void SetCommandString(const char *text);
+const char *GetCommandString(void);
+void DiscardCommandBuffer(void);
+int CompleteCommand(const char *text);
+
+void PrintPrompt(void);
+void SetAfterPromptHook(COMMAND_LOOP_HOOK hook);
+COMMAND_LOOP_HOOK SetCommandLoopEventHook(COMMAND_LOOP_HOOK hook);
+void ReadStandardInputIntoCommand(void);
+void CommandLoop(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,487 @@
+// expressn.cpp: expression nodes, packed expressions, the hashed-expression table
+// and the tree utilities.
+#include "expressn.h"
+
+#include <cstring>
+
+#include "evaluatn.h"
+#include "extnfunc.h"
+#include "memalloc.h"
+#include "prntutil.h"
+#include "router.h"
+#include "symbol.h"
+
+struct FunctionDefinition *FunctionRecordOfAnd = nullptr;
+struct FunctionDefinition *FunctionRecordOfOr = nullptr;
+struct FunctionDefinition *FunctionRecordOfEq = nullptr;
+struct FunctionDefinition *FunctionRecordOfNeq = nullptr;
+struct FunctionDefinition *FunctionRecordOfNot = nullptr;
+
+static struct hashedExpressionEntry *ExpressionHashTable[EXPRESSION_HASH_SIZE];
+
+void InitExpressionPointers(void)
+{
+  FunctionRecordOfAnd = LookupFunction("and");
+  FunctionRecordOfOr = LookupFunction("or");
+  FunctionRecordOfEq = LookupFunction("eq");
+  FunctionRecordOfNeq = LookupFunction("neq");
+  FunctionRecordOfNot = LookupFunction("not");
+  if (FunctionRecordOfAnd == nullptr || FunctionRecordOfOr == nullptr || FunctionRecordOfEq == nullptr ||
+      FunctionRecordOfNeq == nullptr || FunctionRecordOfNot == nullptr)
+  {
+    ReportInternalError("EXPRESSN", 1);
+    TerminateEngine(4);
+  }
+}
+
+void CreateExpressionTable(void)
+{
+  InitExpressionPointers();
+  for (auto &bucket : ExpressionHashTable) bucket = nullptr;
+}
+
+struct hashedExpressionEntry **CurrentExpressionTable(void)
+{
+  return ExpressionHashTable;
+}
+
+EXPRESSION *NewExpressionNode(int type, void *value)
+{
+  auto *node = static_cast<EXPRESSION *>(GetPoolBlock(sizeof(EXPRESSION)));
+  node->type = static_cast<unsigned short>(type);
+  node->value = value;
+  node->argList = nullptr;
+  node->nextArg = nullptr;
+  return node;
+}
+
+void FreeExpressionTree(EXPRESSION *chain)
+{
+  while (chain != nullptr)
+  {
+    EXPRESSION *next = chain->nextArg;
+    if (chain->argList != nullptr) FreeExpressionTree(chain->argList);
+    ReturnPoolBlock(chain, sizeof(EXPRESSION));
+    chain = next;
+  }
+}
+
+EXPRESSION *DuplicateExpression(EXPRESSION *chain)
+{
+  EXPRESSION *head = nullptr, *last = nullptr;
+  for (; chain != nullptr; chain = chain->nextArg)
+  {
+    EXPRESSION *copy = NewExpressionNode(chain->type, chain->value);
+    copy->argList = DuplicateExpression(chain->argList);
+    if (last == nullptr) head = copy;
+    else last->nextArg = copy;
+    last = copy;
+  }
+  return head;
+}
+
+long CountExpressionNodes(EXPRESSION *chain)
+{
+  long count = 0;
+  for (; chain != nullptr; chain = chain->nextArg) count += 1 + CountExpressionNodes(chain->argList);
+  return count;
+}
+
+// Copies the chain into the array from slot `next` on, in preorder; returns the
+// slot after the copy.
+static long PackInto(EXPRESSION *chain, EXPRESSION *array, long next)
+{
+  while (chain != nullptr)
+  {
+    long here = next++;
+    array[here].type = chain->type;
+    array[here].value = chain->value;
+    if (chain->argList != nullptr)
+    {
+      array[here].argList = &array[next];
+      next = PackInto(chain->argList, array, next);
+    }
+    else
+      array[here].argList = nullptr;
+    chain = chain->nextArg;
+    array[here].nextArg = (chain != nullptr) ? &array[next] : nullptr;
+  }
+  return next;
+}
+
+EXPRESSION *FlattenExpression(EXPRESSION *chain)
+{
+  if (chain == nullptr) return nullptr;
+  long count = CountExpressionNodes(chain);
+  auto *array = static_cast<EXPRESSION *>(GetPoolBlockLong(static_cast<size_t>(count) * sizeof(EXPRESSION)));
+  PackInto(chain, array, 0);
+  return array;
+}
+
+void FreePackedExpression(EXPRESSION *packed)
+{
+  if (packed == nullptr) return;
+  long count = CountExpressionNodes(packed);
+  ReturnPoolBlockLong(packed, static_cast<size_t>(count) * sizeof(EXPRESSION));
+}
+
+// A multifield constant node holds a value record; its multifield is what is counted.
+static void *CountedValue(EXPRESSION *node)
+{
+  if (node->type == MULTIFIELD) return static_cast<DATA_OBJECT *>(node->value)->value;
+  return node->value;
+}
+
+void RetainExpressionAtoms(EXPRESSION *chain)
+{
+  for (; chain != nullptr; chain = chain->nextArg)
+  {
+    RetainAtom(chain->type, CountedValue(chain));
+    RetainExpressionAtoms(chain->argList);
+  }
+}
+
+void ReleaseExpressionAtoms(EXPRESSION *chain)
+{
+  for (; chain != nullptr; chain = chain->nextArg)
+  {
+    ReleaseAtom(chain->type, CountedValue(chain));
+    ReleaseExpressionAtoms(chain->argList);
+  }
+}
+
+unsigned ExpressionTreeHash(EXPRESSION *chain)
+{
+  uint32_t tally = 269;
+  if (chain == nullptr) return tally % EXPRESSION_HASH_SIZE;
+  if (chain->argList != nullptr)
+    tally += static_cast<unsigned short>(ExpressionTreeHash(chain->argList) * 257u);
+  for (EXPRESSION *node = chain; node != nullptr; node = node->nextArg)
+  {
+    tally += static_cast<uint32_t>(static_cast<int32_t>(static_cast<short>(node->type * 263)));
+    tally += static_cast<uint32_t>(reinterpret_cast<uintptr_t>(node->value));
+  }
+  return tally % EXPRESSION_HASH_SIZE;
+}
+
+static struct hashedExpressionEntry *FindHashedExpression(EXPRESSION *chain, unsigned *bucket,
+                                                          struct hashedExpressionEntry **previous)
+{
+  *bucket = ExpressionTreeHash(chain);
+  *previous = nullptr;
+  for (auto *entry = ExpressionHashTable[*bucket]; entry != nullptr; entry = entry->next)
+  {
+    if (ExpressionsEqual(chain, entry->exp)) return entry;
+    *previous = entry;
+  }
+  return nullptr;
+}
+
+EXPRESSION *InternExpression(EXPRESSION *chain)
+{
+  if (chain == nullptr) return nullptr;
+  unsigned bucket;
+  struct hashedExpressionEntry *previous;
+  auto *entry = FindHashedExpression(chain, &bucket, &previous);
+  if (entry != nullptr)
+  {
+    entry->count++;
+    return entry->exp;
+  }
+  entry = static_cast<struct hashedExpressionEntry *>(GetPoolBlock(sizeof(struct hashedExpressionEntry)));
+  entry->hashval = static_cast<unsigned short>(bucket);
+  entry->count = 1;
+  entry->exp = FlattenExpression(chain);
+  RetainExpressionAtoms(entry->exp);
+  entry->imageIndex = 0;
+  entry->next = ExpressionHashTable[bucket];
+  ExpressionHashTable[bucket] = entry;
+  return entry->exp;
+}
+
+void ReleaseInternedExpression(EXPRESSION *chain)
+{
+  if (chain == nullptr) return;
+  unsigned bucket;
+  struct hashedExpressionEntry *previous;
+  auto *entry = FindHashedExpression(chain, &bucket, &previous);
+  if (entry == nullptr) return;
+  if (entry->count > 1)
+  {
+    entry->count--;
+    return;
+  }
+  if (previous == nullptr) ExpressionHashTable[bucket] = entry->next;
+  else previous->next = entry->next;
+  ReleaseExpressionAtoms(entry->exp);
+  FreePackedExpression(entry->exp);
+  ReturnPoolBlock(entry, sizeof(struct hashedExpressionEntry));
+}
+
+int32_t InternedExpressionNumber(EXPRESSION *chain)
+{
+  if (chain == nullptr) return -1;
+  unsigned bucket;
+  struct hashedExpressionEntry *previous;
+  auto *entry = FindHashedExpression(chain, &bucket, &previous);
+  return (entry == nullptr) ? -1 : entry->imageIndex;
+}
+
+int ExpressionsEqual(EXPRESSION *first, EXPRESSION *second)
+{
+  for (; first != nullptr && second != nullptr; first = first->nextArg, second = second->nextArg)
+  {
+    if (first->type != second->type || first->value != second->value) return 0;
+    if (!ExpressionsEqual(first->argList, second->argList)) return 0;
+  }
+  return (first == nullptr && second == nullptr) ? 1 : 0;
+}
+
+int ArgumentChainLength(EXPRESSION *chain)
+{
+  int count = 0;
+  for (; chain != nullptr; chain = chain->nextArg) count++;
+  return count;
+}
+
+int TypeIsConstant(int type)
+{
+  switch (type)
+  {
+    case FLOAT:
+    case INTEGER:
+    case SYMBOL:
+    case STRING:
+    case INSTANCE_ADDRESS:
+    case INSTANCE_NAME:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int ChainIsConstant(EXPRESSION *chain)
+{
+  for (; chain != nullptr; chain = chain->nextArg)
+    if (!TypeIsConstant(chain->type)) return 0;
+  return 1;
+}
+
+int ExpressionUsesVariables(EXPRESSION *chain, int globals)
+{
+  for (; chain != nullptr; chain = chain->nextArg)
+  {
+    switch (chain->type)
+    {
+      case SF_VARIABLE:
+      case MF_VARIABLE:
+      case FACT_ADDRESS:
+        return 1;
+      case GLOBAL_VARIABLE:
+      case MF_GLOBAL_VARIABLE:
+        if (globals == 1) return 1;
+        break;
+      default:
+        break;
+    }
+    if (ExpressionUsesVariables(chain->argList, globals)) return 1;
+  }
+  return 0;
+}
+
+static int IsAndCall(EXPRESSION *node)
+{
+  return node->type == FUNCTION_CALL && node->value == FunctionRecordOfAnd;
+}
+
+static EXPRESSION *LastOfChain(EXPRESSION *chain)
+{
+  while (chain->nextArg != nullptr) chain = chain->nextArg;
+  return chain;
+}
+
+EXPRESSION *ConjoinExpressions(EXPRESSION *first, EXPRESSION *second)
+{
+  if (first == nullptr) return second;
+  if (second == nullptr) return first;
+  bool firstAnd = IsAndCall(first), secondAnd = IsAndCall(second);
+  if (!firstAnd && !secondAnd)
+  {
+    EXPRESSION *call = NewExpressionNode(FUNCTION_CALL, FunctionRecordOfAnd);
+    call->argList = first;
+    first->nextArg = second;
+    return call;
+  }
+  if (firstAnd && !secondAnd)
+  {
+    if (first->argList == nullptr)
+    {
+      ReturnPoolBlock(first, sizeof(EXPRESSION));
+      return second;
+    }
+    LastOfChain(first->argList)->nextArg = second;
+    return first;
+  }
+  if (!firstAnd && secondAnd)
+  {
+    if (second->argList == nullptr)
+    {
+      ReturnPoolBlock(second, sizeof(EXPRESSION));
+      return first;
+    }
+    first->nextArg = second->argList;
+    second->argList = first;
+    return second;
+  }
+  if (first->argList == nullptr)
+  {
+    ReturnPoolBlock(first, sizeof(EXPRESSION));
+    return second;
+  }
+  LastOfChain(first->argList)->nextArg = second->argList;
+  ReturnPoolBlock(second, sizeof(EXPRESSION));
+  return first;
+}
+
+EXPRESSION *JoinExpressionChains(EXPRESSION *first, EXPRESSION *second)
+{
+  if (first == nullptr) return second;
+  LastOfChain(first)->nextArg = second;
+  return first;
+}
+
+void WriteExpression(const char *logicalName, EXPRESSION *chain)
+{
+  for (; chain != nullptr; chain = chain->nextArg)
+  {
+    switch (chain->type)
+    {
+      case FUNCTION_CALL:
+        WriteToLogicalName(logicalName, "(");
+        WriteToLogicalName(logicalName,
+                           ValueToString(static_cast<struct FunctionDefinition *>(chain->value)->callFunctionName));
+        if (chain->argList != nullptr) WriteToLogicalName(logicalName, " ");
+        WriteExpression(logicalName, chain->argList);
+        WriteToLogicalName(logicalName, ")");
+        break;
+      case SF_VARIABLE:
+      case GLOBAL_VARIABLE:
+        WriteToLogicalName(logicalName, "?");
+        WriteToLogicalName(logicalName, ValueToString(chain->value));
+        break;
+      case MF_VARIABLE:
+      case MF_GLOBAL_VARIABLE:
+        WriteToLogicalName(logicalName, "$?");
+        WriteToLogicalName(logicalName, ValueToString(chain->value));
+        break;
+      default:
+      {
+        EXPRESSION *saved = CurrentCallExpression;
+        CurrentCallExpression = chain;
+        WriteAtom(logicalName, chain->type, chain->value);
+        CurrentCallExpression = saved;
+        break;
+      }
+    }
+    if (chain->nextArg != nullptr) WriteToLogicalName(logicalName, " ");
+  }
+}
+
+// What values an expression can produce, and what a restriction letter allows,
+// as sets of value kinds: one bit per type and one for multifield values.
+enum : unsigned
+{
+  KindFloat = 1u << 0,
+  KindInteger = 1u << 1,
+  KindSymbol = 1u << 2,
+  KindString = 1u << 3,
+  KindExternalAddress = 1u << 4,
+  KindFactAddress = 1u << 5,
+  KindInstanceAddress = 1u << 6,
+  KindInstanceName = 1u << 7,
+  KindMultifield = 1u << 8,
+  KindsSingle = (1u << 8) - 1,
+  KindsAll = (1u << 9) - 1
+};
+
+static unsigned KindsOfReturnLetter(int letter)
+{
+  switch (letter)
+  {
+    case 'a': return KindExternalAddress;
+    case 'b':
+    case 'c':
+    case 'w': return KindSymbol;
+    case 'd':
+    case 'f': return KindFloat;
+    case 'i':
+    case 'l': return KindInteger;
+    case 'j': return KindSymbol | KindString | KindInstanceName;
+    case 'k': return KindSymbol | KindString;
+    case 'm': return KindMultifield;
+    case 'n': return KindInteger | KindFloat;
+    case 'o': return KindInstanceName;
+    case 's': return KindString;
+    case 'u': return KindsAll;
+    case 'x': return KindInstanceAddress;
+    default: return 0;
+  }
+}
+
+static unsigned KindsOfRestrictionLetter(int letter)
+{
+  switch (letter)
+  {
+    case 'a': return KindExternalAddress;
+    case 'd':
+    case 'f': return KindFloat;
+    case 'e': return KindSymbol | KindInstanceName | KindInstanceAddress;
+    case 'g': return KindInteger | KindFloat | KindSymbol;
+    case 'h': return KindFactAddress | KindInteger | KindSymbol | KindInstanceName | KindInstanceAddress;
+    case 'i':
+    case 'l': return KindInteger;
+    case 'j': return KindSymbol | KindString | KindInstanceName;
+    case 'k': return KindSymbol | KindString;
+    case 'm': return KindMultifield;
+    case 'n': return KindFloat | KindInteger;
+    case 'o': return KindInstanceName;
+    case 'p': return KindInstanceName | KindSymbol;
+    case 'q': return KindSymbol | KindString | KindMultifield;
+    case 's': return KindString;
+    case 'u': return KindsAll;
+    case 'w': return KindSymbol;
+    case 'x': return KindInstanceAddress;
+    case 'y': return KindFactAddress;
+    case 'z': return KindSymbol | KindFactAddress | KindInteger;
+    default: return 0;
+  }
+}
+
+static unsigned KindsOfExpression(EXPRESSION *node)
+{
+  if (node == nullptr) return 0;
+  switch (node->type)
+  {
+    case SF_VARIABLE:
+    case MF_VARIABLE:
+    case GLOBAL_VARIABLE:
+    case MF_GLOBAL_VARIABLE:
+    case GENERIC_CALL:
+    case DEFFUNCTION_CALL:
+      return KindsAll;
+    case FUNCTION_CALL:
+      return KindsOfReturnLetter(static_cast<struct FunctionDefinition *>(node->value)->returnValueType);
+    case FLOAT: return KindFloat;
+    case INTEGER: return KindInteger;
+    case SYMBOL: return KindSymbol;
+    case STRING: return KindString;
+    case INSTANCE_NAME: return KindInstanceName;
+    case INSTANCE_ADDRESS: return KindInstanceAddress;
+    default: return 0;
+  }
+}
+
+int ArgumentViolatesRestriction(EXPRESSION *argument, int letter)
+{
+  return (KindsOfExpression(argument) & KindsOfRestrictionLetter(letter)) == 0 ? 1 : 0;
+}

@@ -1,0 +1,26 @@
+/* scanner.h: turns the characters of a logical name into tokens of the rule
+   language, with one token of push-back. */
+#ifndef SCANNER_H
+#define SCANNER_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+struct scanToken
+  {
+   unsigned short type;
+   void *value;
+   const char *printForm;
+  };
+
+void ScanToken(const char *logicalName, struct scanToken *token);
+void PushBackToken(struct scanToken *token);
+void DropPushedBackToken(void);
+void DuplicateTokenRecord(struct scanToken *destination, struct scanToken *source);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,75 @@
+// setup.cpp: brings the engine up once in a fixed order. Later set-ups register
+// into registries set up earlier, and among equal priorities the later entry
+// comes first, so the order decides the order of those lists. Steps whose
+// subsystem does not exist yet are kept as comments in their places.
+#include "setup.h"
+
+#include "bmathfun.h"
+#include "classini.h"
+#include "conscomp.h"
+#include "constrnt.h"
+#include "dffnxfun.h"
+#include "expressn.h"
+#include "genrcfun.h"
+#include "globldef.h"
+#include "memalloc.h"
+#include "miscfun.h"
+#include "prcdrfun.h"
+#include "prdctfun.h"
+#include "router.h"
+#include "symbol.h"
+
+static short Initialized = 0;
+static ENVIRONMENT_FUNCTIONS_HOOK EnvironmentFunctionsHook = nullptr;
+
+void SetEnvironmentFunctionsHook(ENVIRONMENT_FUNCTIONS_HOOK hook)
+{
+  EnvironmentFunctionsHook = hook;
+}
+
+int EngineInitialized(void)
+{
+  return Initialized;
+}
+
+void RegisterLibraryFunctions(void)
+{
+  RegisterProceduralFunctions();
+  RegisterMiscFunctions();
+  // The I/O functions.
+  RegisterPredicateFunctions();
+  RegisterBasicMathFunctions();
+  // The file commands.
+  // The watch commands and the trace router.
+  // The multifield functions.
+  // The string functions.
+  // The extended mathematical functions.
+  // The help functions.
+  SetupConstructsToCCommand();
+}
+
+void InitializeEngine(void)
+{
+  if (Initialized) return;
+  CreatePoolTable();
+  CreateAtomTables();
+  InitializeRouters();
+  RegisterLibraryFunctions();
+  if (EnvironmentFunctionsHook != nullptr) EnvironmentFunctionsHook();
+  SetupConstraintRecords();
+  CreateExpressionTable();
+  // The construct manager: clear, reset and the compilations watch item.
+  // defrule.
+  // deffacts.
+  SetupDefgenericConstruct();
+  SetupDeffunctionConstruct();
+  SetupDefglobalConstruct();
+  // deftemplate with the fact manager.
+  // The fuzzy extensions.
+  // The certainty-factor functions.
+  InitializeObjectSystem();
+  // defmodule and the module MAIN.
+  Initialized = 1;
+  // The evaluator handlers of procedure parameters and local variables.
+  // The clear that builds the initial state.
+}

@@ -1,0 +1,6 @@
+// conscomp.cpp: constructs-to-C code generation; its command registers here.
+#include "conscomp.h"
+
+void SetupConstructsToCCommand(void)
+{
+}

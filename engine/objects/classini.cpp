@@ -1,0 +1,7 @@
+// classini.cpp: the set-up of the object system: classes, instances, message
+// handlers, definstances, queries and object patterns register here.
+#include "classini.h"
+
+void InitializeObjectSystem(void)
+{
+}
