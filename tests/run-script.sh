@@ -13,7 +13,7 @@
 # To accept a reviewed new transcript, run the test with QUORVEL_ACCEPT=1:
 #   QUORVEL_ACCEPT=1 ctest --test-dir build -R script/core/printing
 set -u
-nelko=$1
+nelko=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 script=$2
 dir=$(cd "$(dirname "$script")" && pwd)
 name=$(basename "$script" .nlk)
