@@ -38,28 +38,28 @@ static void WriteNumber(long number)
   WriteInteger(LN_WERROR, static_cast<int32_t>(number));
 }
 
-void ReportMissingArgument(const char *accessorName, const char *functionName, int position)
+// The common start of ARGACCES 3 and 6: a request of an accessor.
+static void WriteAccessorRequest(int number, const char *accessorName, const char *functionName, int position)
 {
-  WriteErrorHeader("ARGACCES", 3, 0);
+  WriteErrorHeader("ARGACCES", number, 0);
   WriteToLogicalName(LN_WERROR, "Function ");
   WriteToLogicalName(LN_WERROR, accessorName);
   WriteToLogicalName(LN_WERROR, " received a request from function ");
   WriteToLogicalName(LN_WERROR, functionName);
   WriteToLogicalName(LN_WERROR, " for argument #");
   WriteNumber(position);
+}
+
+void ReportMissingArgument(const char *accessorName, const char *functionName, int position)
+{
+  WriteAccessorRequest(3, accessorName, functionName, position);
   WriteToLogicalName(LN_WERROR, " which is non-existent\n");
 }
 
 void ReportWrongArgumentRequest(const char *accessorName, const char *functionName, int position,
                                 const char *typeText)
 {
-  WriteErrorHeader("ARGACCES", 6, 0);
-  WriteToLogicalName(LN_WERROR, "Function ");
-  WriteToLogicalName(LN_WERROR, accessorName);
-  WriteToLogicalName(LN_WERROR, " received a request from function ");
-  WriteToLogicalName(LN_WERROR, functionName);
-  WriteToLogicalName(LN_WERROR, " for argument #");
-  WriteNumber(position);
+  WriteAccessorRequest(6, accessorName, functionName, position);
   WriteToLogicalName(LN_WERROR, " which is not of type ");
   WriteToLogicalName(LN_WERROR, typeText);
   WriteToLogicalName(LN_WERROR, "\n");

@@ -86,59 +86,52 @@ int OrFunction(void)
 }
 
 // The type predicates check their count at run time, then test one value's type.
-static bool OneArgumentOfType(const char *name, DATA_OBJECT *value)
+static int ArgumentHasType(const char *name, int type, int otherType = -1)
 {
-  if (VerifyArgumentCount(name, EXACTLY, 1) == -1) return false;
-  RtnUnknown(1, value);
-  return true;
+  if (VerifyArgumentCount(name, EXACTLY, 1) == -1) return 0;
+  DATA_OBJECT value;
+  RtnUnknown(1, &value);
+  return value.type == type || value.type == otherType;
 }
 
 int WordpFunction(void)
 {
-  DATA_OBJECT value;
-  return OneArgumentOfType("symbolp", &value) && value.type == SYMBOL;
+  return ArgumentHasType("symbolp", SYMBOL);
 }
 
 int StringpFunction(void)
 {
-  DATA_OBJECT value;
-  return OneArgumentOfType("stringp", &value) && value.type == STRING;
+  return ArgumentHasType("stringp", STRING);
 }
 
 int LexemepFunction(void)
 {
-  DATA_OBJECT value;
-  return OneArgumentOfType("lexemep", &value) && (value.type == SYMBOL || value.type == STRING);
+  return ArgumentHasType("lexemep", SYMBOL, STRING);
 }
 
 int NumberpFunction(void)
 {
-  DATA_OBJECT value;
-  return OneArgumentOfType("numberp", &value) && (value.type == INTEGER || value.type == FLOAT);
+  return ArgumentHasType("numberp", INTEGER, FLOAT);
 }
 
 int IntegerpFunction(void)
 {
-  DATA_OBJECT value;
-  return OneArgumentOfType("integerp", &value) && value.type == INTEGER;
+  return ArgumentHasType("integerp", INTEGER);
 }
 
 int FloatpFunction(void)
 {
-  DATA_OBJECT value;
-  return OneArgumentOfType("floatp", &value) && value.type == FLOAT;
+  return ArgumentHasType("floatp", FLOAT);
 }
 
 int MultifieldpFunction(void)
 {
-  DATA_OBJECT value;
-  return OneArgumentOfType("multifieldp", &value) && value.type == MULTIFIELD;
+  return ArgumentHasType("multifieldp", MULTIFIELD);
 }
 
 int PointerpFunction(void)
 {
-  DATA_OBJECT value;
-  return OneArgumentOfType("pointerp", &value) && value.type == EXTERNAL_ADDRESS;
+  return ArgumentHasType("pointerp", EXTERNAL_ADDRESS);
 }
 
 static bool IntegerArgument(const char *name, int32_t *number)
