@@ -461,7 +461,14 @@ int CallFunctionByName(const char *name, const char *argumentText, DATA_OBJECT *
   call->argList = arguments;
   ComputeExpressionValue(call, result);
   FreeExpressionTree(call);
-  if (EvaluationDepth == 0 && !EvaluatingTopLevelCommand) PeriodicCleanup(1, 0);
+  if (EvaluationDepth == 0 && !EvaluatingTopLevelCommand)
+  {
+    // The clean-up at every depth would free the result handed to the caller:
+    // hold it across, so that it lives until the next clean-up.
+    RetainValue(result);
+    PeriodicCleanup(1, 0);
+    ReleaseValue(result);
+  }
   return EvaluationErrorFlag;
 }
 

@@ -1,0 +1,31 @@
+// language_fixture.h: brings the whole engine up once per test process
+// (InitializeEngine) and captures its output like the substrate fixture.
+#ifndef LANGUAGE_FIXTURE_H
+#define LANGUAGE_FIXTURE_H
+
+#include <string>
+
+#include "engine_fixture.h"
+
+namespace enginetest {
+
+void StartWholeEngine();
+
+// Runs one command text and returns everything it wrote to stdout and werror.
+std::string RunCommand(const std::string &command);
+
+class LanguageTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        StartWholeEngine();
+        Writes().clear();
+        ExitCodes().clear();
+        SetHaltFlag(0);
+        FlagEvaluationError(0);
+    }
+};
+
+} // namespace enginetest
+
+#endif
