@@ -400,7 +400,6 @@ enum : unsigned
   KindInstanceAddress = 1u << 6,
   KindInstanceName = 1u << 7,
   KindMultifield = 1u << 8,
-  KindsSingle = (1u << 8) - 1,
   KindsAll = (1u << 9) - 1
 };
 
