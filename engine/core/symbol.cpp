@@ -2,7 +2,9 @@
 // ephemeral lists and their purge, image numbering and symbol matching.
 #include "symbol.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <string_view>
 
 #include "evaluatn.h"
@@ -23,11 +25,18 @@ namespace {
 // An ephemeral atom's list cell is charged with it in the clean-up statistics.
 constexpr uint32_t EPHEMERAL_CELL_CHARGE = 8;
 
+// Each table keeps its bucket chains (their order fixes image numbering)
+// and, beside them, a private open-addressing index over the same atoms
+// so that a lookup stays constant time however long a chain grows.
 template <typename Node> struct AtomTable {
     Node **buckets;
     unsigned long size;
     struct ephemeralCell *ephemeral;
-    uint32_t charge; // record allowance plus content allowance
+    uint32_t charge;        // record allowance plus content allowance
+    Node **tails = nullptr; // last atom of each chain, so new atoms link in at once
+    Node **index = nullptr;
+    size_t capacity = 0; // a power of two, or 0 while there is no index
+    size_t occupied = 0; // atoms and removed-atom markers in the index
 };
 
 AtomTable<SYMBOL_HN> Symbols = {nullptr, SYMBOL_HASH_SIZE, nullptr, 14 + 10};
@@ -52,6 +61,187 @@ void InternalError(const char *moduleId, int number)
 {
     ReportInternalError(moduleId, number);
     TerminateEngine(5);
+}
+
+// Lookup keys and the index hash of each kind of atom. Equal keys must hash
+// alike, so zeros of either sign hash as one.
+struct BitMapKey {
+    const void *bytes;
+    unsigned short size;
+};
+
+uint64_t Mix(uint64_t h)
+{
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
+    return h;
+}
+
+uint64_t BytesHash(const void *bytes, size_t length, uint64_t h = 0xcbf29ce484222325ULL)
+{
+    const unsigned char *data = (const unsigned char *)bytes;
+    for (size_t i = 0; i < length; i++)
+        h = (h ^ data[i]) * 0x100000001b3ULL;
+    return Mix(h);
+}
+
+uint64_t DoubleHash(double number)
+{
+    if (number == 0.0) number = 0.0;
+    uint64_t bits;
+    std::memcpy(&bits, &number, sizeof(bits));
+    return Mix(bits);
+}
+
+uint64_t KeyHash(const char *text) { return BytesHash(text, std::strlen(text)); }
+uint64_t KeyHash(double number) { return DoubleHash(number); }
+uint64_t KeyHash(int32_t number) { return Mix((uint32_t)number); }
+uint64_t KeyHash(const BitMapKey &key) { return BytesHash(key.bytes, key.size, key.size); }
+uint64_t KeyHash(const struct fuzzy_value *value)
+{
+    uint64_t h = Mix((uint64_t)(uintptr_t)value->name ^ (uint64_t)value->n);
+    for (int i = 0; i < value->n; i++)
+        h = Mix(h ^ DoubleHash(value->x[i]) ^ (DoubleHash(value->y[i]) << 1));
+    return h;
+}
+
+const char *KeyOf(const SYMBOL_HN *atom) { return atom->contents; }
+double KeyOf(const FLOAT_HN *atom) { return atom->contents; }
+int32_t KeyOf(const INTEGER_HN *atom) { return atom->contents; }
+BitMapKey KeyOf(const BITMAP_HN *atom) { return {atom->contents, atom->size}; }
+const struct fuzzy_value *KeyOf(const FUZZY_VALUE_HN *atom) { return atom->contents; }
+
+bool Matches(const SYMBOL_HN *atom, const char *text)
+{
+    return std::strcmp(atom->contents, text) == 0;
+}
+bool Matches(const FLOAT_HN *atom, double number) { return atom->contents == number; }
+bool Matches(const INTEGER_HN *atom, int32_t number) { return atom->contents == number; }
+bool Matches(const BITMAP_HN *atom, const BitMapKey &key)
+{
+    return (atom->size == key.size) && (std::memcmp(atom->contents, key.bytes, key.size) == 0);
+}
+bool Matches(const FUZZY_VALUE_HN *atom, const struct fuzzy_value *value)
+{
+    return FuzzyValuesEqual(atom->contents, value) != 0;
+}
+
+// Marks an index slot whose atom was freed; probing passes over it.
+template <typename Node> Node *RemovedSlot()
+{
+    static Node marker;
+    return &marker;
+}
+
+template <typename Node> void FreeIndex(AtomTable<Node> &table)
+{
+    if (table.index != nullptr) FreeHugeMemory(table.index, table.capacity * sizeof(Node *));
+    table.index = nullptr;
+    table.capacity = 0;
+    table.occupied = 0;
+}
+
+template <typename Node> void PlaceInIndex(AtomTable<Node> &table, Node *atom)
+{
+    size_t mask = table.capacity - 1;
+    size_t slot = (size_t)KeyHash(KeyOf(atom)) & mask;
+    while ((table.index[slot] != nullptr) && (table.index[slot] != RemovedSlot<Node>()))
+        slot = (slot + 1) & mask;
+    if (table.index[slot] == nullptr) table.occupied++;
+    table.index[slot] = atom;
+}
+
+// Builds the index afresh from the bucket chains, with room for one more
+// atom; without memory for it the table falls back on its chains.
+template <typename Node> bool RebuildIndex(AtomTable<Node> &table, size_t atoms)
+{
+    size_t capacity = 64;
+    while (capacity < 2 * (atoms + 1))
+        capacity *= 2;
+    FreeIndex(table);
+    if (table.buckets == nullptr) return false;
+    Node **index = (Node **)AllocateHugeMemory(capacity * sizeof(Node *));
+    if (index == nullptr) return false;
+    std::memset((void *)index, 0, capacity * sizeof(Node *));
+    table.index = index;
+    table.capacity = capacity;
+    for (unsigned long i = 0; i < table.size; i++) {
+        for (Node *atom = table.buckets[i]; atom != nullptr; atom = atom->next)
+            PlaceInIndex(table, atom);
+    }
+    return true;
+}
+
+// Finds the last atom of every chain again, after a table was installed.
+template <typename Node> void RebuildTails(AtomTable<Node> &table)
+{
+    if (table.tails == nullptr) {
+        table.tails = (Node **)GetPoolBlockLong(table.size * sizeof(Node *));
+        if (table.tails == nullptr) return;
+    }
+    for (unsigned long i = 0; i < table.size; i++) {
+        Node *last = nullptr;
+        if (table.buckets != nullptr) {
+            for (Node *atom = table.buckets[i]; atom != nullptr; atom = atom->next)
+                last = atom;
+        }
+        table.tails[i] = last;
+    }
+}
+
+template <typename Node> size_t CountAtoms(const AtomTable<Node> &table)
+{
+    size_t atoms = 0;
+    for (unsigned long i = 0; i < table.size; i++) {
+        for (Node *atom = table.buckets[i]; atom != nullptr; atom = atom->next)
+            atoms++;
+    }
+    return atoms;
+}
+
+template <typename Node> void IndexNewAtom(AtomTable<Node> &table, Node *atom)
+{
+    if ((table.index == nullptr) || (2 * (table.occupied + 1) > table.capacity)) {
+        // The new atom is already in its chain, so the rebuild places it.
+        RebuildIndex(table, CountAtoms(table));
+        return;
+    }
+    PlaceInIndex(table, atom);
+}
+
+template <typename Node> void RemoveFromIndex(AtomTable<Node> &table, Node *atom)
+{
+    if (table.index == nullptr) return;
+    size_t mask = table.capacity - 1;
+    for (size_t slot = (size_t)KeyHash(KeyOf(atom)) & mask; table.index[slot] != nullptr;
+         slot = (slot + 1) & mask) {
+        if (table.index[slot] == atom) {
+            table.index[slot] = RemovedSlot<Node>();
+            return;
+        }
+    }
+}
+
+// The atom equal to the key, through the index or, lacking one, the chain.
+template <typename Node, typename Key, typename BucketOf>
+Node *FindAtom(const AtomTable<Node> &table, const Key &key, BucketOf bucketOf)
+{
+    if (table.index != nullptr) {
+        size_t mask = table.capacity - 1;
+        for (size_t slot = (size_t)KeyHash(key) & mask; table.index[slot] != nullptr;
+             slot = (slot + 1) & mask) {
+            Node *atom = table.index[slot];
+            if ((atom != RemovedSlot<Node>()) && Matches(atom, key)) return atom;
+        }
+        return nullptr;
+    }
+    for (Node *atom = table.buckets[bucketOf()]; atom != nullptr; atom = atom->next) {
+        if (Matches(atom, key)) return atom;
+    }
+    return nullptr;
 }
 
 template <typename Node> Node **CreateBuckets(AtomTable<Node> &table)
@@ -92,7 +282,7 @@ void DropReference(AtomTable<Node> &table, Node *atom, const char *moduleId, int
         return;
     }
     atom->count--;
-    if ((atom->count == 0) && (! atom->ephemeral)) AddToEphemeralList(table, atom);
+    if ((atom->count == 0) && (!atom->ephemeral)) AddToEphemeralList(table, atom);
 }
 
 // Links a new atom at the tail of its bucket chain and lists it as ephemeral.
@@ -105,30 +295,46 @@ template <typename Node> Node *FileNewAtom(AtomTable<Node> &table, Node *atom, u
     atom->neededAtom = 0;
     atom->bucket = (unsigned int)bucket;
     Node **link = &table.buckets[bucket];
+    if ((table.tails != nullptr) && (table.tails[bucket] != nullptr))
+        link = &table.tails[bucket]->next;
     while (*link != nullptr)
         link = &(*link)->next;
     *link = atom;
+    if (table.tails != nullptr) table.tails[bucket] = atom;
+    IndexNewAtom(table, atom);
     AddToEphemeralList(table, atom);
     return atom;
 }
 
+// The atom equal to the key, or a new ephemeral one whose contents fill sets.
+template <typename Node, typename Key, typename BucketOf, typename Fill>
+Node *InternAtom(AtomTable<Node> &table, const Key &key, BucketOf bucketOf, Fill fill)
+{
+    Node *atom = FindAtom(table, key, bucketOf);
+    if (atom != nullptr) return atom;
+    atom = (Node *)GetPoolRecord(sizeof(Node));
+    fill(atom);
+    return FileNewAtom(table, atom, bucketOf());
+}
+
+// An atom the purge is about to free carries this count until its chain is swept.
+constexpr int32_t DOOMED_COUNT = INT32_MIN;
+
+// Frees the unreferenced atoms made deeper than the current depth and takes
+// the referenced ones off the list. Doomed atoms are unlinked by one sweep of
+// each bucket they are in, so a long chain is walked once, not once per atom.
 template <typename Node> void PurgeTable(AtomTable<Node> &table)
 {
+    std::vector<unsigned long> buckets;
+    size_t doomed = 0;
     struct ephemeralCell **link = &table.ephemeral;
     while (*link != nullptr) {
         struct ephemeralCell *cell = *link;
         Node *atom = (Node *)cell->atom;
         if ((atom->count == 0) && (atom->depth > EvaluationDepth)) {
-            Node **chain = &table.buckets[atom->bucket];
-            while ((*chain != nullptr) && (*chain != atom))
-                chain = &(*chain)->next;
-            if (*chain == nullptr) {
-                InternalError("SYMBOL", 9);
-                return;
-            }
-            *chain = atom->next;
-            FreeContents(atom);
-            ReturnPoolRecord(atom, sizeof(Node));
+            atom->count = DOOMED_COUNT;
+            buckets.push_back(atom->bucket);
+            doomed++;
         } else if (atom->count > 0) {
             atom->ephemeral = 0;
         } else {
@@ -140,6 +346,31 @@ template <typename Node> void PurgeTable(AtomTable<Node> &table)
         EphemeralItemCount -= 1;
         EphemeralByteEstimate -= table.charge + EPHEMERAL_CELL_CHARGE;
     }
+    if (doomed == 0) return;
+
+    std::sort(buckets.begin(), buckets.end());
+    buckets.erase(std::unique(buckets.begin(), buckets.end()), buckets.end());
+    size_t freed = 0;
+    for (unsigned long bucket : buckets) {
+        if (bucket >= table.size) continue;
+        Node **chain = &table.buckets[bucket];
+        Node *last = nullptr;
+        while (*chain != nullptr) {
+            Node *atom = *chain;
+            if (atom->count != DOOMED_COUNT) {
+                last = atom;
+                chain = &atom->next;
+                continue;
+            }
+            *chain = atom->next;
+            RemoveFromIndex(table, atom);
+            FreeContents(atom);
+            ReturnPoolRecord(atom, sizeof(Node));
+            freed++;
+        }
+        if (table.tails != nullptr) table.tails[bucket] = last;
+    }
+    if (freed != doomed) InternalError("SYMBOL", 9);
 }
 
 template <typename Node> void NumberTable(AtomTable<Node> &table, int all)
@@ -172,20 +403,12 @@ uint32_t SumOfWords(const unsigned char *bytes, size_t length)
     return sum;
 }
 
-SYMBOL_HN *FindSymbol(const char *text, unsigned long bucket)
+// Installs a prepared bucket array and rebuilds the table's private helpers.
+template <typename Node> void InstallBuckets(AtomTable<Node> &table, Node **buckets)
 {
-    for (SYMBOL_HN *atom = Symbols.buckets[bucket]; atom != nullptr; atom = atom->next) {
-        if (std::strcmp(atom->contents, text) == 0) return atom;
-    }
-    return nullptr;
-}
-
-INTEGER_HN *FindInteger(int32_t number, unsigned long bucket)
-{
-    for (INTEGER_HN *atom = Integers.buckets[bucket]; atom != nullptr; atom = atom->next) {
-        if (atom->contents == number) return atom;
-    }
-    return nullptr;
+    table.buckets = buckets;
+    RebuildTails(table);
+    RebuildIndex(table, CountAtoms(table));
 }
 
 } // namespace
@@ -197,6 +420,11 @@ void CreateAtomTables(void)
     Integers.buckets = CreateBuckets(Integers);
     BitMaps.buckets = CreateBuckets(BitMaps);
     FuzzyValues.buckets = CreateBuckets(FuzzyValues);
+    RebuildTails(Symbols);
+    RebuildTails(Floats);
+    RebuildTails(Integers);
+    RebuildTails(BitMaps);
+    RebuildTails(FuzzyValues);
 
     TrueAtom = InternSymbol("TRUE");
     TrueAtom->count++;
@@ -252,47 +480,38 @@ SYMBOL_HN *InternSymbol(const char *text)
         InternalError("SYMBOL", 1);
         return nullptr;
     }
-    unsigned long bucket = SymbolTextHash(text, Symbols.size);
-    SYMBOL_HN *atom = FindSymbol(text, bucket);
-    if (atom != nullptr) return atom;
-
-    atom = NewPoolRecord(symbolHashNode);
-    size_t bytes = std::strlen(text) + 1;
-    atom->contents = (char *)GetPoolBlockLong(bytes);
-    std::memcpy(atom->contents, text, bytes);
-    return FileNewAtom(Symbols, atom, bucket);
+    return InternAtom(
+        Symbols, text, [text] { return SymbolTextHash(text, SYMBOL_HASH_SIZE); },
+        [text](SYMBOL_HN *atom) {
+            size_t bytes = std::strlen(text) + 1;
+            atom->contents = (char *)GetPoolBlockLong(bytes);
+            std::memcpy(atom->contents, text, bytes);
+        });
 }
 
 SYMBOL_HN *LookUpSymbol(const char *text)
 {
     if (text == nullptr) return nullptr;
-    return FindSymbol(text, SymbolTextHash(text, Symbols.size));
+    return FindAtom(Symbols, text, [text] { return SymbolTextHash(text, SYMBOL_HASH_SIZE); });
 }
 
 FLOAT_HN *InternFloat(double number)
 {
-    unsigned long bucket = FloatHash(number, Floats.size);
-    for (FLOAT_HN *atom = Floats.buckets[bucket]; atom != nullptr; atom = atom->next) {
-        if (atom->contents == number) return atom;
-    }
-    FLOAT_HN *atom = NewPoolRecord(floatHashNode);
-    atom->contents = number;
-    return FileNewAtom(Floats, atom, bucket);
+    return InternAtom(
+        Floats, number, [number] { return FloatHash(number, FLOAT_HASH_SIZE); },
+        [number](FLOAT_HN *atom) { atom->contents = number; });
 }
 
 INTEGER_HN *InternInteger(int32_t number)
 {
-    unsigned long bucket = IntegerHash(number, Integers.size);
-    INTEGER_HN *atom = FindInteger(number, bucket);
-    if (atom != nullptr) return atom;
-    atom = NewPoolRecord(integerHashNode);
-    atom->contents = number;
-    return FileNewAtom(Integers, atom, bucket);
+    return InternAtom(
+        Integers, number, [number] { return IntegerHash(number, INTEGER_HASH_SIZE); },
+        [number](INTEGER_HN *atom) { atom->contents = number; });
 }
 
 INTEGER_HN *LookUpInteger(int32_t number)
 {
-    return FindInteger(number, IntegerHash(number, Integers.size));
+    return FindAtom(Integers, number, [number] { return IntegerHash(number, INTEGER_HASH_SIZE); });
 }
 
 BITMAP_HN *InternBitMap(const void *bytes, unsigned short size)
@@ -301,15 +520,13 @@ BITMAP_HN *InternBitMap(const void *bytes, unsigned short size)
         InternalError("SYMBOL", 2);
         return nullptr;
     }
-    unsigned long bucket = BitMapHash(bytes, size, BitMaps.size);
-    for (BITMAP_HN *atom = BitMaps.buckets[bucket]; atom != nullptr; atom = atom->next) {
-        if ((atom->size == size) && (std::memcmp(atom->contents, bytes, size) == 0)) return atom;
-    }
-    BITMAP_HN *atom = NewPoolRecord(bitMapHashNode);
-    atom->contents = (char *)GetPoolBlock(BitMapStorage(size));
-    std::memcpy(atom->contents, bytes, size);
-    atom->size = size;
-    return FileNewAtom(BitMaps, atom, bucket);
+    return InternAtom(
+        BitMaps, BitMapKey{bytes, size}, [=] { return BitMapHash(bytes, size, BITMAP_HASH_SIZE); },
+        [=](BITMAP_HN *atom) {
+            atom->contents = (char *)GetPoolBlock(BitMapStorage(size));
+            std::memcpy(atom->contents, bytes, size);
+            atom->size = size;
+        });
 }
 
 FUZZY_VALUE_HN *InternFuzzyValue(const struct fuzzy_value *value)
@@ -318,13 +535,9 @@ FUZZY_VALUE_HN *InternFuzzyValue(const struct fuzzy_value *value)
         InternalError("FUZZY VALUE", 901);
         return nullptr;
     }
-    unsigned long bucket = FuzzyValueHash(value, FuzzyValues.size);
-    for (FUZZY_VALUE_HN *atom = FuzzyValues.buckets[bucket]; atom != nullptr; atom = atom->next) {
-        if (FuzzyValuesEqual(atom->contents, value)) return atom;
-    }
-    FUZZY_VALUE_HN *atom = NewPoolRecord(fuzzyValueHashNode);
-    atom->contents = DuplicateFuzzyValue(value);
-    return FileNewAtom(FuzzyValues, atom, bucket);
+    return InternAtom(
+        FuzzyValues, value, [value] { return FuzzyValueHash(value, FUZZY_VALUE_HASH_SIZE); },
+        [value](FUZZY_VALUE_HN *atom) { atom->contents = DuplicateFuzzyValue(value); });
 }
 
 void DropSymbolReference(SYMBOL_HN *atom) { DropReference(Symbols, atom, "SYMBOL", 3, 4); }
@@ -355,11 +568,11 @@ INTEGER_HN **CurrentIntegerTable(void) { return Integers.buckets; }
 BITMAP_HN **CurrentBitMapTable(void) { return BitMaps.buckets; }
 FUZZY_VALUE_HN **CurrentFuzzyValueTable(void) { return FuzzyValues.buckets; }
 
-void SetSymbolTable(SYMBOL_HN **table) { Symbols.buckets = table; }
-void SetFloatTable(FLOAT_HN **table) { Floats.buckets = table; }
-void SetIntegerTable(INTEGER_HN **table) { Integers.buckets = table; }
-void SetBitMapTable(BITMAP_HN **table) { BitMaps.buckets = table; }
-void SetFuzzyValueTable(FUZZY_VALUE_HN **table) { FuzzyValues.buckets = table; }
+void SetSymbolTable(SYMBOL_HN **table) { InstallBuckets(Symbols, table); }
+void SetFloatTable(FLOAT_HN **table) { InstallBuckets(Floats, table); }
+void SetIntegerTable(INTEGER_HN **table) { InstallBuckets(Integers, table); }
+void SetBitMapTable(BITMAP_HN **table) { InstallBuckets(BitMaps, table); }
+void SetFuzzyValueTable(FUZZY_VALUE_HN **table) { InstallBuckets(FuzzyValues, table); }
 
 void RefreshBooleanSymbols(void)
 {

@@ -38,6 +38,8 @@ class EngineTest : public ::testing::Test {
         StartEngine();
         Writes().clear();
         ExitCodes().clear();
+        EvaluationErrorFlag = 0;
+        HaltFlag = 0;
     }
 };
 
