@@ -1,0 +1,28 @@
+// The menu calls the script, dump and presenter modules make, and the
+// script calls the menu module makes.
+#ifndef W16_MENUINTERN_H
+#define W16_MENUINTERN_H
+
+#include <string>
+
+#include "windows.h"
+
+namespace w16 {
+
+// Chooses the item with this id, as the user would: WM_INITMENU (menu bars),
+// WM_MENUSELECT and WM_INITMENUPOPUP on the way, WM_MENUSELECT 0xFFFF/0 when
+// the menu closes, then a posted WM_COMMAND(id, 0) when the item is enabled.
+// Returns 1 when posted, 0 when the item is disabled, -1 when there is none.
+int menuChoose(HWND owner, HMENU menu, UINT id, bool popup, std::string* why);
+bool menuIdForLabel(HMENU menu, const std::string& label, UINT* id);
+std::string dumpMenu(HMENU menu, const std::string& indent);
+
+// The choice the input script makes in a pop-up menu being tracked: true
+// with the item's id, false when the menu is dismissed.
+bool takePopupChoice(HMENU menu, UINT* id);
+// A script line that cannot be carried out ends the run.
+[[noreturn]] void scriptFailure(const std::string& why);
+
+}  // namespace w16
+
+#endif

@@ -1,0 +1,227 @@
+// Painting: update regions (a rectangle union per window), BeginPaint and
+// EndPaint with the erase message, UpdateWindow, ScrollWindow, and the
+// scroll bars of windows and scroll-bar controls.
+#include <algorithm>
+
+#include "gdiintern.h"
+#include "trace.h"
+#include "w16hooks.h"
+#include "wintern.h"
+
+namespace w16 {
+
+void invalidateWindow(Window* w, const RECT* r, bool erase) {
+    int cw = clientWidth(w), ch = clientHeight(w);
+    int l = 0, t = 0, rr = cw, b = ch;
+    if (r) {
+        l = std::max(l, r->left);
+        t = std::max(t, r->top);
+        rr = std::min(rr, r->right);
+        b = std::min(b, r->bottom);
+    }
+    if (rr <= l || b <= t) return;
+    if (w->hasUpdate) {
+        w->update.left = std::min(w->update.left, l);
+        w->update.top = std::min(w->update.top, t);
+        w->update.right = std::max(w->update.right, rr);
+        w->update.bottom = std::max(w->update.bottom, b);
+    } else {
+        w->update = RECT{l, t, rr, b};
+    }
+    w->hasUpdate = true;
+    if (erase) w->erase = true;
+}
+
+void invalidateScreenArea(HWND parent, const RECT& area) {
+    Window* p = win(parent);
+    if (!p) return;
+    invalidateWindow(p, &area, true);
+    for (HWND k : p->children) {
+        Window* c = win(k);
+        if (!c || !(c->style & WS_VISIBLE)) continue;
+        RECT i;
+        if (!IntersectRect(&i, &c->rect, &area)) continue;
+        OffsetRect(&i, -c->rect.left, -c->rect.top);
+        Insets in = insetsOf(c);
+        OffsetRect(&i, -in.left, -in.top);
+        invalidateWindow(c, &i, true);
+    }
+}
+
+namespace {
+
+bool findPaint(HWND h, HWND* out) {
+    Window* w = win(h);
+    if (!w || !(w->style & WS_VISIBLE)) return false;
+    if (w->hasUpdate) {
+        *out = h;
+        return true;
+    }
+    for (HWND k : w->children)
+        if (findPaint(k, out)) return true;
+    return false;
+}
+
+int clampPos(const ScrollBar& b, int pos) {
+    int lo = std::min(b.min, b.max), hi = std::max(b.min, b.max);
+    return std::clamp(pos, lo, hi);
+}
+
+}  // namespace
+
+bool needsPaint(HWND* out) {
+    std::vector<HWND> tops = topLevels();
+    for (HWND t : tops)
+        if (findPaint(t, out)) return true;
+    return false;
+}
+
+}  // namespace w16
+
+using namespace w16;
+
+extern "C" {
+
+HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
+    W16_TRACE("BeginPaint", hwnd);
+    Window* w = win(hwnd);
+    if (!w || !ps) return 0;
+    *ps = PAINTSTRUCT{};
+    HDC hdc = w->ownDC && dcOf(w->ownDC) ? w->ownDC : newWindowDC(hwnd, false);
+    DCObj* dc = dcOf(hdc);
+    if (!w->ownDC) dc->transient = true;
+    RECT r = w->hasUpdate ? w->update : RECT{};
+    bool erase = w->erase;
+    w->hasUpdate = false;
+    w->erase = false;
+    ps->hdc = hdc;
+    ps->rcPaint = r;
+    setPaintClip(hdc, &r);
+    ps->fErase = TRUE;
+    if (erase) {
+        UINT m = (w->style & WS_MINIMIZE) && w->cls->icon ? WM_ICONERASEBKGND : WM_ERASEBKGND;
+        if (sendMsg(hwnd, m, hdc, 0)) ps->fErase = FALSE;
+    }
+    return hdc;
+}
+
+void WINAPI EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
+    W16_TRACE("EndPaint", hwnd);
+    if (!ps) return;
+    DCObj* dc = dcOf(ps->hdc);
+    if (!dc) return;
+    setPaintClip(ps->hdc, nullptr);
+    if (dc->transient) freeDC(ps->hdc);
+    if (HWND top = topLevelOf(hwnd)) CurrentPresenter().WindowChanged(top);
+}
+
+BOOL WINAPI GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
+    Window* w = win(hwnd);
+    if (rect) *rect = RECT{};
+    if (!w || !w->hasUpdate) return FALSE;
+    if (rect) *rect = w->update;
+    if (erase && w->erase) {
+        w->erase = false;
+        HDC hdc = GetDC(hwnd);
+        setPaintClip(hdc, &w->update);
+        sendMsg(hwnd, WM_ERASEBKGND, hdc, 0);
+        if (win(hwnd)) {
+            setPaintClip(hdc, nullptr);
+            ReleaseDC(hwnd, hdc);
+        }
+    }
+    return TRUE;
+}
+
+void WINAPI InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase) {
+    W16_TRACE("InvalidateRect", hwnd, rect ? 1 : 0, erase);
+    if (!hwnd) {
+        std::vector<HWND> tops = topLevels();
+        for (HWND t : tops)
+            if (Window* w = win(t)) invalidateWindow(w, nullptr, erase != 0);
+        return;
+    }
+    Window* w = win(hwnd);
+    if (w) invalidateWindow(w, rect, erase != 0);
+}
+
+void WINAPI ValidateRect(HWND hwnd, LPCRECT rect) {
+    Window* w = win(hwnd);
+    if (!w || !w->hasUpdate) return;
+    if (!rect || (rect->left <= w->update.left && rect->top <= w->update.top &&
+                  rect->right >= w->update.right && rect->bottom >= w->update.bottom)) {
+        w->hasUpdate = false;
+        w->erase = false;
+    }
+}
+
+void WINAPI UpdateWindow(HWND hwnd) {
+    W16_TRACE("UpdateWindow", hwnd);
+    Window* w = win(hwnd);
+    if (!w || !w->hasUpdate || !isVisibleOnScreen(w)) return;
+    sendMsg(hwnd, WM_PAINT, 0, 0);
+}
+
+void WINAPI ScrollWindow(HWND hwnd, int dx, int dy, LPCRECT scroll, LPCRECT clip) {
+    W16_TRACE("ScrollWindow", hwnd, dx, dy);
+    Window* w = win(hwnd);
+    if (!w) return;
+    (void)clip;
+    if (!scroll)
+        for (HWND k : w->children)
+            if (Window* c = win(k)) OffsetRect(&c->rect, dx, dy);
+    invalidateWindow(w, nullptr, true);
+}
+
+int WINAPI SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
+    W16_TRACE("SetScrollPos", hwnd, bar, pos, redraw);
+    Window* w = win(hwnd);
+    if (!w || bar < SB_HORZ || bar > SB_CTL) return 0;
+    ScrollBar& b = w->bars[bar == SB_CTL ? SB_HORZ : bar];
+    int old = b.pos;
+    b.pos = clampPos(b, pos);
+    return old;
+}
+
+int WINAPI GetScrollPos(HWND hwnd, int bar) {
+    Window* w = win(hwnd);
+    if (!w || bar < SB_HORZ || bar > SB_CTL) return 0;
+    return w->bars[bar == SB_CTL ? SB_HORZ : bar].pos;
+}
+
+void WINAPI SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw) {
+    W16_TRACE("SetScrollRange", hwnd, bar, min, max, redraw);
+    Window* w = win(hwnd);
+    if (!w || bar < SB_HORZ || bar > SB_CTL) return;
+    ScrollBar& b = w->bars[bar == SB_CTL ? SB_HORZ : bar];
+    b.min = min;
+    b.max = max;
+    b.pos = clampPos(b, b.pos);
+}
+
+void WINAPI GetScrollRange(HWND hwnd, int bar, LPINT min, LPINT max) {
+    Window* w = win(hwnd);
+    if (min) *min = 0;
+    if (max) *max = 0;
+    if (!w || bar < SB_HORZ || bar > SB_CTL) return;
+    const ScrollBar& b = w->bars[bar == SB_CTL ? SB_HORZ : bar];
+    if (min) *min = b.min;
+    if (max) *max = b.max;
+}
+
+void WINAPI ShowScrollBar(HWND hwnd, int bar, BOOL show) {
+    W16_TRACE("ShowScrollBar", hwnd, bar, show);
+    Window* w = win(hwnd);
+    if (!w || bar == SB_CTL) return;
+    DWORD bits = bar == SB_HORZ ? WS_HSCROLL : bar == SB_VERT ? WS_VSCROLL : (WS_HSCROLL | WS_VSCROLL);
+    DWORD before = w->style;
+    if (show) w->style |= bits;
+    else w->style &= ~bits;
+    if (before != w->style && !(w->style & WS_MINIMIZE)) {
+        invalidateWindow(w, nullptr, true);
+        sendMsg(hwnd, WM_SIZE, IsZoomed(hwnd) ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                MAKELPARAM(clientWidth(w), clientHeight(w)));
+    }
+}
+
+}  // extern "C"

@@ -1,0 +1,268 @@
+// The software rasteriser over a clipped target.
+#include "raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace w16 {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+const uint8_t kHatch[6][8] = {
+    {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00},  // horizontal
+    {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08},  // vertical
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // forward diagonal
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // backward diagonal
+    {0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08, 0x08},  // cross
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // diagonal cross
+};
+
+void plot(Target& t, int dx, int dy, uint32_t c, int rop) {
+    int sx = dx + t.ox, sy = dy + t.oy;
+    if (!t.inside(sx, sy)) return;
+    uint32_t& p = t.px[static_cast<size_t>(sy) * static_cast<size_t>(t.w) + static_cast<size_t>(sx)];
+    p = applyRop2(rop, c, p) & 0xFFFFFF;
+}
+
+bool dashOn(int style, int step) {
+    switch (style) {
+        case PS_DASH: return step % 24 < 18;
+        case PS_DOT: return step % 6 < 3;
+        case PS_DASHDOT: { int s = step % 30; return s < 18 || (s >= 24 && s < 27); }
+        case PS_DASHDOTDOT: { int s = step % 36; return s < 18 || (s >= 24 && s < 27) || (s >= 30 && s < 33); }
+        default: return true;
+    }
+}
+
+void stamp(Target& t, int x, int y, const PenSpec& pen, int rop) {
+    if (pen.width <= 1) {
+        plot(t, x, y, pen.colour, rop);
+        return;
+    }
+    int r = pen.width / 2;
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx)
+            if (dx * dx + dy * dy <= r * r + r) plot(t, x + dx, y + dy, pen.colour, rop);
+}
+
+// Bresenham from a to b, the end point excluded.
+void line(Target& t, POINT a, POINT b, const PenSpec& pen, int rop, int* step) {
+    int dx = std::abs(b.x - a.x), sx = a.x < b.x ? 1 : -1;
+    int dy = -std::abs(b.y - a.y), sy = a.y < b.y ? 1 : -1;
+    int err = dx + dy;
+    int x = a.x, y = a.y;
+    while (x != b.x || y != b.y) {
+        if (dashOn(pen.style, (*step)++)) stamp(t, x, y, pen, rop);
+        int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+}  // namespace
+
+uint32_t BrushSpec::colourAt(int x, int y, bool* paint) const {
+    *paint = true;
+    if (style == BS_HATCHED) {
+        int h = std::clamp(hatch, 0, 5);
+        bool on = (kHatch[h][y & 7] >> (7 - (x & 7))) & 1;
+        if (on) return colour;
+        *paint = opaqueBk;
+        return bk;
+    }
+    if (style == BS_PATTERN && pattern && pw > 0 && ph > 0) {
+        int px = ((x % pw) + pw) % pw, py = ((y % ph) + ph) % ph;
+        return (*pattern)[static_cast<size_t>(py * pw + px)];
+    }
+    return colour;
+}
+
+uint32_t applyRop2(int rop, uint32_t p, uint32_t d) {
+    switch (rop) {
+        case R2_BLACK: return 0;
+        case R2_NOTMERGEPEN: return ~(d | p);
+        case R2_MASKNOTPEN: return d & ~p;
+        case R2_NOTCOPYPEN: return ~p;
+        case R2_MASKPENNOT: return p & ~d;
+        case R2_NOT: return ~d;
+        case R2_XORPEN: return d ^ p;
+        case R2_NOTMASKPEN: return ~(d & p);
+        case R2_MASKPEN: return d & p;
+        case R2_NOTXORPEN: return ~(d ^ p);
+        case R2_NOP: return d;
+        case R2_MERGENOTPEN: return d | ~p;
+        case R2_MERGEPENNOT: return p | ~d;
+        case R2_MERGEPEN: return d | p;
+        case R2_WHITE: return 0xFFFFFF;
+        default: return p;
+    }
+}
+
+void rasterPixel(Target& t, int x, int y, uint32_t c, int rop) {
+    if (t.ok) plot(t, x, y, c, rop);
+}
+
+void rasterLine(Target& t, POINT a, POINT b, const PenSpec& pen, int rop) {
+    if (!t.ok || pen.null) return;
+    int step = 0;
+    line(t, a, b, pen, rop, &step);
+}
+
+void rasterPolyline(Target& t, const std::vector<POINT>& pts, bool closed, const PenSpec& pen,
+                    int rop) {
+    if (!t.ok || pen.null || pts.empty()) return;
+    int step = 0;
+    for (size_t i = 0; i + 1 < pts.size(); ++i) line(t, pts[i], pts[i + 1], pen, rop, &step);
+    if (closed && pts.size() > 1) line(t, pts.back(), pts.front(), pen, rop, &step);
+}
+
+void rasterFillPolygon(Target& t, const std::vector<POINT>& pts, const BrushSpec& brush, int rop,
+                       int fillMode) {
+    if (!t.ok || brush.null || pts.size() < 3) return;
+    int ymin = pts[0].y, ymax = pts[0].y;
+    for (const POINT& p : pts) ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
+    ymin = std::max(ymin, t.clip.top - t.oy);
+    ymax = std::min(ymax, t.clip.bottom - t.oy);
+    std::vector<std::pair<double, int>> xs;
+    for (int y = ymin; y < ymax; ++y) {
+        double sy = y + 0.5;
+        xs.clear();
+        for (size_t i = 0; i < pts.size(); ++i) {
+            POINT a = pts[i], b = pts[(i + 1) % pts.size()];
+            if (a.y == b.y) continue;
+            int dir = a.y < b.y ? 1 : -1;
+            if (a.y > b.y) std::swap(a, b);
+            if (sy < a.y || sy >= b.y) continue;
+            double x = a.x + (sy - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y);
+            xs.push_back({x, dir});
+        }
+        std::sort(xs.begin(), xs.end());
+        int wind = 0;
+        for (size_t i = 0; i + 1 < xs.size(); ++i) {
+            wind += xs[i].second;
+            bool in = fillMode == WINDING ? wind != 0 : (i % 2) == 0;
+            if (!in) continue;
+            int x0 = static_cast<int>(std::ceil(xs[i].first - 0.5));
+            int x1 = static_cast<int>(std::ceil(xs[i + 1].first - 0.5));
+            for (int x = x0; x < x1; ++x) {
+                bool paint;
+                uint32_t c = brush.colourAt(x, y, &paint);
+                if (paint) plot(t, x, y, c, rop);
+            }
+        }
+    }
+}
+
+void rasterFillRect(Target& t, RECT r, const BrushSpec& brush, int rop) {
+    if (!t.ok || brush.null) return;
+    int l = std::max(r.left, t.clip.left - t.ox), rr = std::min(r.right, t.clip.right - t.ox);
+    int top = std::max(r.top, t.clip.top - t.oy), b = std::min(r.bottom, t.clip.bottom - t.oy);
+    for (int y = top; y < b; ++y)
+        for (int x = l; x < rr; ++x) {
+            bool paint;
+            uint32_t c = brush.colourAt(x, y, &paint);
+            if (paint) plot(t, x, y, c, rop);
+        }
+}
+
+void rasterFlood(Target& t, int x, int y, uint32_t colour, bool surface, const BrushSpec& brush) {
+    if (!t.ok || brush.null) return;
+    auto at = [&](int dx, int dy) -> uint32_t* {
+        int sx = dx + t.ox, sy = dy + t.oy;
+        if (!t.inside(sx, sy)) return nullptr;
+        return &t.px[static_cast<size_t>(sy) * static_cast<size_t>(t.w) + static_cast<size_t>(sx)];
+    };
+    uint32_t* start = at(x, y);
+    if (!start) return;
+    colour &= 0xFFFFFF;
+    auto fillable = [&](uint32_t v) { return surface ? v == colour : v != colour; };
+    if (!fillable(*start)) return;
+    std::vector<uint8_t> seen(static_cast<size_t>(t.w) * static_cast<size_t>(t.h), 0);
+    std::vector<POINT> stack{POINT{x, y}};
+    while (!stack.empty()) {
+        POINT p = stack.back();
+        stack.pop_back();
+        uint32_t* q = at(p.x, p.y);
+        if (!q) continue;
+        size_t idx = static_cast<size_t>(p.y + t.oy) * static_cast<size_t>(t.w) +
+                     static_cast<size_t>(p.x + t.ox);
+        if (seen[idx] || !fillable(*q)) continue;
+        seen[idx] = 1;
+        bool paint;
+        uint32_t c = brush.colourAt(p.x, p.y, &paint);
+        if (paint) *q = c & 0xFFFFFF;
+        stack.push_back(POINT{p.x + 1, p.y});
+        stack.push_back(POINT{p.x - 1, p.y});
+        stack.push_back(POINT{p.x, p.y + 1});
+        stack.push_back(POINT{p.x, p.y - 1});
+    }
+}
+
+void rasterBlit(Target& dst, RECT d, Target* src, POINT s, uint32_t rop, const BrushSpec& pattern) {
+    if (!dst.ok) return;
+    int code = static_cast<int>((rop >> 16) & 0xFF);
+    for (int y = d.top; y < d.bottom; ++y)
+        for (int x = d.left; x < d.right; ++x) {
+            int sx = x + dst.ox, sy = y + dst.oy;
+            if (!dst.inside(sx, sy)) continue;
+            uint32_t& D = dst.px[static_cast<size_t>(sy) * static_cast<size_t>(dst.w) + static_cast<size_t>(sx)];
+            uint32_t S = 0;
+            if (src && src->ok) {
+                int ssx = s.x + (x - d.left) + src->ox, ssy = s.y + (y - d.top) + src->oy;
+                if (ssx >= 0 && ssy >= 0 && ssx < src->w && ssy < src->h)
+                    S = src->px[static_cast<size_t>(ssy) * static_cast<size_t>(src->w) + static_cast<size_t>(ssx)];
+            }
+            bool paint;
+            uint32_t P = pattern.colourAt(x, y, &paint);
+            // Each bit of the result is the ternary function of the pattern,
+            // source and destination bits: bit (P<<2 | S<<1 | D) of the code.
+            uint32_t out = 0;
+            for (int bit = 0; bit < 24; ++bit) {
+                int idx = (((P >> bit) & 1) << 2) | (((S >> bit) & 1) << 1) | ((D >> bit) & 1);
+                out |= static_cast<uint32_t>((code >> idx) & 1) << bit;
+            }
+            D = out;
+        }
+}
+
+std::vector<POINT> ellipsePoints(RECT box) {
+    double cx = (box.left + box.right - 1) / 2.0, cy = (box.top + box.bottom - 1) / 2.0;
+    double rx = (box.right - box.left - 1) / 2.0, ry = (box.bottom - box.top - 1) / 2.0;
+    int n = std::max(16, static_cast<int>((std::fabs(rx) + std::fabs(ry)) * 2));
+    std::vector<POINT> pts;
+    for (int i = 0; i < n; ++i) {
+        double a = 2 * kPi * i / n;
+        POINT p{static_cast<int>(std::lround(cx + rx * std::cos(a))),
+                static_cast<int>(std::lround(cy - ry * std::sin(a)))};
+        if (pts.empty() || pts.back().x != p.x || pts.back().y != p.y) pts.push_back(p);
+    }
+    return pts;
+}
+
+std::vector<POINT> arcPoints(RECT box, POINT start, POINT end) {
+    double cx = (box.left + box.right - 1) / 2.0, cy = (box.top + box.bottom - 1) / 2.0;
+    double rx = (box.right - box.left - 1) / 2.0, ry = (box.bottom - box.top - 1) / 2.0;
+    double a0 = std::atan2(-(start.y - cy), start.x - cx);
+    double a1 = std::atan2(-(end.y - cy), end.x - cx);
+    if (a1 <= a0) a1 += 2 * kPi;
+    int n = std::max(8, static_cast<int>((std::fabs(rx) + std::fabs(ry)) * (a1 - a0)));
+    std::vector<POINT> pts;
+    for (int i = 0; i <= n; ++i) {
+        double a = a0 + (a1 - a0) * i / n;
+        POINT p{static_cast<int>(std::lround(cx + rx * std::cos(a))),
+                static_cast<int>(std::lround(cy - ry * std::sin(a)))};
+        if (pts.empty() || pts.back().x != p.x || pts.back().y != p.y) pts.push_back(p);
+    }
+    return pts;
+}
+
+}  // namespace w16

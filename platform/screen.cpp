@@ -1,0 +1,187 @@
+// Screenshots: a copy of a top-level window's surface with the frames,
+// captions, menu bars and scroll bars of the window and its visible
+// descendants drawn over it, written as a PNG file.
+#include <cstdio>
+#include <cstring>
+
+#include "gdiintern.h"
+#include "raster.h"
+#include "w16hooks.h"
+#include "wintern.h"
+
+#ifdef W16_HAVE_PNG
+#include <png.h>
+#endif
+
+namespace w16 {
+
+namespace {
+
+struct Canvas {
+    Surface s;
+    Target t() {
+        Target x;
+        x.px = s.px.data();
+        x.w = s.w;
+        x.h = s.h;
+        x.clip = RECT{0, 0, s.w, s.h};
+        x.ok = s.w > 0 && s.h > 0;
+        return x;
+    }
+};
+
+void fill(Target& t, RECT r, uint32_t c) {
+    BrushSpec b;
+    b.colour = c;
+    rasterFillRect(t, r, b, R2_COPYPEN);
+}
+
+void frame(Target& t, RECT r, uint32_t c) {
+    fill(t, RECT{r.left, r.top, r.right, r.top + 1}, c);
+    fill(t, RECT{r.left, r.bottom - 1, r.right, r.bottom}, c);
+    fill(t, RECT{r.left, r.top, r.left + 1, r.bottom}, c);
+    fill(t, RECT{r.right - 1, r.top, r.right, r.bottom}, c);
+}
+
+void text(Target& t, int x, int y, const std::string& s, uint32_t c) {
+    TextSpec spec;
+    spec.lf.lfHeight = 16;
+    spec.lf.lfWeight = FW_BOLD;
+    std::strcpy(spec.lf.lfFaceName, "System");
+    spec.height = 16;
+    spec.cell = 8;
+    spec.colour = c;
+    spec.opaque = false;
+    rasterText(t, x, y, s, spec);
+}
+
+std::string stripAmp(const std::string& s) {
+    std::string o;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\t') break;
+        if (s[i] == '&' && i + 1 < s.size()) ++i;
+        o += s[i];
+    }
+    return o;
+}
+
+void nonClient(Target& t, HWND h, POINT topOrigin) {
+    Window* w = win(h);
+    if (!w || !(w->style & WS_VISIBLE)) return;
+    RECT r;
+    GetWindowRect(h, &r);
+    OffsetRect(&r, -topOrigin.x, -topOrigin.y);
+    Insets in = insetsOf(w);
+    int b = in.left;
+    if (w->style & WS_MINIMIZE) {
+        frame(t, r, 0x000000);
+    } else if (b > 0) {
+        if (b > 1)
+            for (int i = 0; i < b; ++i) frame(t, RECT{r.left + i, r.top + i, r.right - i, r.bottom - i}, 0xC0C0C0);
+        frame(t, r, 0x000000);
+    }
+    int y = r.top + b;
+    if ((w->style & WS_CAPTION) == WS_CAPTION && !(w->style & WS_MINIMIZE)) {
+        bool active = activeWindow() == h || activeWindow() == topLevelOf(h);
+        RECT cap{r.left + b, y, r.right - b, y + kCaption};
+        fill(t, cap, active ? 0x800000 : 0xFFFFFF);
+        fill(t, RECT{cap.left, cap.bottom - 1, cap.right, cap.bottom}, 0x000000);
+        int tw = static_cast<int>(w->text.size()) * 8;
+        text(t, cap.left + std::max(2, (cap.right - cap.left - tw) / 2), cap.top + 2, w->text,
+             active ? 0xFFFFFF : 0x000000);
+        y += kCaption;
+    }
+    if (!isChildStyle(w) && GetMenu(h) && !(w->style & WS_MINIMIZE)) {
+        RECT bar{r.left + b, y, r.right - b, y + kMenuBar};
+        fill(t, bar, 0xFFFFFF);
+        fill(t, RECT{bar.left, bar.bottom - 1, bar.right, bar.bottom}, 0x000000);
+        HMENU m = GetMenu(h);
+        int x = bar.left + 8;
+        for (int i = 0; i < GetMenuItemCount(m); ++i) {
+            char label[128];
+            GetMenuString(m, static_cast<UINT>(i), label, sizeof label, MF_BYPOSITION);
+            std::string s = stripAmp(label);
+            UINT st = GetMenuState(m, static_cast<UINT>(i), MF_BYPOSITION);
+            text(t, x, bar.top + 2, s, (st & MF_GRAYED) ? 0x808080 : 0x000000);
+            x += static_cast<int>(s.size()) * 8 + 16;
+        }
+    }
+    POINT c = clientOriginOnScreen(w);
+    c.x -= topOrigin.x;
+    c.y -= topOrigin.y;
+    int cw = clientWidth(w), ch = clientHeight(w);
+    if (w->style & WS_VSCROLL) {
+        RECT sb{c.x + cw, c.y, c.x + cw + kScrollBar, c.y + ch};
+        fill(t, sb, 0xC0C0C0);
+        frame(t, sb, 0x000000);
+        frame(t, RECT{sb.left, sb.top, sb.right, sb.top + kScrollBar}, 0x000000);
+        frame(t, RECT{sb.left, sb.bottom - kScrollBar, sb.right, sb.bottom}, 0x000000);
+    }
+    if (w->style & WS_HSCROLL) {
+        RECT sb{c.x, c.y + ch, c.x + cw, c.y + ch + kScrollBar};
+        fill(t, sb, 0xC0C0C0);
+        frame(t, sb, 0x000000);
+        frame(t, RECT{sb.left, sb.top, sb.left + kScrollBar, sb.bottom}, 0x000000);
+        frame(t, RECT{sb.right - kScrollBar, sb.top, sb.right, sb.bottom}, 0x000000);
+    }
+    std::vector<HWND> kids = w->children;
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) nonClient(t, *it, topOrigin);
+}
+
+bool compose(HWND hwnd, Canvas* out) {
+    HWND top = topLevelOf(hwnd);
+    Window* w = win(top);
+    if (!w) return false;
+    if (!w->surface) w->surface = std::make_unique<Surface>();
+    w->surface->ensure(w->rect.right - w->rect.left, w->rect.bottom - w->rect.top);
+    out->s = *w->surface;
+    Target t = out->t();
+    if (t.ok) nonClient(t, top, windowOriginOnScreen(w));
+    return true;
+}
+
+}  // namespace
+
+uint32_t ScreenshotPixel(HWND hwnd, int x, int y) {
+    Canvas c;
+    if (!compose(hwnd, &c) || x < 0 || y < 0 || x >= c.s.w || y >= c.s.h) return 0xFFFFFFFF;
+    return c.s.px[static_cast<size_t>(y * c.s.w + x)];
+}
+
+bool WriteScreenshot(HWND hwnd, const char* path) {
+    Canvas c;
+    if (!compose(hwnd, &c) || c.s.w == 0 || c.s.h == 0 || !path) return false;
+#ifdef W16_HAVE_PNG
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(c.s.w), static_cast<png_uint_32>(c.s.h), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<size_t>(c.s.w) * 3);
+    for (int y = 0; y < c.s.h; ++y) {
+        for (int x = 0; x < c.s.w; ++x) {
+            uint32_t p = c.s.px[static_cast<size_t>(y * c.s.w + x)];
+            row[static_cast<size_t>(x * 3)] = GetRValue(p);
+            row[static_cast<size_t>(x * 3 + 1)] = GetGValue(p);
+            row[static_cast<size_t>(x * 3 + 2)] = GetBValue(p);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+#else
+    return false;
+#endif
+}
+
+}  // namespace w16

@@ -1,0 +1,12 @@
+// The umbrella header of the 16-bit window system interface: KERNEL, USER,
+// GDI and menus.
+#ifndef W16_WINDOWS_H
+#define W16_WINDOWS_H
+
+#include "w16types.h"
+#include "kernel.h"
+#include "user.h"
+#include "gdi.h"
+#include "menus.h"
+
+#endif

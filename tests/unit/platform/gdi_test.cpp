@@ -1,0 +1,244 @@
+// GDI: device-context state, mapping modes, the display list in device
+// coordinates, the text-metrics model, object selection and deletion,
+// clipping, raster operations and screenshots.
+#include <cstdio>
+#include <fstream>
+
+#include "w16test.h"
+
+namespace {
+
+class Gdi : public W16Test {};
+
+const w16::DrawOp& lastOp(HWND h) {
+    const w16::DisplayList* l = w16::GetDisplayList(h);
+    EXPECT_TRUE(l && !l->ops.empty());
+    return l->ops.back();
+}
+
+TEST_F(Gdi, AnisotropicMappingScalesToDeviceCoordinates) {
+    HWND h = top("Map");
+    HDC dc = GetDC(h);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetViewportExtEx(dc, 1000, 1000, nullptr);
+    SetWindowExtEx(dc, 264, 500, nullptr);
+    MoveToEx(dc, 10, 10, nullptr);
+    LineTo(dc, 132, 250);
+    const w16::DrawOp& op = lastOp(h);
+    EXPECT_EQ(op.name, "LineTo");
+    EXPECT_EQ(op.args, (std::vector<int>{38, 20, 500, 500}));
+    POINT p{500, 500};
+    DPtoLP(dc, &p, 1);
+    EXPECT_EQ(p.x, 132);
+    EXPECT_EQ(p.y, 250);
+    // Extents only apply in the scalable modes.
+    SetMapMode(dc, MM_TEXT);
+    SetWindowExtEx(dc, 5, 5, nullptr);
+    POINT q{7, 7};
+    LPtoDP(dc, &q, 1);
+    EXPECT_EQ(q.x, 7);
+    ReleaseDC(h, dc);
+}
+
+TEST_F(Gdi, PrivateDCKeepsItsStateOtherDCsStartFresh) {
+    HWND own = top("Own", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100, "recown");
+    HWND plain = top("Plain");
+    HPEN red = CreatePen(PS_SOLID, 3, RGB(255, 0, 0));
+
+    HDC a = GetDC(own);
+    SelectObject(a, red);
+    SetMapMode(a, MM_ANISOTROPIC);
+    SetTextColor(a, RGB(0, 0, 255));
+    ReleaseDC(own, a);
+    HDC b = GetDC(own);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(SelectObject(b, GetStockObject(BLACK_PEN)), red);
+    EXPECT_EQ(GetMapMode(b), MM_ANISOTROPIC);
+    EXPECT_EQ(GetTextColor(b), RGB(0, 0, 255));
+    PAINTSTRUCT ps;
+    InvalidateRect(own, nullptr, FALSE);
+    EXPECT_EQ(BeginPaint(own, &ps), b);  // painting uses the same private DC
+    EndPaint(own, &ps);
+
+    HDC c = GetDC(plain);
+    SelectObject(c, red);
+    SetBkMode(c, TRANSPARENT);
+    ReleaseDC(plain, c);
+    HDC d = GetDC(plain);
+    EXPECT_EQ(SelectObject(d, red), GetStockObject(BLACK_PEN));
+    EXPECT_EQ(GetBkMode(d), OPAQUE);
+    EXPECT_EQ(GetTextColor(d), RGB(0, 0, 0));
+    EXPECT_EQ(GetBkColor(d), RGB(255, 255, 255));
+    EXPECT_EQ(GetMapMode(d), MM_TEXT);
+    TEXTMETRIC tm;
+    GetTextMetrics(d, &tm);  // the system font
+    EXPECT_EQ(tm.tmHeight, 16);
+    EXPECT_EQ(tm.tmAveCharWidth, 8);
+    ReleaseDC(plain, d);
+}
+
+TEST_F(Gdi, PolygonIsRecordedInDeviceCoordinates) {
+    HWND h = top("Poly");
+    HDC dc = GetDC(h);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, 1, 1, nullptr);
+    SetViewportExtEx(dc, 2, 3, nullptr);
+    SelectObject(dc, CreateHatchBrush(HS_CROSS, RGB(0, 128, 0)));
+    SetPolyFillMode(dc, WINDING);
+    POINT pts[] = {{10, 10}, {50, 10}, {30, 40}};
+    Polygon(dc, pts, 3);
+    const w16::DrawOp& op = lastOp(h);
+    EXPECT_EQ(op.name, "Polygon");
+    EXPECT_EQ(op.args, (std::vector<int>{20, 30, 100, 30, 60, 120}));
+    EXPECT_EQ(w16::formatOp(op),
+              "Polygon (20,30) (100,30) (60,120) pen=solid/1/#000000 brush=hatch4/#008000 winding");
+    ReleaseDC(h, dc);
+}
+
+TEST_F(Gdi, TextMetricsAndExtentsFollowTheModel) {
+    HDC dc = GetDC(0);
+    struct Case {
+        int height;
+        int ave, descent;
+    } cases[] = {{16, 8, 4}, {-13, 7, 3}, {25, 13, 6}};
+    for (const Case& c : cases) {
+        HFONT f = CreateFont(c.height, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, PROOF_QUALITY, FF_SWISS, "Arial");
+        HGDIOBJ old = SelectObject(dc, f);
+        TEXTMETRIC tm;
+        GetTextMetrics(dc, &tm);
+        int h = c.height < 0 ? -c.height : c.height;
+        EXPECT_EQ(tm.tmHeight, h);
+        EXPECT_EQ(tm.tmAveCharWidth, c.ave);
+        EXPECT_EQ(tm.tmDescent, c.descent);
+        EXPECT_EQ(tm.tmExternalLeading, 0);
+        SIZE s;
+        GetTextExtentPoint(dc, "Hello", 5, &s);
+        EXPECT_EQ(s.cx, 5 * c.ave);
+        EXPECT_EQ(s.cy, h);
+        SelectObject(dc, old);
+        DeleteObject(f);
+    }
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 640);
+    EXPECT_EQ(GetDeviceCaps(dc, VERTRES), 480);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZSIZE), 169);
+    EXPECT_EQ(GetDeviceCaps(dc, VERTSIZE), 127);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96);
+    EXPECT_EQ(GetDeviceCaps(dc, NUMCOLORS), 16);
+    EXPECT_EQ(GetDeviceCaps(dc, PLANES), 1);
+    ReleaseDC(0, dc);
+}
+
+TEST_F(Gdi, DeletingASelectedObjectDetachesItFirst) {
+    HWND h = top("Del");
+    HDC dc = GetDC(h);
+    HBRUSH b = CreateSolidBrush(RGB(1, 2, 3));
+    SelectObject(dc, b);
+    EXPECT_TRUE(DeleteObject(b));
+    EXPECT_EQ(SelectObject(dc, GetStockObject(BLACK_BRUSH)), GetStockObject(WHITE_BRUSH));
+    EXPECT_FALSE(DeleteObject(b));
+    EXPECT_TRUE(DeleteObject(GetStockObject(BLACK_PEN)));  // stock objects stay
+    EXPECT_EQ(GetObject(GetStockObject(BLACK_PEN), 0, nullptr), 0);
+    LOGPEN lp;
+    EXPECT_EQ(GetObject(GetStockObject(BLACK_PEN), sizeof lp, &lp), static_cast<int>(sizeof lp));
+    ReleaseDC(h, dc);
+
+    // A bitmap is selected into one memory DC at a time.
+    HDC m1 = CreateCompatibleDC(0), m2 = CreateCompatibleDC(0);
+    HBITMAP bm = CreateBitmap(20, 10, 1, 1, nullptr);
+    EXPECT_NE(SelectObject(m1, bm), 0);
+    EXPECT_EQ(SelectObject(m2, bm), 0);
+    BITMAP info;
+    GetObject(bm, sizeof info, &info);
+    EXPECT_EQ(info.bmWidth, 20);
+    EXPECT_EQ(info.bmHeight, 10);
+    EXPECT_EQ(info.bmPlanes, 1);
+    DeleteDC(m1);
+    EXPECT_NE(SelectObject(m2, bm), 0);
+    DeleteDC(m2);
+}
+
+TEST_F(Gdi, ClipRectanglesIntersectAndPixelsHonourThem) {
+    HWND h = top("Clip", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    HDC dc = GetDC(h);
+    RECT all{0, 0, 100, 100};
+    FillRect(dc, &all, GetStockObject(WHITE_BRUSH));
+    IntersectClipRect(dc, 10, 10, 60, 60);
+    IntersectClipRect(dc, 40, 40, 90, 90);
+    RECT box;
+    GetClipBox(dc, &box);
+    EXPECT_EQ(box.left, 40);
+    EXPECT_EQ(box.right, 60);
+    FillRect(dc, &all, GetStockObject(BLACK_BRUSH));
+    EXPECT_EQ(GetPixel(dc, 50, 50), RGB(0, 0, 0));
+    SelectClipRgn(dc, 0);
+    EXPECT_EQ(GetPixel(dc, 20, 20), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 70, 70), RGB(255, 255, 255));
+    // XOR drawing twice restores what was there.
+    SetROP2(dc, R2_XORPEN);
+    SelectObject(dc, CreatePen(PS_SOLID, 1, RGB(255, 255, 255)));
+    MoveToEx(dc, 0, 5, nullptr);
+    LineTo(dc, 100, 5);
+    EXPECT_EQ(GetPixel(dc, 30, 5), RGB(0, 0, 0));
+    MoveToEx(dc, 0, 5, nullptr);
+    LineTo(dc, 100, 5);
+    EXPECT_EQ(GetPixel(dc, 30, 5), RGB(255, 255, 255));
+    ReleaseDC(h, dc);
+}
+
+TEST_F(Gdi, AnOpaqueFillOfTheWholeClientAreaStartsANewList) {
+    HWND h = top("List");
+    HDC dc = GetDC(h);
+    MoveToEx(dc, 0, 0, nullptr);
+    LineTo(dc, 5, 5);
+    RECT part{0, 0, 10, 10}, all;
+    GetClientRect(h, &all);
+    FillRect(dc, &part, GetStockObject(GRAY_BRUSH));
+    EXPECT_EQ(w16::GetDisplayList(h)->ops.size(), 2u);
+    FillRect(dc, &all, GetStockObject(WHITE_BRUSH));
+    const w16::DisplayList* l = w16::GetDisplayList(h);
+    ASSERT_EQ(l->ops.size(), 1u);
+    EXPECT_EQ(l->dropped, 2u);
+    ReleaseDC(h, dc);
+}
+
+#ifdef W16_SCREENSHOTS
+TEST_F(Gdi, ScreenshotShowsTheWindowWithALineARectangleAndText) {
+    HWND h = top("Screenshot", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 320, 200);
+    HMENU bar = CreateMenu();
+    AppendMenu(bar, MF_STRING, 1, "&File");
+    AppendMenu(bar, MF_STRING, 2, "&Help");
+    SetMenu(h, bar);
+    drain();  // the first paint erases with the class brush
+    HDC dc = GetDC(h);
+    HPEN pen = CreatePen(PS_SOLID, 2, RGB(200, 0, 0));
+    SelectObject(dc, pen);
+    MoveToEx(dc, 10, 10, nullptr);
+    LineTo(dc, 290, 120);
+    RECT r{30, 60, 130, 110};
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 200));
+    FillRect(dc, &r, blue);
+    HFONT f = CreateFont(20, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, PROOF_QUALITY, FF_SWISS, "Arial");
+    SelectObject(dc, f);
+    TextOut(dc, 150, 20, "Hello, Quorvel", 14);
+    ReleaseDC(h, dc);
+
+    const char* path = "platform-screenshot.png";
+    ASSERT_TRUE(w16::WriteScreenshot(h, path));
+    std::ifstream in(path, std::ios::binary);
+    char sig[8];
+    in.read(sig, 8);
+    EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+    // Client origin: frame 4 and caption 20 and menu bar 20 down, frame 4 across.
+    int ox = 4, oy = 4 + 20 + 20;
+    EXPECT_EQ(w16::ScreenshotPixel(h, ox + 80, oy + 85), 0xC80000u);  // 0xBBGGRR: blue 200
+    EXPECT_EQ(w16::ScreenshotPixel(h, ox + 5, oy + 100), 0xFFFFFFu);  // the erased background
+    EXPECT_EQ(w16::ScreenshotPixel(h, 0, 0), 0x000000u);              // the frame's outline
+    int inked = 0;
+    for (int x = 150; x < 150 + 14 * 10; ++x)
+        for (int y = 20; y < 40; ++y)
+            if (w16::ScreenshotPixel(h, ox + x, oy + y) != 0xFFFFFFu) ++inked;
+    EXPECT_GT(inked, 100);  // the text left ink in its extent
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,167 @@
+// Input: scripted clicks, keys and text reach windows as messages with
+// client coordinates and key flags; double clicks only for CS_DBLCLKS
+// classes; capture and disabled windows; the ends of a script.
+#include <fstream>
+
+#include "shellapi.h"
+#include "w16test.h"
+
+namespace {
+
+class Input : public W16Test {
+protected:
+    // Runs the message loop until the script has been taken and its
+    // messages dispatched.
+    void run(const std::string& script) {
+        std::string err;
+        ASSERT_TRUE(w16::LoadScript(script, &err)) << err;
+        while (w16::StepScript()) drain();
+    }
+    std::vector<UINT> mouse(HWND h) {
+        std::vector<UINT> r;
+        for (const Seen& s : seen())
+            if (s.hwnd == h && s.msg >= WM_LBUTTONDOWN && s.msg <= WM_MBUTTONDBLCLK) r.push_back(s.msg);
+        return r;
+    }
+};
+
+TEST_F(Input, ClickArrivesWithClientCoordinatesAndKeyFlags) {
+    HWND f = top("Main");
+    HWND k = child(f, 5, 10, 10, 100, 80);
+    drain();
+    seen().clear();
+    run("click \"Main\"/#5 12 34 shift\nclick #5 3 4 right\n");
+    std::vector<Seen> down = of(k, WM_LBUTTONDOWN), up = of(k, WM_LBUTTONUP);
+    ASSERT_EQ(down.size(), 1u);
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_EQ(LOWORD(down[0].lp), 12);
+    EXPECT_EQ(HIWORD(down[0].lp), 34);
+    EXPECT_EQ(down[0].wp, MK_LBUTTON | MK_SHIFT);
+    EXPECT_EQ(up[0].wp, MK_SHIFT);
+    std::vector<Seen> rdown = of(k, WM_RBUTTONDOWN);
+    ASSERT_EQ(rdown.size(), 1u);
+    EXPECT_EQ(rdown[0].wp, MK_RBUTTON);
+    EXPECT_EQ(LOWORD(rdown[0].lp), 3);
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(k, &p);
+    EXPECT_EQ(p.x, 3);
+    EXPECT_EQ(p.y, 4);
+}
+
+TEST_F(Input, DoubleClicksOnlyForClassesThatAskForThem) {
+    HWND f = top("Main");
+    HWND plain = child(f, 1, 0, 0, 50, 50, "rec");
+    HWND dbl = child(f, 2, 60, 0, 50, 50, "recdbl");
+    drain();
+    seen().clear();
+    run("dblclick #1\ndblclick #2\nclick #2\nclick #2\n");
+    EXPECT_EQ(mouse(plain), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+    // Two separate clicks are too far apart in time to make a double click.
+    EXPECT_EQ(mouse(dbl), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP,
+                                             WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+}
+
+TEST_F(Input, CaptureTakesTheMouseAndDisabledWindowsGetNone) {
+    HWND f = top("Main");
+    HWND a = child(f, 1, 0, 0, 50, 50);
+    HWND b = child(f, 2, 60, 0, 50, 50);
+    drain();
+    setHook([&](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
+        if (h == a && m == WM_LBUTTONDOWN) SetCapture(a);
+        return false;
+    });
+    seen().clear();
+    run("drag #1 10 10 70 10\n");
+    std::vector<Seen> up = of(a, WM_LBUTTONUP);
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_EQ(static_cast<int16_t>(LOWORD(up[0].lp)), 70);  // outside a, still sent to a
+    EXPECT_TRUE(mouse(b).empty());
+    ReleaseCapture();
+    EnableWindow(b, FALSE);
+    seen().clear();
+    run("click #2\n");
+    EXPECT_TRUE(mouse(b).empty());
+    EXPECT_EQ(mouse(f).size(), 2u);  // a disabled child's clicks go to its parent
+    EnableWindow(f, FALSE);             // a disabled top-level window gets none
+    seen().clear();
+    run("click #2\n");
+    EXPECT_TRUE(mouse(b).empty());
+    EXPECT_TRUE(mouse(f).empty());
+}
+
+TEST_F(Input, TypedTextReachesTheFocusWindowAsCharacters) {
+    HWND f = top("Main");
+    HWND e = child(f, 9, 0, 0, 50, 20);
+    SetFocus(e);
+    drain();
+    seen().clear();
+    run("type \"(Hi) 2\"\nkey ctrl+c\nkey Return\n");
+    std::string typed;
+    for (const Seen& s : of(e, WM_CHAR)) typed += static_cast<char>(s.wp);
+    EXPECT_EQ(typed, "(Hi) 2\x03\r");
+    EXPECT_EQ(GetKeyState(VK_SHIFT) & 0x8000, 0);
+}
+
+TEST_F(Input, CloseAndDropActions) {
+    HWND f = top("Main");
+    child(f, 4, 0, 0, 50, 50);
+    DragAcceptFiles(f, TRUE);
+    drain();
+    std::vector<std::string> files;
+    POINT at{};
+    setHook([&](HWND h, UINT m, WPARAM wp, LPARAM, LRESULT*) {
+        if (h == f && m == WM_DROPFILES) {
+            HDROP d = wp;
+            UINT n = DragQueryFile(d, 0xFFFF, nullptr, 0);
+            for (UINT i = 0; i < n; ++i) {
+                char buf[100];
+                DragQueryFile(d, i, buf, sizeof buf);
+                files.push_back(buf);
+            }
+            DragQueryPoint(d, &at);
+            DragFinish(d);
+        }
+        return false;
+    });
+    run("drop #4 5 6 \"a.nlk\" \"b c.nlk\"\nclose \"Main\"\n");
+    EXPECT_EQ(files, (std::vector<std::string>{"a.nlk", "b c.nlk"}));
+    EXPECT_EQ(at.x, 5 + 0);  // the child sits at the frame's client origin
+    EXPECT_EQ(at.y, 6);
+    EXPECT_FALSE(IsWindow(f));  // the close box: WM_SYSCOMMAND, WM_CLOSE, DestroyWindow
+}
+
+TEST_F(Input, ExhaustedScriptEndsTheRunWithTheDiagnosticCode) {
+    EXPECT_EXIT(
+        {
+            w16::LoadScript("click @5,5\n");
+            MSG m;
+            while (GetMessage(&m, 0, 0, 0)) DispatchMessage(&m);
+        },
+        ::testing::ExitedWithCode(W16_EXIT_SCRIPT_EXHAUSTED), "input script is exhausted");
+}
+
+TEST_F(Input, ScriptLinesThatCannotBeCarriedOutEndTheRun) {
+    std::string err;
+    EXPECT_FALSE(w16::LoadScript("click #1\nfly away\n", &err));
+    EXPECT_NE(err.find("line 2"), std::string::npos);
+    EXPECT_EXIT(
+        {
+            w16::LoadScript("click \"No such window\"\n");
+            MSG m;
+            GetMessage(&m, 0, 0, 0);
+        },
+        ::testing::ExitedWithCode(W16_EXIT_SCRIPT_ERROR), "no window");
+}
+
+TEST_F(Input, MessageBoxAnswersComeFromTheScript) {
+    w16::LoadScript("msgbox no\n");
+    EXPECT_EQ(MessageBox(0, "Really?", "Question", MB_YESNO), IDNO);
+    EXPECT_EQ(MessageBox(0, "Again?", "Question", MB_YESNO), IDYES);  // the default button
+    EXPECT_EQ(MessageBox(0, "Done", "Note", MB_OK), IDOK);
+    std::vector<std::string> ev = w16::TakeEvents();
+    ASSERT_EQ(ev.size(), 3u);
+    EXPECT_EQ(ev[0], "MessageBox \"Question\" \"Really?\" -> 7");
+}
+
+}  // namespace
