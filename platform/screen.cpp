@@ -152,33 +152,21 @@ bool WriteScreenshot(HWND hwnd, const char* path) {
     Canvas c;
     if (!compose(hwnd, &c) || c.s.w == 0 || c.s.h == 0 || !path) return false;
 #ifdef W16_HAVE_PNG
-    FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
+    std::vector<png_byte> rgb(static_cast<size_t>(c.s.w) * static_cast<size_t>(c.s.h) * 3);
+    for (size_t i = 0; i < c.s.px.size(); ++i) {
+        uint32_t p = c.s.px[i];
+        rgb[i * 3] = GetRValue(p);
+        rgb[i * 3 + 1] = GetGValue(p);
+        rgb[i * 3 + 2] = GetBValue(p);
     }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(c.s.w), static_cast<png_uint_32>(c.s.h), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<size_t>(c.s.w) * 3);
-    for (int y = 0; y < c.s.h; ++y) {
-        for (int x = 0; x < c.s.w; ++x) {
-            uint32_t p = c.s.px[static_cast<size_t>(y * c.s.w + x)];
-            row[static_cast<size_t>(x * 3)] = GetRValue(p);
-            row[static_cast<size_t>(x * 3 + 1)] = GetGValue(p);
-            row[static_cast<size_t>(x * 3 + 2)] = GetBValue(p);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    img.width = static_cast<png_uint_32>(c.s.w);
+    img.height = static_cast<png_uint_32>(c.s.h);
+    img.format = PNG_FORMAT_RGB;
+    bool ok = png_image_write_to_file(&img, path, 0, rgb.data(), 0, nullptr) != 0;
+    png_image_free(&img);
+    return ok;
 #else
     return false;
 #endif
