@@ -278,10 +278,11 @@ LRESULT WINAPI DefWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_QUERYOPEN:
             return TRUE;
         case DM_SETDEFID:
-            if (w->dialog) w->defId = wp;
-            return w->dialog ? TRUE : 0;
+            // Remembered for every window: panels that are not dialogs have a default button too.
+            w->defId = wp;
+            return TRUE;
         case DM_GETDEFID:
-            return w->dialog && w->defId ? MAKELRESULT(w->defId, DC_HASDEFID) : 0;
+            return w->defId ? MAKELRESULT(w->defId, DC_HASDEFID) : 0;
         case WM_SETFONT:
             if (w->dialog) w->dlgFont = wp;
             return 0;

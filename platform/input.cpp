@@ -2,6 +2,7 @@
 #include "input.h"
 
 #include <cstring>
+#include <strings.h>
 #include <deque>
 #include <optional>
 
@@ -132,6 +133,15 @@ MSG convert(const RawInput& in) {
             if (!captureWindow()) {
                 HWND top = topLevelOf(target);
                 if (top != activeWindow()) activateWindow(top, WA_CLICKACTIVE);
+                if (!win(target)) return m;
+                // A press inside an MDI child activates that child.
+                for (Window* x = win(target); x && x->parent; x = win(x->parent)) {
+                    Window* p = win(x->parent);
+                    if (p && strcasecmp(p->cls->name.c_str(), "mdiclient") == 0) {
+                        sendMsg(p->h, WM_MDIACTIVATE, x->h, 0);
+                        break;
+                    }
+                }
                 if (!win(target)) return m;
             }
             bool dbl = s.lastDownButton == b && s.lastDownWnd == target &&

@@ -89,6 +89,22 @@
 #define DM_SETDEFID (WM_USER + 1)
 #define DC_HASDEFID 0x534B
 
+// WM_GETDLGCODE answers.
+#define DLGC_WANTARROWS 0x0001
+#define DLGC_WANTTAB 0x0002
+#define DLGC_WANTALLKEYS 0x0004
+#define DLGC_WANTMESSAGE 0x0004
+#define DLGC_HASSETSEL 0x0008
+#define DLGC_DEFPUSHBUTTON 0x0010
+#define DLGC_UNDEFPUSHBUTTON 0x0020
+#define DLGC_RADIOBUTTON 0x0040
+#define DLGC_WANTCHARS 0x0080
+#define DLGC_STATIC 0x0100
+#define DLGC_BUTTON 0x2000
+
+// The click notification of buttons, which the dialog manager also sends.
+#define BN_CLICKED 0
+
 // WM_ACTIVATE states.
 #define WA_INACTIVE 0
 #define WA_ACTIVE 1
@@ -531,6 +547,9 @@ HWND WINAPI CreateDialog(HINSTANCE inst, LPCSTR templ, HWND owner, DLGPROC proc)
 HWND WINAPI CreateDialogParam(HINSTANCE inst, LPCSTR templ, HWND owner, DLGPROC proc, LPARAM init);
 LRESULT WINAPI DefDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LONG WINAPI SendDlgItemMessage(HWND dlg, int id, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL WINAPI IsDialogMessage(HWND dlg, LPMSG msg);
+HWND WINAPI GetNextDlgTabItem(HWND dlg, HWND ctl, BOOL previous);
+HWND WINAPI GetNextDlgGroupItem(HWND dlg, HWND ctl, BOOL previous);
 
 // Painting.
 HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT ps);

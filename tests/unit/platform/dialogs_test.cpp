@@ -1,0 +1,115 @@
+// The dialog manager's keyboard interface and the MDI client.
+#include "w16test.h"
+
+namespace {
+
+class Dialogs : public W16Test {
+protected:
+    void press(HWND dlg, int vk, bool shift = false) {
+        if (shift) w16::InjectKey(VK_SHIFT, true);
+        w16::InjectKey(vk, true);
+        w16::InjectKey(vk, false);
+        if (shift) w16::InjectKey(VK_SHIFT, false);
+        MSG m;
+        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE))
+            if (!IsDialogMessage(dlg, &m)) {
+                TranslateMessage(&m);
+                DispatchMessage(&m);
+            }
+    }
+};
+
+TEST_F(Dialogs, TabReturnAndEscapeAreTheDialogManagersUnlessTheControlWantsThem) {
+    HWND f = top("Panel host");
+    HWND panel = child(f, 50, 0, 0, 200, 100);
+    HWND a = child(panel, 1, 0, 0, 50, 20, "rec", WS_CHILD | WS_VISIBLE | WS_TABSTOP);
+    child(panel, 2, 0, 30, 50, 20, "rec", WS_CHILD | WS_VISIBLE);  // no tab stop
+    HWND c = child(panel, 3, 0, 60, 50, 20, "rec", WS_CHILD | WS_VISIBLE | WS_TABSTOP);
+    HWND other = top("Other");
+    drain();
+    BringWindowToTop(f);
+    SetFocus(a);
+    SendMessage(panel, DM_SETDEFID, 3, 0);
+    // Like a multi-line edit control, c wants Return (and only Return).
+    setHook([&](HWND h, UINT m, WPARAM, LPARAM lp, LRESULT* r) {
+        if (m == WM_GETDLGCODE && h == c) {
+            const MSG* k = reinterpret_cast<const MSG*>(lp);
+            *r = k && k->wParam == VK_RETURN ? DLGC_WANTALLKEYS : 0;
+            return true;
+        }
+        return false;
+    });
+    drain();
+    seen().clear();
+    press(panel, VK_TAB);
+    EXPECT_EQ(GetFocus(), c);
+    press(panel, VK_TAB);
+    EXPECT_EQ(GetFocus(), a);
+    press(panel, VK_TAB, true);
+    EXPECT_EQ(GetFocus(), c);
+    // The focus control wants every key: Return reaches it as a character.
+    press(panel, VK_RETURN);
+    EXPECT_TRUE(of(panel, WM_COMMAND).empty());
+    ASSERT_EQ(of(c, WM_CHAR).size(), 1u);
+    SetFocus(a);
+    press(panel, VK_RETURN);
+    press(panel, VK_ESCAPE);
+    std::vector<Seen> cmds = of(panel, WM_COMMAND);
+    ASSERT_EQ(cmds.size(), 2u);
+    EXPECT_EQ(cmds[0].wp, 3);  // the default id
+    EXPECT_EQ(LOWORD(cmds[0].lp), c);
+    EXPECT_EQ(HIWORD(cmds[0].lp), BN_CLICKED);
+    EXPECT_EQ(cmds[1].wp, IDCANCEL);
+    // Messages of other windows are not the dialog's.
+    MSG m{};
+    m.hwnd = other;
+    m.message = WM_USER;
+    EXPECT_FALSE(IsDialogMessage(panel, &m));
+    m.hwnd = a;
+    EXPECT_TRUE(IsDialogMessage(panel, &m));  // dispatched by the dialog manager
+    EXPECT_EQ(of(a, WM_USER).size(), 1u);
+}
+
+TEST_F(Dialogs, MdiClientMakesActivatesAndListsChildren) {
+    HWND frame = top("MDI", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300);
+    HMENU source = LoadMenu(w16::Instance(), "kvDefaultMenu");
+    HMENU windowMenu = GetSubMenu(source, 0);
+    CLIENTCREATESTRUCT ccs{windowMenu, 4100};
+    HWND client = CreateWindow("mdiclient", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0,
+                               frame, 0, w16::Instance(), &ccs);
+    ASSERT_NE(client, 0);
+    DefFrameProc(frame, client, WM_SIZE, SIZE_RESTORED, 0);
+    RECT fc, cc;
+    GetClientRect(frame, &fc);
+    GetClientRect(client, &cc);
+    EXPECT_EQ(cc.right, fc.right);
+    EXPECT_EQ(cc.bottom, fc.bottom);
+
+    MDICREATESTRUCT mc{"rec", "One", w16::Instance(), CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, 0, 0};
+    seen().clear();
+    HWND one = static_cast<HWND>(SendMessage(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mc)));
+    mc.szTitle = "Two";
+    HWND two = static_cast<HWND>(SendMessage(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mc)));
+    ASSERT_NE(one, 0);
+    ASSERT_NE(two, 0);
+    EXPECT_EQ(GetParent(one), client);
+    EXPECT_EQ(SendMessage(client, WM_MDIGETACTIVE, 0, 0), two);
+    std::vector<Seen> off = of(one, WM_MDIACTIVATE);
+    ASSERT_EQ(off.size(), 2u);
+    EXPECT_EQ(off[1].wp, FALSE);
+    EXPECT_EQ(LOWORD(off[1].lp), two);  // activated
+    EXPECT_EQ(HIWORD(off[1].lp), one);  // deactivated
+    // The window menu lists the children from 4100 on; choosing one activates it.
+    EXPECT_EQ(GetMenuItemCount(windowMenu), 6);
+    char buf[32];
+    GetMenuString(windowMenu, 4100, buf, sizeof buf, MF_BYCOMMAND);
+    EXPECT_STREQ(buf, "&1 One");
+    DefFrameProc(frame, client, WM_COMMAND, 4100, 0);
+    EXPECT_EQ(SendMessage(client, WM_MDIGETACTIVE, 0, 0), one);
+    SendMessage(client, WM_MDIDESTROY, one, 0);
+    EXPECT_FALSE(IsWindow(one));
+    EXPECT_EQ(SendMessage(client, WM_MDIGETACTIVE, 0, 0), two);
+    EXPECT_EQ(GetMenuItemCount(windowMenu), 5);
+}
+
+}  // namespace
