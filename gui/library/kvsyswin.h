@@ -1,0 +1,119 @@
+// System windows: the per-window objects that own a library window's handle
+// and receive its messages, and the two window procedures that find the
+// system window of a handle and turn each message into a call of one of its
+// operations.
+#pragma once
+
+#include <cstdint>
+
+#include "kvroot.h"
+#include "shellapi.h"
+#include "windows.h"
+
+class kvGenericWindow;
+
+class kvSysWindow : public kvRootObject {
+ public:
+  kvSysWindow();
+  // Leaves the window-handle list.
+  ~kvSysWindow() override;
+  kvSysWindow(const kvSysWindow&) = delete;
+  kvSysWindow& operator=(const kvSysWindow&) = delete;
+
+  // Logical units to device pixels and back, through the scroll offset.
+  virtual void LogicalToDevice(float x, float y, int16_t* deviceX, int16_t* deviceY);
+  virtual void DeviceToLogical(int16_t x, int16_t y, float* logicalX, float* logicalY);
+  virtual void OnCreate(CREATESTRUCT* create);
+  // Operations answering a flag return true when they handled the message.
+  virtual bool OnPaint();
+  virtual void OnSize(int width, int height, int sizeType);
+  virtual void OnHScroll(int code, int position, HWND control);
+  virtual void OnVScroll(int code, int position, HWND control);
+  virtual bool OnCommand(WORD id, WORD notification, HWND control);
+  virtual HBRUSH OnCtlColor(HDC dc, HWND control, int controlType, UINT message, WPARAM wParam, LPARAM lParam);
+  virtual bool EraseBackground(HDC dc);
+  virtual void MenuSelect(WORD id, WORD flags, HMENU menu);
+  virtual bool OnClose();
+  virtual bool OnDestroy();
+  virtual bool OnSetFocus(HWND losing);
+  virtual bool OnKillFocus(WORD value);
+  virtual void OnDropFiles(HDROP drop);
+  virtual void OnLeftDown(int x, int y, WORD keys);
+  virtual void OnLeftUp(int x, int y, WORD keys);
+  virtual void OnLeftDoubleClick(int x, int y, WORD keys);
+  virtual void OnMiddleDown(int x, int y, WORD keys);
+  virtual void OnMiddleUp(int x, int y, WORD keys);
+  virtual void OnMiddleDoubleClick(int x, int y, WORD keys);
+  virtual void OnRightDown(int x, int y, WORD keys);
+  virtual void OnRightUp(int x, int y, WORD keys);
+  virtual void OnRightDoubleClick(int x, int y, WORD keys);
+  virtual void OnMouseMove(int x, int y, WORD keys);
+  virtual void OnMouseEnter(int x, int y, WORD keys);
+  virtual void OnMouseLeave(int x, int y, WORD keys);
+  // isCharacter: 1 for WM_CHAR, 0 for a key going down.
+  virtual void OnChar(WORD key, bool isCharacter);
+  virtual int OnActivate(int state, HWND other, bool minimized);
+  virtual int16_t MDIActivate(bool activate, HWND activated, HWND deactivated);
+  virtual LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // True when the message was consumed.
+  virtual bool PreTranslate(MSG* message);
+  // Takes the system window off its window and destroys the window.
+  virtual BOOL Detach();
+
+  // Creates the window: from the dialog template when one is named, else
+  // of the class. Negative x, y, width or height take the default extent
+  // (up to the parent's size, or 100 pixels).
+  void Create(kvSysWindow* parent, const char* className, kvGenericWindow* window, const char* title, int x,
+              int y, int width, int height, DWORD style, const char* dialogTemplate, DWORD extendedStyle);
+
+  // A device context for drawing outside painting: the paint device context
+  // while painting, else one from the window shared by nested borrows.
+  HDC BorrowDC();
+  void ReturnDC();
+
+  UINT lastMessage = 0;
+  WPARAM lastWParam = 0;
+  LPARAM lastLParam = 0;
+  int16_t scrollByWindowH = 1;
+  int16_t scrollByWindowV = 1;
+  int16_t pixelsPerUnitH = 0;
+  int16_t pixelsPerUnitV = 0;
+  int16_t unitsH = 0;
+  int16_t unitsV = 0;
+  int16_t unitsPerPageH = 0;
+  int16_t unitsPerPageV = 0;
+  int16_t scrollPositionH = 0;
+  int16_t scrollPositionV = 0;
+  float lastMouseX = -1.0f;
+  float lastMouseY = -1.0f;
+  int16_t lastMouseEventType = -1;
+  HWND hwnd = 0;
+  HACCEL accelerators = 0;
+  HMENU menu = 0;
+  int16_t isCanvas = 0;
+  int16_t isDialog = 0;
+  HDC paintDC = 0;
+  HBRUSH backgroundBrush = 0;
+  kvGenericWindow* window = nullptr;
+  HDC borrowedDC = 0;
+  int16_t borrowCount = 0;
+};
+
+extern "C" {
+LRESULT CALLBACK KVWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL CALLBACK KVDLGPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+}
+
+// The system window whose window is being created right now, so that the
+// messages sent during creation find it; null otherwise.
+extern kvSysWindow* kvWindowBeingCreated;
+// Set while Shift or Control is down (from the key messages).
+extern int16_t kvShiftDown;
+extern int16_t kvControlDown;
+
+// The system window of a handle, from the window-handle list; null when
+// none.
+kvSysWindow* FindSysWindow(HWND hwnd);
+
+// Takes the "&Window" pop-up out of the window's menu (it is not destroyed).
+void RemoveWindowMenu(kvSysWindow* sysWindow);
