@@ -148,6 +148,31 @@ TEST_F(Entry, TheQuitMessageEndsTheLoopWithItsCode) {
   delete frame;
 }
 
+TEST_F(Entry, TheIdleFunctionRunsOnceEachTimeTheQueueIsFoundEmpty) {
+  static int idles;
+  idles = 0;
+  int idlesAtClose = -1;
+  TestApp app;
+  app.idleFunction = [](kvApp*) { idles++; };
+  Frame* frame = nullptr;
+  app.onInit = [&](TestApp&) -> kvGenericWindow* {
+    frame = new Frame();
+    frame->sys->onClose = [&] {
+      idlesAtClose = idles;
+      PostQuitMessage(3);
+    };
+    return &frame->window;
+  };
+  // The close arrives only once the loop waits for input.
+  ASSERT_TRUE(w16::LoadScript("close \"frame\"\n"));
+  EXPECT_EQ(Run(""), 3);
+  EXPECT_EQ(idlesAtClose, 1);
+  EXPECT_EQ(idles, 1);  // the quit message was waiting: no idle call before it
+  EXPECT_EQ(app.IdleHook(), 0);
+  EXPECT_EQ(idles, 2);
+  delete frame;
+}
+
 class Loop : public LibraryTest {};
 
 TEST_F(Loop, DrainingLeavesTheQuitMessageForTheMainLoop) {

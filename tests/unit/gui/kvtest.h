@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,7 @@ class RecordingSysWindow : public kvSysWindow {
   void MenuSelect(WORD id, WORD flags, HMENU menu) override { Note("MenuSelect", id, flags, menu); }
   bool OnClose() override {
     Note("OnClose");
+    if (onClose) onClose();
     return answer;
   }
   bool OnDestroy() override {
@@ -169,6 +171,7 @@ class RecordingSysWindow : public kvSysWindow {
   }
 
   std::vector<std::string> calls;
+  std::function<void()> onClose;
   bool answer = true;
   bool noteDefaults = true;
   bool consumes = false;

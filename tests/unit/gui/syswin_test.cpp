@@ -237,6 +237,22 @@ TEST_F(SysWindows, DialogProcedureDispatch) {
   EXPECT_EQ(KVDLGPROC(0, WM_CLOSE, 0, 0), 0);  // no system window: nothing
 }
 
+TEST_F(SysWindows, DroppedFilesReachTheWindowObject) {
+  RecordingSysWindow* s = MakeFrame();
+  DragAcceptFiles(s->hwnd, TRUE);
+  std::string longName(1500, 'n');
+  ASSERT_TRUE(w16::LoadScript("drop \"frame\" 5 6 \"a.nlk\" \"dir/b.nlk\" \"" + longName + "\"\n"));
+  MSG m;
+  for (int i = 0; i < 50 && (w16::ScriptRemaining() > 0 || PeekMessage(&m, 0, 0, 0, PM_NOREMOVE)); i++) {
+    GetMessage(&m, 0, 0, 0);
+    DispatchMessage(&m);
+  }
+  EXPECT_TRUE(Noted(s, "OnDropFiles"));
+  // A name longer than the scratch buffer arrives cut to fit it.
+  EXPECT_EQ(window.calls.back(),
+            "OnFilesDropped(3 a.nlk dir/b.nlk " + std::string(999, 'n') + " at 5,6)");
+}
+
 TEST_F(SysWindows, ControlColoursForStaticsAndButtons) {
   RecordingSysWindow* s = MakeFrame();
   HDC dc = GetDC(s->hwnd);
