@@ -28,13 +28,15 @@ uint32_t ValueOf(uint8_t r, uint8_t g, uint8_t b) {
 
 }  // namespace
 
-void* kvColour::operator new(size_t size) {
+// Kept out of line: inlined into its callers, the compiler would take the
+// global allocation inside for the one the class's delete must match.
+[[gnu::noinline]] void* kvColour::operator new(size_t size) {
   void* block = ::operator new(size);
   pendingColourBlock = block;
   return block;
 }
 
-void kvColour::operator delete(void* block) {
+[[gnu::noinline]] void kvColour::operator delete(void* block) {
   if (block == pendingColourBlock) pendingColourBlock = nullptr;
   ::operator delete(block);
 }

@@ -38,40 +38,30 @@ kvMouseEvent::kvMouseEvent(int16_t type) {
 int kvMouseEvent::ReadFrom(std::istream&) { return 0; }
 int kvMouseEvent::WriteTo(std::ostream&) { return 0; }
 
-bool kvMouseEvent::ButtonDown(int button) {
-  switch (button) {
-    case -1: return LeftDown() || MiddleDown() || RightDown();
-    case 1: return LeftDown();
-    case 2: return MiddleDown();
-    case 3: return RightDown();
-    default: return false;
-  }
+namespace {
+
+// The event types of each button (left, middle, right): down, up, double
+// click.
+constexpr int16_t kButtonTypes[3][3] = {
+    {kvEVENT_LEFT_DOWN, kvEVENT_LEFT_UP, kvEVENT_LEFT_DCLICK},
+    {kvEVENT_MIDDLE_DOWN, kvEVENT_MIDDLE_UP, kvEVENT_MIDDLE_DCLICK},
+    {kvEVENT_RIGHT_DOWN, kvEVENT_RIGHT_UP, kvEVENT_RIGHT_DCLICK},
+};
+enum { kDown, kUp, kDClick };
+
+// Whether the type is that action of the button (1 to 3, or -1 for any).
+bool IsAction(int16_t type, int button, int action) {
+  if (button == -1) return IsAction(type, 1, action) || IsAction(type, 2, action) || IsAction(type, 3, action);
+  return button >= 1 && button <= 3 && type == kButtonTypes[button - 1][action];
 }
 
-bool kvMouseEvent::ButtonDClick(int button) {
-  switch (button) {
-    case -1: return LeftDClick() || MiddleDClick() || RightDClick();
-    case 1: return LeftDClick();
-    case 2: return MiddleDClick();
-    case 3: return RightDClick();
-    default: return false;
-  }
-}
+}  // namespace
 
-bool kvMouseEvent::ButtonUp(int button) {
-  switch (button) {
-    case -1: return LeftUp() || MiddleUp() || RightUp();
-    case 1: return LeftUp();
-    case 2: return MiddleUp();
-    case 3: return RightUp();
-    default: return false;
-  }
-}
+bool kvMouseEvent::ButtonDown(int button) { return IsAction(eventType, button, kDown); }
+bool kvMouseEvent::ButtonDClick(int button) { return IsAction(eventType, button, kDClick); }
+bool kvMouseEvent::ButtonUp(int button) { return IsAction(eventType, button, kUp); }
 
-bool kvMouseEvent::Button(int button) {
-  if (button != -1 && (button < 1 || button > 3)) return false;
-  return ButtonUp(button) || ButtonDown(button) || ButtonDClick(button);
-}
+bool kvMouseEvent::Button(int button) { return ButtonUp(button) || ButtonDown(button) || ButtonDClick(button); }
 
 bool kvMouseEvent::ButtonIsDown(int button) {
   switch (button) {

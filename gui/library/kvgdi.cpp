@@ -54,6 +54,15 @@ void Delist(kvList* list, void* object) {
 
 uint32_t ValueOf(const kvColour* colour) { return colour ? colour->PixelValue() : 0; }
 
+// Puts a newly made colour in the slot and deletes the one it held. The new
+// colour is made before the old one goes, so an object can be given a copy
+// of its own colour.
+kvColour* Replace(kvColour*& slot, kvColour* made) {
+  delete slot;
+  slot = made;
+  return made;
+}
+
 bool SameComponents(const kvColour* a, const kvColour* b) {
   return a && b && a->Red() == b->Red() && a->Green() == b->Green() && a->Blue() == b->Blue();
 }
@@ -76,27 +85,9 @@ kvGenericPen::kvGenericPen() { kindId = kvKIND_PEN; }
 
 kvGenericPen::~kvGenericPen() { delete colour; }
 
-// The new colour is made before the old one goes, so a pen can be given a
-// copy of its own colour.
-void kvGenericPen::ReplaceColour(kvColour* replacement) {
-  delete colour;
-  colour = replacement;
-}
-
-kvColour* kvGenericPen::SetColour(int16_t r, int16_t g, int16_t b) {
-  ReplaceColour(new kvColour(r, g, b));
-  return colour;
-}
-
-kvColour* kvGenericPen::SetColour(const char* colourName) {
-  ReplaceColour(new kvColour(colourName));
-  return colour;
-}
-
-kvColour* kvGenericPen::SetColour(const kvColour& c) {
-  ReplaceColour(new kvColour(c));
-  return colour;
-}
+kvColour* kvGenericPen::SetColour(int16_t r, int16_t g, int16_t b) { return Replace(colour, new kvColour(r, g, b)); }
+kvColour* kvGenericPen::SetColour(const char* name) { return Replace(colour, new kvColour(name)); }
+kvColour* kvGenericPen::SetColour(const kvColour& c) { return Replace(colour, new kvColour(c)); }
 
 void kvGenericPen::SetWidth(int16_t w) { width = w; }
 void kvGenericPen::SetStyle(int16_t s) { style = s; }
@@ -185,25 +176,9 @@ kvGenericBrush::kvGenericBrush() { kindId = kvKIND_BRUSH; }
 
 kvGenericBrush::~kvGenericBrush() { delete colour; }
 
-void kvGenericBrush::ReplaceColour(kvColour* replacement) {
-  delete colour;
-  colour = replacement;
-}
-
-kvColour* kvGenericBrush::SetColour(int16_t r, int16_t g, int16_t b) {
-  ReplaceColour(new kvColour(r, g, b));
-  return colour;
-}
-
-kvColour* kvGenericBrush::SetColour(const char* colourName) {
-  ReplaceColour(new kvColour(colourName));
-  return colour;
-}
-
-kvColour* kvGenericBrush::SetColour(const kvColour& c) {
-  ReplaceColour(new kvColour(c));
-  return colour;
-}
+kvColour* kvGenericBrush::SetColour(int16_t r, int16_t g, int16_t b) { return Replace(colour, new kvColour(r, g, b)); }
+kvColour* kvGenericBrush::SetColour(const char* name) { return Replace(colour, new kvColour(name)); }
+kvColour* kvGenericBrush::SetColour(const kvColour& c) { return Replace(colour, new kvColour(c)); }
 
 void kvGenericBrush::SetStyle(int16_t s) { style = s; }
 void kvGenericBrush::SetStipple(kvBitmap* b) { stipple = b; }

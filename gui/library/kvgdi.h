@@ -90,9 +90,6 @@ class kvGenericPen : public kvRootObject {
   int16_t dashCount = 0;
   const int8_t* dashes = nullptr;
   kvColour* colour = nullptr;
-
- protected:
-  void ReplaceColour(kvColour* replacement);
 };
 
 class kvPen : public kvGenericPen {
@@ -143,9 +140,6 @@ class kvGenericBrush : public kvRootObject {
   int16_t style = kvSOLID;
   kvBitmap* stipple = nullptr;
   kvColour* colour = nullptr;
-
- protected:
-  void ReplaceColour(kvColour* replacement);
 };
 
 class kvBrush : public kvGenericBrush {

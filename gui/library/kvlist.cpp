@@ -230,6 +230,14 @@ uint32_t Magnitude(int64_t k) { return static_cast<uint32_t>(k < 0 ? -k : k); }
 // same bit pattern, which no other key has.
 int32_t StoredKey(int32_t key) { return static_cast<int32_t>(Magnitude(key)); }
 
+// Deletes the node found in the bucket list and returns what it carried.
+void* TakeOut(kvList* list, kvNode* node) {
+  if (!node) return nullptr;
+  void* object = node->payload;
+  list->DeleteNode(node);
+  return object;
+}
+
 }  // namespace
 
 kvHashTable::kvHashTable(int16_t /*keyType*/, int32_t n) : size(n > 0 ? n : 1) {
@@ -273,11 +281,7 @@ void* kvHashTable::Fetch(int32_t key) const {
 
 void* kvHashTable::Withdraw(int32_t key) {
   kvList* list = buckets[BucketOf(Magnitude(key))];
-  kvNode* node = list ? list->FindKey(StoredKey(key)) : nullptr;
-  if (!node) return nullptr;
-  void* object = node->payload;
-  list->DeleteNode(node);
-  return object;
+  return list ? TakeOut(list, list->FindKey(StoredKey(key))) : nullptr;
 }
 
 void kvHashTable::Store(const char* key, void* object) {
@@ -292,11 +296,7 @@ void* kvHashTable::Fetch(const char* key) const {
 
 void* kvHashTable::Withdraw(const char* key) {
   kvList* list = buckets[BucketOf(MakeKey(key))];
-  kvNode* node = list ? list->FindStringKey(key) : nullptr;
-  if (!node) return nullptr;
-  void* object = node->payload;
-  list->DeleteNode(node);
-  return object;
+  return list ? TakeOut(list, list->FindStringKey(key)) : nullptr;
 }
 
 void kvHashTable::Store(int32_t hash, int32_t key, void* object) {
@@ -311,11 +311,7 @@ void* kvHashTable::Fetch(int32_t hash, int32_t key) const {
 
 void* kvHashTable::Withdraw(int32_t hash, int16_t key) {
   kvList* list = buckets[BucketOf(hash)];
-  kvNode* node = list ? list->FindKey(key) : nullptr;
-  if (!node) return nullptr;
-  void* object = node->payload;
-  list->DeleteNode(node);
-  return object;
+  return list ? TakeOut(list, list->FindKey(key)) : nullptr;
 }
 
 void kvHashTable::Store(int32_t hash, const char* key, void* object) {
@@ -330,11 +326,7 @@ void* kvHashTable::Fetch(int32_t hash, const char* key) const {
 
 void* kvHashTable::Withdraw(int32_t hash, const char* key) {
   kvList* list = buckets[BucketOf(hash)];
-  kvNode* node = list ? list->FindStringKey(key) : nullptr;
-  if (!node) return nullptr;
-  void* object = node->payload;
-  list->DeleteNode(node);
-  return object;
+  return list ? TakeOut(list, list->FindStringKey(key)) : nullptr;
 }
 
 void kvHashTable::BeginFind() {

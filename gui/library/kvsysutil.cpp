@@ -99,26 +99,34 @@ int ReadProfileText(const char* section, const char* key, char** copy, const cha
   return 1;
 }
 
-int ReadProfileFloat(const char* section, const char* key, double* value, const char* file) {
+namespace {
+
+// Reads the key's text and hands it to the conversion; 0 when absent.
+template <typename Convert>
+int ReadProfileValue(const char* section, const char* key, const char* file, Convert convert) {
   char* text = nullptr;
   if (!ReadProfileText(section, key, &text, file)) return 0;
-  if (value) *value = std::strtod(text, nullptr);
+  convert(text);
   delete[] text;
   return 1;
+}
+
+}  // namespace
+
+int ReadProfileFloat(const char* section, const char* key, double* value, const char* file) {
+  return ReadProfileValue(section, key, file, [value](const char* t) {
+    if (value) *value = std::strtod(t, nullptr);
+  });
 }
 
 int ReadProfileLong(const char* section, const char* key, int32_t* value, const char* file) {
-  char* text = nullptr;
-  if (!ReadProfileText(section, key, &text, file)) return 0;
-  if (value) *value = static_cast<int32_t>(std::strtol(text, nullptr, 10));
-  delete[] text;
-  return 1;
+  return ReadProfileValue(section, key, file, [value](const char* t) {
+    if (value) *value = static_cast<int32_t>(std::strtol(t, nullptr, 10));
+  });
 }
 
 int ReadProfileInt(const char* section, const char* key, int16_t* value, const char* file) {
-  char* text = nullptr;
-  if (!ReadProfileText(section, key, &text, file)) return 0;
-  if (value) *value = static_cast<int16_t>(std::strtol(text, nullptr, 10));
-  delete[] text;
-  return 1;
+  return ReadProfileValue(section, key, file, [value](const char* t) {
+    if (value) *value = static_cast<int16_t>(std::strtol(t, nullptr, 10));
+  });
 }

@@ -256,6 +256,34 @@ void Remember(kvSysWindow* sysWindow, UINT message, WPARAM wParam, LPARAM lParam
 
 }  // namespace
 
+namespace {
+
+// The messages that both procedures hand on alike; true when the message
+// was one of them, with its result.
+bool DispatchCommon(kvSysWindow* s, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  *result = 0;
+  switch (message) {
+    case WM_CREATE: s->OnCreate(reinterpret_cast<CREATESTRUCT*>(lParam)); return true;
+    case WM_SIZE: s->OnSize(LOWORD(lParam), HIWORD(lParam), wParam); return true;
+    case WM_ACTIVATE: s->OnActivate(wParam, static_cast<HWND>(LOWORD(lParam)), HIWORD(lParam) != 0); return true;
+    case WM_SYSCOLORCHANGE: *result = DefWindowProc(hwnd, message, wParam, lParam); return true;
+    case WM_CTLCOLOR:
+      *result = s->OnCtlColor(static_cast<HDC>(wParam), static_cast<HWND>(LOWORD(lParam)), HIWORD(lParam), message,
+                              wParam, lParam);
+      return true;
+    case WM_COMMAND:
+      if (!s->OnCommand(wParam, HIWORD(lParam), static_cast<HWND>(LOWORD(lParam))))
+        *result = s->DefaultProc(message, wParam, lParam);
+      return true;
+    case WM_HSCROLL: s->OnHScroll(wParam, LOWORD(lParam), static_cast<HWND>(HIWORD(lParam))); return true;
+    case WM_VSCROLL: s->OnVScroll(wParam, LOWORD(lParam), static_cast<HWND>(HIWORD(lParam))); return true;
+    case WM_DROPFILES: s->OnDropFiles(static_cast<HDROP>(wParam)); return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 extern "C" LRESULT CALLBACK KVWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   kvSysWindow* s = reinterpret_cast<kvSysWindow*>(GetWindowLongPtr(hwnd, 0));
   if (!s) s = CreatingWindowFor(hwnd);
@@ -267,21 +295,14 @@ extern "C" LRESULT CALLBACK KVWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LP
   if (!s->hwnd) return DetachedDefault(s, hwnd, message, wParam, lParam);
   Remember(s, message, wParam, lParam);
 
+  LRESULT result;
+  if (DispatchCommon(s, hwnd, message, wParam, lParam, &result)) return result;
   switch (message) {
     case WM_SETFONT: return 0;
     case WM_INITDIALOG: return 1;
-    case WM_CREATE:
-      s->OnCreate(reinterpret_cast<CREATESTRUCT*>(lParam));
-      return 0;
     case WM_DESTROY:
       if (s->OnDestroy()) return 0;
       return s->DefaultProc(message, wParam, lParam);
-    case WM_SIZE:
-      s->OnSize(LOWORD(lParam), HIWORD(lParam), wParam);
-      return 0;
-    case WM_ACTIVATE:
-      s->OnActivate(wParam, static_cast<HWND>(LOWORD(lParam)), HIWORD(lParam) != 0);
-      return 0;
     case WM_SETFOCUS:
       if (s->OnSetFocus(static_cast<HWND>(wParam))) return 0;
       return s->DefaultProc(message, wParam, lParam);
@@ -299,10 +320,6 @@ extern "C" LRESULT CALLBACK KVWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LP
       if (IsIconic(hwnd)) return 1;
       if (s->EraseBackground(static_cast<HDC>(wParam))) return 1;
       return s->DefaultProc(message, wParam, lParam);
-    case WM_SYSCOLORCHANGE: return DefWindowProc(hwnd, message, wParam, lParam);
-    case WM_CTLCOLOR:
-      return s->OnCtlColor(static_cast<HDC>(wParam), static_cast<HWND>(LOWORD(lParam)), HIWORD(lParam), message,
-                           wParam, lParam);
     case WM_KEYDOWN:
       switch (wParam) {
         case VK_SHIFT: kvShiftDown = 1; break;
@@ -321,15 +338,6 @@ extern "C" LRESULT CALLBACK KVWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LP
     case WM_CHAR:
       s->OnChar(wParam, true);
       return 0;
-    case WM_COMMAND:
-      if (s->OnCommand(wParam, HIWORD(lParam), static_cast<HWND>(LOWORD(lParam)))) return 0;
-      return s->DefaultProc(message, wParam, lParam);
-    case WM_HSCROLL:
-      s->OnHScroll(wParam, LOWORD(lParam), static_cast<HWND>(HIWORD(lParam)));
-      return 0;
-    case WM_VSCROLL:
-      s->OnVScroll(wParam, LOWORD(lParam), static_cast<HWND>(HIWORD(lParam)));
-      return 0;
     case WM_MENUSELECT:
       s->MenuSelect(wParam, LOWORD(lParam), static_cast<HMENU>(HIWORD(lParam)));
       return 0;
@@ -345,9 +353,6 @@ extern "C" LRESULT CALLBACK KVWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LP
     case WM_RBUTTONDBLCLK: s->OnRightDoubleClick(LowSigned(lParam), HighSigned(lParam), wParam); return 0;
     case WM_MDIACTIVATE:
       return s->MDIActivate(wParam != 0, static_cast<HWND>(LOWORD(lParam)), static_cast<HWND>(HIWORD(lParam)));
-    case WM_DROPFILES:
-      s->OnDropFiles(static_cast<HDROP>(wParam));
-      return 0;
     default: return s->DefaultProc(message, wParam, lParam);
   }
 }
@@ -359,38 +364,13 @@ extern "C" BOOL CALLBACK KVDLGPROC(HWND hwnd, UINT message, WPARAM wParam, LPARA
   if (!s->hwnd) return static_cast<BOOL>(DetachedDefault(s, hwnd, message, wParam, lParam));
   Remember(s, message, wParam, lParam);
 
+  LRESULT result;
+  if (DispatchCommon(s, hwnd, message, wParam, lParam, &result)) return static_cast<BOOL>(result);
   switch (message) {
-    case WM_SETFONT:
-    case WM_INITDIALOG: return 0;
-    case WM_CREATE:
-      s->OnCreate(reinterpret_cast<CREATESTRUCT*>(lParam));
-      return 0;
-    case WM_SIZE:
-      s->OnSize(LOWORD(lParam), HIWORD(lParam), wParam);
-      return 0;
-    case WM_ACTIVATE:
-      s->OnActivate(wParam, static_cast<HWND>(LOWORD(lParam)), HIWORD(lParam) != 0);
-      return 0;
     case WM_SETFOCUS: return s->OnSetFocus(static_cast<HWND>(wParam));
     case WM_KILLFOCUS: return s->OnKillFocus(LOWORD(lParam));
     case WM_CLOSE: return s->OnClose() ? 0 : 1;
     case WM_ERASEBKGND: return s->EraseBackground(static_cast<HDC>(wParam));
-    case WM_SYSCOLORCHANGE: return static_cast<BOOL>(DefWindowProc(hwnd, message, wParam, lParam));
-    case WM_CTLCOLOR:
-      return s->OnCtlColor(static_cast<HDC>(wParam), static_cast<HWND>(LOWORD(lParam)), HIWORD(lParam), message,
-                           wParam, lParam);
-    case WM_COMMAND:
-      if (s->OnCommand(wParam, HIWORD(lParam), static_cast<HWND>(LOWORD(lParam)))) return 0;
-      return static_cast<BOOL>(s->DefaultProc(message, wParam, lParam));
-    case WM_HSCROLL:
-      s->OnHScroll(wParam, LOWORD(lParam), static_cast<HWND>(HIWORD(lParam)));
-      return 0;
-    case WM_VSCROLL:
-      s->OnVScroll(wParam, LOWORD(lParam), static_cast<HWND>(HIWORD(lParam)));
-      return 0;
-    case WM_DROPFILES:
-      s->OnDropFiles(static_cast<HDROP>(wParam));
-      return 0;
-    default: return 0;
+    default: return 0;  // WM_SETFONT, WM_INITDIALOG and the rest: the dialog manager's
   }
 }

@@ -127,8 +127,12 @@ TEST_F(Gdi, BrushStyles) {
     LOGBRUSH lb{};
     ASSERT_GT(GetObject(brush.gdiBrush, sizeof lb, &lb), 0) << c.style;
     EXPECT_EQ(lb.lbStyle, c.brushStyle) << c.style;
-    if (c.hatch >= 0) EXPECT_EQ(lb.lbHatch, c.hatch) << c.style;
-    if (c.brushStyle != BS_PATTERN) EXPECT_EQ(lb.lbColor, RGB(255, 0, 0)) << c.style;
+    if (c.hatch >= 0) {
+      EXPECT_EQ(lb.lbHatch, c.hatch) << c.style;
+    }
+    if (c.brushStyle != BS_PATTERN) {
+      EXPECT_EQ(lb.lbColor, RGB(255, 0, 0)) << c.style;
+    }
   }
 }
 
