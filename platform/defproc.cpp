@@ -259,6 +259,12 @@ LRESULT WINAPI DefWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_CLOSE:
             DestroyWindow(hwnd);
             return 0;
+        case WM_SYSKEYDOWN:
+            // Alt+F4 closes the top-level window.
+            if (wp == VK_F4 && (lp & 0x20000000)) {
+                if (HWND top = topLevelOf(hwnd)) sendMsg(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+            }
+            return 0;
         case WM_ACTIVATE:
             if (LOWORD(wp) != WA_INACTIVE && !HIWORD(lp)) SetFocus(hwnd);
             return 0;

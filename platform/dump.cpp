@@ -3,7 +3,9 @@
 // record of thin calls.
 #include <cstdio>
 
+#include "input.h"
 #include "menuintern.h"
+#include "resources.h"
 #include "w16hooks.h"
 #include "wintern.h"
 
@@ -63,6 +65,12 @@ std::string DumpState() {
     std::string out;
     std::vector<HWND> tops = topLevels();
     for (HWND t : tops) dumpWindow(t, "", out);
+    POINT p;
+    GetCursorPos(&p);
+    std::string shape = cursorName(currentCursor());
+    out += "pointer " + std::to_string(p.x) + " " + std::to_string(p.y);
+    if (!shape.empty()) out += " cursor " + shape;
+    out += "\n";
     const std::vector<std::string>& ev = eventsSoFar();
     if (!ev.empty()) {
         out += "events\n";

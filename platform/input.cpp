@@ -184,6 +184,8 @@ void resetInput() {
 DWORD nowMs() { return I().clock; }
 void advanceClock(DWORD ms) { I().clock += ms; }
 
+HCURSOR currentCursor() { return I().shape; }
+
 void queueInput(const RawInput& in) { I().raw.push_back(in); }
 bool inputQueued() { return is && !is->raw.empty(); }
 

@@ -18,6 +18,7 @@ struct RawInput {
 };
 
 void queueInput(const RawInput& in);
+HCURSOR currentCursor();
 bool inputQueued();
 // The message of the first queued input, converted once (hit-testing,
 // capture, focus and key state as they are now); hwnd 0 when it reaches no

@@ -145,7 +145,12 @@ bool pathTo(HMENU h, UINT id, std::vector<std::pair<HMENU, size_t>>& path, int d
 
 bool menuExists(HMENU m) { return menuOf(m) != nullptr; }
 
-void menusOfWindowGone(HWND) {}
+void menusOfWindowGone(HWND h) {
+    // A window's menu bar is destroyed with the window (pop-ups removed
+    // from it first survive).
+    Window* w = win(h);
+    if (w && !isChildStyle(w) && menuOf(w->menu)) DestroyMenu(w->menu);
+}
 
 void resetMenus() {
     delete menus;

@@ -142,6 +142,15 @@ bool compose(HWND hwnd, Canvas* out) {
 
 }  // namespace
 
+bool ComposeScreenshot(HWND hwnd, int* width, int* height, std::vector<uint32_t>* pixels) {
+    Canvas c;
+    if (!compose(hwnd, &c)) return false;
+    if (width) *width = c.s.w;
+    if (height) *height = c.s.h;
+    if (pixels) pixels->swap(c.s.px);
+    return true;
+}
+
 uint32_t ScreenshotPixel(HWND hwnd, int x, int y) {
     Canvas c;
     if (!compose(hwnd, &c) || x < 0 || y < 0 || x >= c.s.w || y >= c.s.h) return 0xFFFFFFFF;

@@ -309,6 +309,14 @@ int answerOf(const Action& a, const std::string& w) {
     fail(a, "unknown answer " + w);
 }
 
+// A disabled window's menu bar and close box do nothing, as for a user;
+// the record of thin calls says so.
+bool ignoredWhenDisabled(const Action& a, HWND h) {
+    if (isEnabledForInput(win(h))) return false;
+    RecordEvent("script line " + std::to_string(a.line) + ": " + a.words[0] + " ignored, the window is disabled");
+    return true;
+}
+
 void need(const Action& a, size_t n) {
     if (a.words.size() < n) fail(a, a.words[0] + ": missing arguments");
 }
@@ -385,6 +393,7 @@ bool perform(const Action& a) {
     if (verb == "menu") {
         need(a, 3);
         HWND h = resolve(a, a.words[1]);
+        if (ignoredWhenDisabled(a, h)) return false;
         HMENU bar = GetMenu(h);
         if (!bar) fail(a, "menu: the window has no menu bar");
         int id;
@@ -435,6 +444,7 @@ bool perform(const Action& a) {
     if (verb == "close") {
         need(a, 2);
         HWND h = resolve(a, a.words[1]);
+        if (ignoredWhenDisabled(a, h)) return false;
         postMsg(h, WM_SYSCOMMAND, SC_CLOSE, 0);
         return true;
     }

@@ -55,6 +55,7 @@ void ClearDisplayList(HWND hwnd);
 // The pixels of a top-level window, in window coordinates, with its frame,
 // caption, menu bar and scroll bars drawn; 0xRRGGBB values.
 bool WriteScreenshot(HWND hwnd, const char* path);
+bool ComposeScreenshot(HWND hwnd, int* width, int* height, std::vector<uint32_t>* pixels);
 uint32_t ScreenshotPixel(HWND hwnd, int x, int y);
 
 // The call trace of USER and GDI calls.

@@ -7,6 +7,7 @@
 
 #include "gdiintern.h"
 #include "trace.h"
+#include "w16hooks.h"
 #include "wintern.h"
 
 namespace w16 {
@@ -69,9 +70,26 @@ bool inTree(HWND root, HWND h) {
     return false;
 }
 
+void changed(HWND h) {
+    if (HWND top = topLevelOf(h)) CurrentPresenter().WindowChanged(top);
+}
+
+void sendMove(HWND h) {
+    Window* w = win(h);
+    if (!w) return;
+    POINT o = clientOriginOnScreen(w);
+    if (w->parent) {
+        POINT po = clientOriginOnScreen(win(w->parent));
+        o.x -= po.x;
+        o.y -= po.y;
+    }
+    sendMsg(h, WM_MOVE, 0, MAKELPARAM(o.x, o.y));
+}
+
 void sendSizeMessages(HWND h) {
     Window* w = win(h);
     if (!w) return;
+    changed(h);
     WPARAM type = (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED
                   : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
                                              : SIZE_RESTORED;
@@ -143,6 +161,7 @@ void setVisible(HWND h, bool on) {
     sendMsg(h, WM_SHOWWINDOW, on ? TRUE : FALSE, 0);
     w = win(h);
     if (!w) return;
+    changed(h);
     if (on) {
         w->style |= WS_VISIBLE;
         invalidateTree(h);
@@ -551,6 +570,7 @@ void freeTree(HWND h) {
     UserState& u = U();
     if (w->parent && win(w->parent)) removeFromZOrder(w);
     else if (!w->parent) removeFromZOrder(w);
+    HWND parent = w->parent;
     windowDCsGone(h);
     menusOfWindowGone(h);
     windowGone(h);
@@ -559,6 +579,7 @@ void freeTree(HWND h) {
     if (u.active == h) u.active = 0;
     freeHandle(h);
     u.windows.erase(h);
+    if (!parent) CurrentPresenter().WindowChanged(h);  // the presenter finds it gone
 }
 
 }  // namespace
@@ -636,11 +657,8 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmd) {
         x->rect = r;
         if (x->style & WS_VISIBLE) invalidateTree(hwnd);
         sendMsg(hwnd, WM_SIZE, type, MAKELPARAM(clientWidth(x), clientHeight(x)));
-        x = win(hwnd);
-        if (x) {
-            POINT o{x->rect.left, x->rect.top};
-            sendMsg(hwnd, WM_MOVE, 0, MAKELPARAM(o.x, o.y));
-        }
+        changed(hwnd);
+        sendMove(hwnd);
     };
     switch (cmd) {
         case SW_HIDE:

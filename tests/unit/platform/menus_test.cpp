@@ -132,4 +132,33 @@ TEST_F(Menus, MenuBarChoiceBrowsesThenCloses) {
     EXPECT_EQ(of(f, WM_INITMENU).size(), 1u);
 }
 
+TEST_F(Menus, AWindowsMenuBarGoesWithTheWindowButADetachedPopupSurvives) {
+    HWND f = top("Frame");
+    HMENU bar = sample();
+    HMENU file = GetSubMenu(bar, 0);
+    HMENU window = GetSubMenu(LoadMenu(w16::Instance(), "kvDefaultMenu"), 0);
+    AppendMenu(bar, MF_POPUP, window, "&Window");
+    SetMenu(f, bar);
+    RemoveMenu(bar, 2, MF_BYPOSITION);
+    DestroyWindow(f);
+    EXPECT_FALSE(IsMenu(bar));
+    EXPECT_FALSE(IsMenu(file));
+    EXPECT_TRUE(IsMenu(window));
+}
+
+TEST_F(Menus, ADisabledWindowsMenuBarDoesNothing) {
+    HWND f = top("Frame");
+    SetMenu(f, sample());
+    EnableWindow(f, FALSE);
+    drain();
+    seen().clear();
+    w16::LoadScript("menu \"Frame\" 301\n");
+    loopUntilScriptTaken();
+    EXPECT_TRUE(of(f, WM_COMMAND).empty());
+    EXPECT_TRUE(of(f, WM_MENUSELECT).empty());
+    std::vector<std::string> ev = w16::TakeEvents();
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0], "script line 1: menu ignored, the window is disabled");
+}
+
 }  // namespace
