@@ -315,6 +315,7 @@ HWND WINAPI CreateDialogParam(HINSTANCE inst, LPCSTR templ, HWND owner, DLGPROC 
         std::strncpy(lf.lfFaceName, t->font.c_str(), LF_FACESIZE - 1);
         HFONT f = CreateFontIndirect(&lf);
         w->dlgFont = f;
+        w->templateFont = f;
         sendMsg(h, WM_SETFONT, f, FALSE);
     }
     if (!win(h)) return 0;

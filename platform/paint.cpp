@@ -94,6 +94,7 @@ HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     bool erase = w->erase;
     w->hasUpdate = false;
     w->erase = false;
+    ++w->paints;
     ps->hdc = hdc;
     ps->rcPaint = r;
     setPaintClip(hdc, &r);

@@ -35,7 +35,7 @@ bool inRange(UINT msg, UINT first, UINT last) {
 }
 
 bool matches(const MSG& m, HWND hwnd, UINT first, UINT last) {
-    if (hwnd && m.hwnd != hwnd && !IsChild(hwnd, m.hwnd)) return false;
+    if (hwnd && m.hwnd != hwnd) return false;
     return inRange(m.message, first, last);
 }
 
@@ -69,7 +69,7 @@ bool takeNext(MSG* out, HWND hwnd, UINT first, UINT last, bool remove) {
     }
     if (inRange(WM_PAINT, first, last)) {
         HWND p = 0;
-        if (needsPaint(&p) && (!hwnd || p == hwnd || IsChild(hwnd, p))) {
+        if (needsPaint(&p) && (!hwnd || p == hwnd)) {
             *out = MSG{};
             out->hwnd = p;
             out->message = WM_PAINT;
@@ -183,12 +183,14 @@ BOOL WINAPI TranslateMessage(const MSG* msg) {
 LRESULT WINAPI DispatchMessage(const MSG* msg) {
     if (!msg || !msg->hwnd) return 0;
     HWND h = msg->hwnd;
-    if (!win(h)) return 0;
+    Window* w = win(h);
+    if (!w) return 0;
+    unsigned paints = w->paints;
     LRESULT r = sendMsg(h, msg->message, msg->wParam, msg->lParam);
-    if (msg->message == WM_PAINT) {
-        // A paint handler that did not validate would be asked again forever.
-        Window* w = win(h);
-        if (w) w->hasUpdate = false, w->erase = false;
+    if (msg->message == WM_PAINT && (w = win(h)) && w->paints == paints) {
+        // A paint handler that never began painting would be asked again forever.
+        w->hasUpdate = false;
+        w->erase = false;
     }
     return r;
 }

@@ -571,6 +571,7 @@ void freeTree(HWND h) {
     if (w->parent && win(w->parent)) removeFromZOrder(w);
     else if (!w->parent) removeFromZOrder(w);
     HWND parent = w->parent;
+    if (w->templateFont) DeleteObject(w->templateFont);
     windowDCsGone(h);
     menusOfWindowGone(h);
     windowGone(h);

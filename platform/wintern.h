@@ -82,6 +82,7 @@ struct Window {
     std::vector<uint8_t> extra;
     std::map<int, intptr_t> slots;
     bool hasUpdate = false;
+    unsigned paints = 0;  // BeginPaint calls so far
     bool erase = false;
     RECT update{};    // client coordinates
     ScrollBar bars[2];
@@ -93,6 +94,7 @@ struct Window {
     bool dialog = false;
     int defId = 0;
     HFONT dlgFont = 0;
+    HFONT templateFont = 0;  // the template's font, made for this dialog
     // Control-class state kept by the class procedures.
     std::shared_ptr<void> control;
     DisplayList list;

@@ -3,6 +3,7 @@
 // clipping, raster operations and screenshots.
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
 #include "w16test.h"
 
@@ -199,6 +200,50 @@ TEST_F(Gdi, AnOpaqueFillOfTheWholeClientAreaStartsANewList) {
     ASSERT_EQ(l->ops.size(), 1u);
     EXPECT_EQ(l->dropped, 2u);
     ReleaseDC(h, dc);
+}
+
+TEST_F(Gdi, ShapesFillTheirInsidesInAMemoryBitmap) {
+    HDC mem = CreateCompatibleDC(0);
+    HBITMAP bm = CreateCompatibleBitmap(mem, 100, 100);
+    SelectObject(mem, bm);
+    RECT all{0, 0, 100, 100};
+    FillRect(mem, &all, GetStockObject(WHITE_BRUSH));
+    SelectObject(mem, GetStockObject(BLACK_BRUSH));
+    struct Shape {
+        const char* name;
+        std::function<void()> draw;
+        POINT in, out;
+    } shapes[] = {
+        {"Ellipse", [&] { Ellipse(mem, 10, 10, 50, 30); }, {30, 20}, {11, 11}},
+        {"RoundRect", [&] { RoundRect(mem, 60, 10, 90, 40, 20, 20); }, {75, 25}, {60, 10}},
+        {"Pie", [&] { Pie(mem, 10, 50, 50, 90, 50, 70, 30, 50); }, {35, 65}, {25, 80}},
+        {"Rectangle", [&] { Rectangle(mem, 60, 50, 70, 60); }, {65, 55}, {70, 60}},
+    };
+    for (const Shape& sh : shapes) {
+        sh.draw();
+        EXPECT_EQ(GetPixel(mem, sh.in.x, sh.in.y), RGB(0, 0, 0)) << sh.name;
+        EXPECT_EQ(GetPixel(mem, sh.out.x, sh.out.y), RGB(255, 255, 255)) << sh.name;
+    }
+    // A flood fill stops at the border colour.
+    SelectObject(mem, GetStockObject(WHITE_BRUSH));
+    Rectangle(mem, 75, 70, 95, 95);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    SelectObject(mem, red);
+    ExtFloodFill(mem, 85, 80, RGB(0, 0, 0), FLOODFILLBORDER);
+    EXPECT_EQ(GetPixel(mem, 85, 80), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(mem, 75, 70), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(mem, 97, 97), RGB(255, 255, 255));
+    // Copying the bitmap onto a window.
+    HWND h = top("Blit", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    HDC dc = GetDC(h);
+    BitBlt(dc, 0, 0, 100, 100, mem, 0, 0, SRCCOPY);
+    EXPECT_EQ(GetPixel(dc, 85, 80), RGB(255, 0, 0));
+    BitBlt(dc, 0, 0, 100, 100, mem, 0, 0, DSTINVERT);
+    EXPECT_EQ(GetPixel(dc, 85, 80), RGB(0, 255, 255));
+    ReleaseDC(h, dc);
+    DeleteDC(mem);
+    DeleteObject(bm);
+    DeleteObject(red);
 }
 
 #ifdef W16_SCREENSHOTS

@@ -1,6 +1,12 @@
 // Start-up and resources: the command line handed to WinMain, the module
 // path, the exit code, and the program's resources looked up by name.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "w16test.h"
@@ -76,6 +82,65 @@ TEST_F(Startup, DialogFromTheTemplateGetsItsFontThenInitDialog) {
     EXPECT_TRUE(SendMessage(d, DM_SETDEFID, 7, 0));
     EXPECT_EQ(LOWORD(SendMessage(d, DM_GETDEFID, 0, 0)), 7);
     EXPECT_EQ(CreateDialog(w16::Instance(), "noDialog", owner, proc), 0);
+}
+
+int PASCAL clickCounter(HINSTANCE inst, HINSTANCE, LPSTR, int) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_LBUTTONDOWN) {
+            char t[32];
+            std::snprintf(t, sizeof t, "clicked at %d,%d", LOWORD(lp), HIWORD(lp));
+            SetWindowText(h, t);
+        }
+        if (m == WM_DESTROY) PostQuitMessage(3);
+        return DefWindowProc(h, m, wp, lp);
+    };
+    wc.hInstance = inst;
+    wc.lpszClassName = "counter";
+    RegisterClass(&wc);
+    CreateWindow("counter", "App", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, 0, 0, inst, nullptr);
+    MSG m;
+    while (GetMessage(&m, 0, 0, 0)) {
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+    return m.wParam;
+}
+
+// A whole headless run as a program's main drives it: the script from
+// W16_SCRIPT, the dump at the end into W16_DUMP.
+TEST_F(Startup, AHeadlessRunTakesItsScriptAndEndsWithTheDiagnosticCode) {
+    char dir[] = "/tmp/w16runXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string script = std::string(dir) + "/run.w16", dump = std::string(dir) + "/dump.txt";
+    {
+        std::ofstream(script) << "# click the client area, then run dry\nclick \"App\" 7 9\n";
+    }
+    char prog[] = "/usr/bin/app";
+    char* argv[] = {prog, nullptr};
+    EXPECT_EXIT(
+        {
+            setenv("W16_SCRIPT", script.c_str(), 1);
+            setenv("W16_DUMP", dump.c_str(), 1);
+            std::exit(w16::Start(1, argv, clickCounter));
+        },
+        ::testing::ExitedWithCode(W16_EXIT_SCRIPT_EXHAUSTED), "exhausted");
+    std::ifstream in(dump);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find("text \"clicked at 7,9\""), std::string::npos) << all;
+    // Closing the window ends the run normally with the quit code.
+    {
+        std::ofstream(script) << "close \"App\"\n";
+    }
+    EXPECT_EXIT(
+        {
+            setenv("W16_SCRIPT", script.c_str(), 1);
+            std::exit(w16::Start(1, argv, clickCounter));
+        },
+        ::testing::ExitedWithCode(3), "");
+    std::remove(script.c_str());
+    std::remove(dump.c_str());
+    rmdir(dir);
 }
 
 }  // namespace
