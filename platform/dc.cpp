@@ -469,6 +469,7 @@ int WINAPI GetMapMode(HDC hdc) {
 BOOL WINAPI SetViewportExtEx(HDC hdc, int x, int y, LPSIZE old) {
     W16_TRACE("SetViewportExtEx", hdc, x, y);
     DCObj* dc = dcOf(hdc);
+    if (old) *old = SIZE{};
     if (!dc) return FALSE;
     if (old) *old = dc->vpExt;
     if (dc->mapMode != MM_ISOTROPIC && dc->mapMode != MM_ANISOTROPIC) return TRUE;
@@ -481,6 +482,7 @@ BOOL WINAPI SetViewportExtEx(HDC hdc, int x, int y, LPSIZE old) {
 BOOL WINAPI SetWindowExtEx(HDC hdc, int x, int y, LPSIZE old) {
     W16_TRACE("SetWindowExtEx", hdc, x, y);
     DCObj* dc = dcOf(hdc);
+    if (old) *old = SIZE{};
     if (!dc) return FALSE;
     if (old) *old = dc->winExt;
     if (dc->mapMode != MM_ISOTROPIC && dc->mapMode != MM_ANISOTROPIC) return TRUE;
@@ -493,6 +495,7 @@ BOOL WINAPI SetWindowExtEx(HDC hdc, int x, int y, LPSIZE old) {
 BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old) {
     W16_TRACE("SetViewportOrgEx", hdc, x, y);
     DCObj* dc = dcOf(hdc);
+    if (old) *old = POINT{};
     if (!dc) return FALSE;
     if (old) *old = dc->vpOrg;
     dc->vpOrg = POINT{x, y};
@@ -502,6 +505,7 @@ BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old) {
 BOOL WINAPI SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old) {
     W16_TRACE("SetWindowOrgEx", hdc, x, y);
     DCObj* dc = dcOf(hdc);
+    if (old) *old = POINT{};
     if (!dc) return FALSE;
     if (old) *old = dc->winOrg;
     dc->winOrg = POINT{x, y};
@@ -510,6 +514,7 @@ BOOL WINAPI SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old) {
 
 BOOL WINAPI GetViewportExtEx(HDC hdc, LPSIZE out) {
     DCObj* dc = dcOf(hdc);
+    if (out) *out = SIZE{};
     if (!dc || !out) return FALSE;
     *out = dc->vpExt;
     return TRUE;
@@ -517,6 +522,7 @@ BOOL WINAPI GetViewportExtEx(HDC hdc, LPSIZE out) {
 
 BOOL WINAPI GetWindowExtEx(HDC hdc, LPSIZE out) {
     DCObj* dc = dcOf(hdc);
+    if (out) *out = SIZE{};
     if (!dc || !out) return FALSE;
     *out = dc->winExt;
     return TRUE;
@@ -524,6 +530,7 @@ BOOL WINAPI GetWindowExtEx(HDC hdc, LPSIZE out) {
 
 BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT out) {
     DCObj* dc = dcOf(hdc);
+    if (out) *out = POINT{};
     if (!dc || !out) return FALSE;
     *out = dc->vpOrg;
     return TRUE;
@@ -531,6 +538,7 @@ BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT out) {
 
 BOOL WINAPI GetWindowOrgEx(HDC hdc, LPPOINT out) {
     DCObj* dc = dcOf(hdc);
+    if (out) *out = POINT{};
     if (!dc || !out) return FALSE;
     *out = dc->winOrg;
     return TRUE;
@@ -552,6 +560,7 @@ BOOL WINAPI DPtoLP(HDC hdc, LPPOINT pts, int count) {
 
 BOOL WINAPI GetCurrentPositionEx(HDC hdc, LPPOINT out) {
     DCObj* dc = dcOf(hdc);
+    if (out) *out = POINT{};
     if (!dc || !out) return FALSE;
     *out = dc->pos;
     return TRUE;
@@ -586,6 +595,7 @@ int WINAPI SelectClipRgn(HDC hdc, HRGN rgn) {
 
 int WINAPI GetClipBox(HDC hdc, LPRECT rect) {
     DCObj* dc = dcOf(hdc);
+    if (rect) *rect = RECT{};
     if (!dc || !rect) return ERROR;
     RECT r{0, 0, kScreenW, kScreenH};
     if (Window* w = win(dc->hwnd)) r = RECT{0, 0, clientWidth(w), clientHeight(w)};
@@ -648,6 +658,7 @@ DWORD WINAPI GetTextExtent(HDC hdc, LPCSTR text, int count) {
 
 int WINAPI GetTextFace(HDC hdc, int max, LPSTR face) {
     DCObj* dc = dcOf(hdc);
+    if (face && max > 0) face[0] = 0;
     if (!dc || !face || max <= 0) return 0;
     FontObj* f = fontOf(dc->font);
     const char* name = f ? f->lf.lfFaceName : "";

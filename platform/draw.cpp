@@ -202,6 +202,7 @@ extern "C" {
 BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
     W16_TRACE("MoveToEx", hdc, x, y);
     DCObj* dc = dcOf(hdc);
+    if (old) *old = POINT{};
     if (!dc) return FALSE;
     if (old) *old = dc->pos;
     dc->pos = POINT{x, y};

@@ -290,6 +290,7 @@ void WINAPI SetRectRgn(HRGN rgn, int left, int top, int right, int bottom) {
 
 int WINAPI GetRgnBox(HRGN rgn, LPRECT rect) {
     RegionObj* r = regionOf(rgn);
+    if (rect) *rect = RECT{};
     if (!r || !rect) return ERROR;
     *rect = r->r;
     return IsRectEmpty(&r->r) ? NULLREGION : SIMPLEREGION;
@@ -409,6 +410,7 @@ int WINAPI GetObject(HGDIOBJ obj, int size, void* out) {
         return copy(&lb, sizeof lb);
     }
     if (FontObj* f = fontOf(obj)) return copy(&f->lf, sizeof f->lf);
+    std::memset(out, 0, static_cast<size_t>(size));
     return 0;
 }
 

@@ -58,6 +58,7 @@ void WINAPI DragAcceptFiles(HWND hwnd, BOOL accept) {
 
 UINT WINAPI DragQueryFile(HDROP drop, UINT index, LPSTR buf, UINT max) {
     DropObj* d = lookup<DropObj>(drop, Kind::Drop);
+    if (buf && max > 0 && index != 0xFFFF) buf[0] = 0;
     if (!d) return 0;
     if (index == 0xFFFF) return static_cast<UINT>(d->files.size());
     if (index >= d->files.size()) return 0;
@@ -71,6 +72,7 @@ UINT WINAPI DragQueryFile(HDROP drop, UINT index, LPSTR buf, UINT max) {
 
 BOOL WINAPI DragQueryPoint(HDROP drop, LPPOINT pt) {
     DropObj* d = lookup<DropObj>(drop, Kind::Drop);
+    if (pt) *pt = POINT{};
     if (!d || !pt) return FALSE;
     *pt = d->pt;
     return TRUE;

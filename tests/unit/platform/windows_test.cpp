@@ -249,4 +249,43 @@ TEST_F(Windows, BringingATopLevelWindowToTopActivatesIt) {
     EXPECT_EQ(GetActiveWindow(), b);
 }
 
+TEST_F(Windows, CallsOnBadHandlesAreNoOpsWithZeroedOutputs) {
+    HWND w = top("W");
+    HMENU menu = CreateMenu();
+    for (HANDLE bad : {static_cast<HANDLE>(0), static_cast<HANDLE>(menu)}) {
+        RECT r{1, 1, 1, 1};
+        GetClientRect(bad, &r);
+        EXPECT_TRUE(r.left == 0 && r.right == 0 && r.bottom == 0);
+        char text[8] = "junk";
+        EXPECT_EQ(GetWindowText(bad, text, sizeof text), 0);
+        EXPECT_STREQ(text, "");
+        TEXTMETRIC tm;
+        tm.tmHeight = 5;
+        EXPECT_FALSE(GetTextMetrics(bad, &tm));
+        EXPECT_EQ(tm.tmHeight, 0);
+        SIZE sz{3, 3};
+        EXPECT_FALSE(GetTextExtentPoint(bad, "abc", 3, &sz));
+        EXPECT_EQ(sz.cx, 0);
+        EXPECT_FALSE(GetViewportExtEx(bad, &sz));
+        EXPECT_EQ(sz.cy, 0);
+        POINT p{4, 4};
+        EXPECT_FALSE(MoveToEx(bad, 1, 1, &p));
+        EXPECT_EQ(p.x, 0);
+        EXPECT_EQ(GetClipBox(bad, &r), ERROR);
+        EXPECT_EQ(r.right, 0);
+        BITMAP bm;
+        bm.bmWidth = 9;
+        EXPECT_EQ(GetObject(bad, sizeof bm, &bm), 0);
+        EXPECT_EQ(bm.bmWidth, 0);
+        EXPECT_FALSE(LineTo(bad, 5, 5));
+        EXPECT_EQ(SelectObject(bad, GetStockObject(BLACK_PEN)), 0);
+        EXPECT_EQ(SetTextColor(bad, RGB(1, 2, 3)), 0u);
+        EXPECT_FALSE(DestroyWindow(bad));
+    }
+    EXPECT_EQ(GetMenuItemCount(w), -1);  // a window is no menu
+    EXPECT_EQ(GetMenuState(w, 0, MF_BYPOSITION), static_cast<UINT>(-1));
+    EXPECT_EQ(SelectObject(GetDC(w), menu), 0);  // a menu is no GDI object
+    EXPECT_NE(GetDC(0), 0);                        // the screen
+}
+
 }  // namespace
