@@ -142,7 +142,7 @@ TEST_F(Entry, TheQuitMessageEndsTheLoopWithItsCode) {
   EXPECT_EQ(frame->window.calls.at(0), "Show(1)");
   // The posted message was dispatched before the quit ended the loop.
   std::vector<std::string> calls = frame->sys->calls;
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "DefaultProc(1025," + std::to_string(frame->sys->hwnd) + ")"),
+  EXPECT_NE(std::find(calls.begin(), calls.end(), Call("DefaultProc", 1025, frame->sys->hwnd)),
             calls.end());
   EXPECT_EQ(kvWindowHandleList, nullptr);  // the library was cleaned up
   delete frame;

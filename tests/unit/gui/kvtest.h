@@ -76,6 +76,17 @@ class TestWindow : public kvGenericWindow {
   std::vector<std::string> calls;
 };
 
+// The text of a noted call: the name and the numbers in parentheses.
+template <typename... A>
+std::string Call(const std::string& name, A... values) {
+  std::string call = name;
+  call.push_back('(');
+  const char* sep = "";
+  ((call.append(sep).append(std::to_string(static_cast<long>(values))), sep = ","), ...);
+  call.push_back(')');
+  return call;
+}
+
 // A system window that notes each operation called on it, with its
 // arguments, and answers the flag operations with `answer`.
 class RecordingSysWindow : public kvSysWindow {
@@ -158,10 +169,7 @@ class RecordingSysWindow : public kvSysWindow {
   void Note(const std::string& name) { calls.push_back(name); }
   template <typename... A>
   void Note(const std::string& name, A... values) {
-    std::string call = name + "(";
-    const char* sep = "";
-    ((call += sep + std::to_string(static_cast<long>(values)), sep = ","), ...);
-    calls.push_back(call + ")");
+    calls.push_back(Call(name, values...));
   }
   // The calls noted since the last look, leaving the record empty.
   std::vector<std::string> Take() {

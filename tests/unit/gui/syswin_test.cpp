@@ -40,7 +40,7 @@ TEST_F(SysWindows, MessagesSentDuringCreationReachTheNewObject) {
   EXPECT_EQ(s->calls.at(0), "OnCreate");
   RECT client;
   GetClientRect(s->hwnd, &client);
-  EXPECT_TRUE(Noted(s, "OnSize(" + std::to_string(client.right) + "," + std::to_string(client.bottom) + ",0)"));
+  EXPECT_TRUE(Noted(s, Call("OnSize", client.right, client.bottom, 0)));
   EXPECT_EQ(FindSysWindow(s->hwnd), s);
   EXPECT_EQ(reinterpret_cast<kvSysWindow*>(GetWindowLongPtr(s->hwnd, 0)), s);
   EXPECT_EQ(kvWindowBeingCreated, nullptr);
@@ -81,7 +81,7 @@ TEST_F(SysWindows, EachMessageReachesItsOperation) {
       {WM_CLOSE, 0, 0, "OnClose", 0},
       {WM_ERASEBKGND, 0, 0, "EraseBackground", 1},
       {WM_CTLCOLOR, 0, MAKELPARAM(33, CTLCOLOR_EDIT), "OnCtlColor(33,1,25)", 0},
-      {WM_TIMER, 1, 0, "DefaultProc(275," + std::to_string(h) + ")", 0},
+      {WM_TIMER, 1, 0, Call("DefaultProc", 275, h), 0},
   };
   for (const Case& c : cases) {
     s->Take();
@@ -102,14 +102,13 @@ TEST_F(SysWindows, UnhandledAnswersGoToTheDefaultProcedure) {
   RecordingSysWindow* s = MakeFrame();
   s->answer = false;
   HWND h = s->hwnd;
-  const std::string def = "," + std::to_string(h) + ")";
   struct Case {
     UINT message;
     std::vector<std::string> calls;
   } cases[] = {
-      {WM_COMMAND, {"OnCommand(1,0,0)", "DefaultProc(273" + def}},
-      {WM_PAINT, {"OnPaint", "DefaultProc(15" + def}},
-      {WM_ERASEBKGND, {"EraseBackground", "DefaultProc(20" + def}},
+      {WM_COMMAND, {"OnCommand(1,0,0)", Call("DefaultProc", 273, h)}},
+      {WM_PAINT, {"OnPaint", Call("DefaultProc", 15, h)}},
+      {WM_ERASEBKGND, {"EraseBackground", Call("DefaultProc", 20, h)}},
   };
   for (const Case& c : cases) {
     s->Take();
@@ -202,7 +201,7 @@ TEST_F(SysWindows, AfterDetachingMessagesGetTheDefaultProcedureWithTheHandle) {
   EXPECT_FALSE(IsWindow(h));
   std::vector<std::string> calls = s->Take();
   EXPECT_FALSE(Noted(s, "OnDestroy"));
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "DefaultProc(2," + std::to_string(h) + ")"), calls.end());
+  EXPECT_NE(std::find(calls.begin(), calls.end(), Call("DefaultProc", 2, h)), calls.end());
   EXPECT_EQ(std::find(calls.begin(), calls.end(), "OnDestroy"), calls.end());
   // Still listed until its destructor runs.
   EXPECT_EQ(FindSysWindow(h), s);
