@@ -2,6 +2,7 @@
 // covers everything drawn before.
 #include "displaylist.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace w16 {
@@ -17,6 +18,18 @@ void DisplayList::add(DrawOp op) {
         dropped += drop;
     }
     ops.push_back(std::move(op));
+}
+
+void DisplayList::dropCovered(int l, int t, int r, int b) {
+    size_t before = ops.size();
+    ops.erase(std::remove_if(ops.begin(), ops.end(),
+                             [&](const DrawOp& o) {
+                                 return o.cover[2] > o.cover[0] && o.cover[3] > o.cover[1] &&
+                                        o.cover[0] >= l && o.cover[1] >= t && o.cover[2] <= r &&
+                                        o.cover[3] <= b;
+                             }),
+              ops.end());
+    dropped += before - ops.size();
 }
 
 void DisplayList::clear() {

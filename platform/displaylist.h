@@ -14,12 +14,18 @@ struct DrawOp {
     std::vector<int> args; // device coordinates (points as x, y pairs; rectangles as l, t, r, b)
     std::string text;      // the text of TextOut
     std::string attrs;     // the drawing attributes in effect (pen, brush, colours, raster op)
+    // The device rectangle an opaque primitive covers completely (empty when
+    // it covers nothing for sure); not part of the printed form.
+    int cover[4] = {0, 0, 0, 0};
 };
 
 struct DisplayList {
     std::vector<DrawOp> ops;
     size_t dropped = 0;  // older entries dropped: covered by an opaque fill or over the limit
     void add(DrawOp op);
+    // Drops the earlier entries whose cover lies inside the rectangle: an
+    // opaque primitive over them hides them (text rewritten in place).
+    void dropCovered(int left, int top, int right, int bottom);
     void clear();
 };
 

@@ -377,7 +377,14 @@ BOOL WINAPI TextOut(HDC hdc, int x, int y, LPCSTR text, int count) {
     TextSpec spec = textSpec(dc);
     std::string attrs = "font=" + std::to_string(spec.height) + " fg=" + hex(dc->text) +
                         (dc->bkMode == OPAQUE ? " bg=" + hex(dc->bk) : std::string(" transparent"));
-    record(dc, DrawOp{"TextOut", {p.x, p.y}, s, attrs});
+    DrawOp op{"TextOut", {p.x, p.y}, s, attrs};
+    if (dc->bkMode == OPAQUE && !s.empty()) {
+        int box[4] = {p.x, p.y, p.x + static_cast<int>(s.size()) * spec.cell, p.y + spec.height};
+        std::copy(box, box + 4, op.cover);
+        if (Window* w = win(dc->hwnd); w && (dc->type == DCObj::Client || dc->type == DCObj::NonClient))
+            w->list.dropCovered(box[0], box[1], box[2], box[3]);
+    }
+    record(dc, std::move(op));
     Target t = targetOf(dc);
     rasterText(t, p.x, p.y, s, spec);
     return TRUE;

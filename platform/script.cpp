@@ -24,7 +24,9 @@
 // class:NAME, active, focus or @X,Y (a screen point); parts joined by '/'
 // search inside the window found so far ("Main"/#102). X and Y are client
 // coordinates of the target (its centre when left out).
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -317,6 +319,17 @@ bool ignoredWhenDisabled(const Action& a, HWND h) {
     return true;
 }
 
+// The pointer travels from where it is to the point, as a hand would move
+// it, so that the windows on the way see it pass.
+void travel(POINT to) {
+    POINT from;
+    GetCursorPos(&from);
+    int dist = std::max(std::abs(to.x - from.x), std::abs(to.y - from.y));
+    int steps = std::clamp(dist / 16, 1, 8);
+    for (int i = 1; i <= steps; ++i)
+        InjectMouseMove(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+}
+
 void need(const Action& a, size_t n) {
     if (a.words.size() < n) fail(a, a.words[0] + ": missing arguments");
 }
@@ -332,7 +345,7 @@ bool perform(const Action& a) {
         POINT p = pointOf(a, &at, &h);
         Mods m = modsOf(a, at);
         modsDown(m);
-        InjectMouseMove(p.x, p.y);
+        travel(p);
         int times = verb == "dblclick" ? 2 : 1;
         for (int i = 0; i < times; ++i) {
             if (verb != "up") InjectButton(m.button, true, p.x, p.y);
@@ -347,7 +360,7 @@ bool perform(const Action& a) {
         HWND h;
         POINT p = pointOf(a, &at, &h);
         if (at != a.words.size()) fail(a, "unknown word " + a.words[at]);
-        InjectMouseMove(p.x, p.y);
+        travel(p);
         return true;
     }
     if (verb == "drag") {
@@ -360,7 +373,7 @@ bool perform(const Action& a) {
         POINT p1{c[0], c[1]}, p2{c[2], c[3]};
         ClientToScreen(h, &p1);
         ClientToScreen(h, &p2);
-        InjectMouseMove(p1.x, p1.y);
+        travel(p1);
         InjectButton(m.button, true, p1.x, p1.y);
         for (int i = 1; i <= 4; ++i)
             InjectMouseMove(p1.x + (p2.x - p1.x) * i / 4, p1.y + (p2.y - p1.y) * i / 4);

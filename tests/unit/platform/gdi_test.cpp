@@ -186,7 +186,7 @@ TEST_F(Gdi, ClipRectanglesIntersectAndPixelsHonourThem) {
     ReleaseDC(h, dc);
 }
 
-TEST_F(Gdi, AnOpaqueFillOfTheWholeClientAreaStartsANewList) {
+TEST_F(Gdi, HiddenEntriesLeaveTheDisplayList) {
     HWND h = top("List");
     HDC dc = GetDC(h);
     MoveToEx(dc, 0, 0, nullptr);
@@ -199,6 +199,17 @@ TEST_F(Gdi, AnOpaqueFillOfTheWholeClientAreaStartsANewList) {
     const w16::DisplayList* l = w16::GetDisplayList(h);
     ASSERT_EQ(l->ops.size(), 1u);
     EXPECT_EQ(l->dropped, 2u);
+    // A line of text rewritten in place, longer, hides the earlier text; a
+    // transparent text hides nothing.
+    TextOut(dc, 8, 0, "NELKO> ", 7);
+    TextOut(dc, 8, 16, "next", 4);
+    TextOut(dc, 8, 0, "NELKO> (facts)", 14);
+    SetBkMode(dc, TRANSPARENT);
+    TextOut(dc, 8, 16, "next line", 9);
+    ASSERT_EQ(l->ops.size(), 4u);
+    EXPECT_EQ(l->ops[1].text, "next");
+    EXPECT_EQ(l->ops[2].text, "NELKO> (facts)");
+    EXPECT_EQ(l->dropped, 3u);
     ReleaseDC(h, dc);
 }
 

@@ -90,6 +90,19 @@ TEST_F(Input, CaptureTakesTheMouseAndDisabledWindowsGetNone) {
     EXPECT_TRUE(mouse(f).empty());
 }
 
+TEST_F(Input, ThePointerPassesTheWindowsOnItsWay) {
+    HWND f = top("Main", WS_POPUP | WS_VISIBLE, 0, 0, 400, 100);
+    HWND a = child(f, 1, 0, 0, 150, 100);
+    HWND b = child(f, 2, 250, 0, 150, 100);
+    run("move #1\n");
+    seen().clear();
+    run("move #2\n");
+    std::vector<HWND> order;
+    for (const Seen& s : seen())
+        if (s.msg == WM_MOUSEMOVE && (order.empty() || order.back() != s.hwnd)) order.push_back(s.hwnd);
+    EXPECT_EQ(order, (std::vector<HWND>{a, f, b}));
+}
+
 TEST_F(Input, TypedTextReachesTheFocusWindowAsCharacters) {
     HWND f = top("Main");
     HWND e = child(f, 9, 0, 0, 50, 20);
