@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 #include <strings.h>
-#include <tuple>
+#include <unordered_map>
 
 #include "raster.h"
 
@@ -60,7 +60,8 @@ struct Glyph {
 struct FontCache {
     FT_Library lib = nullptr;
     std::map<std::string, FT_Face> faces;
-    std::map<std::tuple<std::string, int, int, unsigned>, Glyph> glyphs;
+    std::map<std::string, int> faceIds;
+    std::unordered_map<uint64_t, Glyph> glyphs;
     bool failed = false;
     ~FontCache() {
         for (auto& f : faces)
@@ -117,9 +118,10 @@ FT_Face faceFor(const LOGFONT& lf) {
     return face;
 }
 
-const Glyph* glyphFor(FT_Face face, const std::string& file, int height, int cell, unsigned ch) {
+const Glyph* glyphFor(FT_Face face, int faceId, int height, int cell, unsigned ch) {
     FontCache& c = cache();
-    auto key = std::make_tuple(file, height, cell, ch);
+    uint64_t key = (static_cast<uint64_t>(faceId) << 48) | (static_cast<uint64_t>(height & 0xFFFF) << 32) |
+                   (static_cast<uint64_t>(cell & 0xFFFF) << 16) | (ch & 0xFFFF);
     auto it = c.glyphs.find(key);
     if (it != c.glyphs.end()) return &it->second;
     Glyph g;
@@ -164,7 +166,13 @@ void rasterText(Target& t, int x, int y, const std::string& text, const TextSpec
     int ascent = spec.height - spec.height / 4;
 #ifdef W16_HAVE_FREETYPE
     FT_Face face = faceFor(spec.lf);
-    std::string file = fileFor(spec.lf);
+    int faceId = 0;
+    if (face) {
+        FontCache& c = cache();
+        auto [it, added] = c.faceIds.emplace(fileFor(spec.lf), static_cast<int>(c.faceIds.size()));
+        (void)added;
+        faceId = it->second;
+    }
 #endif
     for (int i = 0; i < n; ++i) {
         unsigned ch = static_cast<unsigned char>(text[static_cast<size_t>(i)]);
@@ -172,7 +180,7 @@ void rasterText(Target& t, int x, int y, const std::string& text, const TextSpec
         if (ch == ' ') continue;
 #ifdef W16_HAVE_FREETYPE
         if (face) {
-            const Glyph* g = glyphFor(face, file, spec.height, spec.cell, ch);
+            const Glyph* g = glyphFor(face, faceId, spec.height, spec.cell, ch);
             for (int gy = 0; gy < g->h; ++gy)
                 for (int gx = 0; gx < g->w; ++gx)
                     blend(t, cx + g->left + gx, y + ascent - g->top + gy, spec.colour,

@@ -164,6 +164,22 @@ void rasterFillPolygon(Target& t, const std::vector<POINT>& pts, const BrushSpec
 
 void rasterFillRect(Target& t, RECT r, const BrushSpec& brush, int rop) {
     if (!t.ok || brush.null) return;
+    if (brush.style != BS_HATCHED && brush.style != BS_PATTERN && rop == R2_COPYPEN) {
+        // A solid copy: whole rows at a time.
+        int x0 = std::max(r.left + t.ox, t.clip.left), x1 = std::min(r.right + t.ox, t.clip.right);
+        int y0 = std::max(r.top + t.oy, t.clip.top), y1 = std::min(r.bottom + t.oy, t.clip.bottom);
+        uint32_t c = brush.colour & 0xFFFFFF;
+        for (int y = y0; y < y1; ++y) {
+            uint32_t* row = t.px + static_cast<size_t>(y) * static_cast<size_t>(t.w);
+            if (t.excl.empty()) {
+                std::fill(row + x0, row + std::max(x0, x1), c);
+                continue;
+            }
+            for (int x = x0; x < x1; ++x)
+                if (t.inside(x, y)) row[x] = c;
+        }
+        return;
+    }
     int l = std::max(r.left, t.clip.left - t.ox), rr = std::min(r.right, t.clip.right - t.ox);
     int top = std::max(r.top, t.clip.top - t.oy), b = std::min(r.bottom, t.clip.bottom - t.oy);
     for (int y = top; y < b; ++y)
