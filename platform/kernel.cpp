@@ -171,8 +171,10 @@ void WINAPI OutputDebugString(LPCSTR text) {
 
 int WINAPI GetTempFileName(BYTE, LPCSTR prefix, UINT unique, LPSTR buf) {
     if (!buf) return 0;
+    // Callers pass buffers of the platform's 144 characters: a longer
+    // temporary directory gives way to /tmp.
     const char* dir = std::getenv("TMPDIR");
-    if (!dir || !*dir) dir = "/tmp";
+    if (!dir || !*dir || std::strlen(dir) > 100) dir = "/tmp";
     std::string p = prefix ? std::string(prefix).substr(0, 3) : std::string("tmp");
     UINT n = unique ? unique : static_cast<UINT>((getpid() + ++K().tempCounter) & 0xFFFF);
     char name[PATH_MAX];

@@ -94,15 +94,7 @@ void sendSizeMessages(HWND h) {
                   : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
                                              : SIZE_RESTORED;
     sendMsg(h, WM_SIZE, type, MAKELPARAM(clientWidth(w), clientHeight(w)));
-    w = win(h);
-    if (!w) return;
-    POINT o = clientOriginOnScreen(w);
-    if (w->parent) {
-        POINT po = clientOriginOnScreen(win(w->parent));
-        o.x -= po.x;
-        o.y -= po.y;
-    }
-    sendMsg(h, WM_MOVE, 0, MAKELPARAM(o.x, o.y));
+    sendMove(h);
 }
 
 // Marks a window and its visible descendants for painting.
@@ -517,16 +509,8 @@ HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD 
         if (child) {
             setVisible(h, true);
         } else {
-            int cmd = (style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
-                      : (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
-                                              : SW_SHOW;
-            if (cmd == SW_SHOW) {
-                setVisible(h, true);
-                if (win(h)) activateWindow(h, WA_ACTIVE);
-            } else {
-                setVisible(h, true);
-                if (win(h)) activateWindow(h, WA_ACTIVE);
-            }
+            setVisible(h, true);
+            if (win(h)) activateWindow(h, WA_ACTIVE);
         }
     }
     return win(h) ? h : 0;
@@ -675,7 +659,9 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmd) {
                 if (x->style & WS_VISIBLE) invalidateUncovered(x);
                 x->rect = r;
                 if (x->style & WS_VISIBLE) invalidateTree(hwnd);
+                changed(hwnd);
                 sendMsg(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(clientWidth(x), clientHeight(x)));
+                sendMove(hwnd);
             }
             setVisible(hwnd, true);
             if (top && cmd != SW_SHOWNOACTIVATE && win(hwnd)) activateWindow(hwnd, WA_ACTIVE);
