@@ -53,17 +53,19 @@ extern "C" {
 
 HWND WINAPI GetNextDlgTabItem(HWND dlg, HWND ctl, BOOL previous) {
     Window* d = win(dlg);
-    if (!d) return 0;
-    std::vector<HWND> stops;
-    for (HWND k : d->children)
-        if (usable(k) && (win(k)->style & WS_TABSTOP)) stops.push_back(k);
-    if (stops.empty()) return 0;
+    if (!d || d->children.empty()) return 0;
+    const std::vector<HWND>& kids = d->children;
+    size_t n = kids.size(), at = n;
     HWND from = controlOf(dlg, ctl);
-    size_t n = stops.size(), at = n;
     for (size_t i = 0; i < n; ++i)
-        if (stops[i] == from) at = i;
-    if (at == n) return previous ? stops.back() : stops.front();
-    return stops[previous ? (at + n - 1) % n : (at + 1) % n];
+        if (kids[i] == from) at = i;
+    // From the control's place in the z-order, the next (or previous) tab stop, round the end.
+    size_t start = at == n ? (previous ? 0 : n - 1) : at;
+    for (size_t step = 1; step <= n; ++step) {
+        size_t i = previous ? (start + n - step) % n : (start + step) % n;
+        if (usable(kids[i]) && (win(kids[i])->style & WS_TABSTOP)) return kids[i];
+    }
+    return 0;
 }
 
 HWND WINAPI GetNextDlgGroupItem(HWND dlg, HWND ctl, BOOL previous) {

@@ -70,6 +70,25 @@ TEST_F(Dialogs, TabReturnAndEscapeAreTheDialogManagersUnlessTheControlWantsThem)
     EXPECT_EQ(of(a, WM_USER).size(), 1u);
 }
 
+TEST_F(Dialogs, ArrowsMoveWithinAGroup) {
+    HWND f = top("Host");
+    HWND panel = child(f, 50, 0, 0, 200, 100);
+    DWORD s = WS_CHILD | WS_VISIBLE;
+    HWND a = child(panel, 1, 0, 0, 50, 20, "rec", s | WS_GROUP | WS_TABSTOP);
+    HWND b = child(panel, 2, 0, 20, 50, 20, "rec", s);
+    HWND hidden = child(panel, 3, 0, 40, 50, 20, "rec", WS_CHILD);
+    HWND c = child(panel, 4, 0, 60, 50, 20, "rec", s | WS_GROUP | WS_TABSTOP);
+    (void)hidden;
+    EXPECT_EQ(GetNextDlgGroupItem(panel, a, FALSE), b);
+    EXPECT_EQ(GetNextDlgGroupItem(panel, b, FALSE), a);  // round the group, past the hidden one
+    EXPECT_EQ(GetNextDlgGroupItem(panel, a, TRUE), b);
+    EXPECT_EQ(GetNextDlgGroupItem(panel, c, FALSE), c);  // a group of one
+    SetFocus(a);
+    press(panel, VK_DOWN);
+    EXPECT_EQ(GetFocus(), b);
+    EXPECT_EQ(GetNextDlgTabItem(panel, b, FALSE), c);  // from a control without a tab stop
+}
+
 TEST_F(Dialogs, MdiClientMakesActivatesAndListsChildren) {
     HWND frame = top("MDI", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300);
     HMENU source = LoadMenu(w16::Instance(), "kvDefaultMenu");
