@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "extnfunc.h"
+#include "moduldef.h"
 #include "prntutil.h"
 #include "router.h"
 #include "symbol.h"
@@ -296,6 +297,27 @@ const char *ConstructNameArgument(const char *functionName, const char *typeText
   if (RtnUnknown(1, &value) == nullptr) return nullptr;
   if (value.type == SYMBOL) return ValueToString(value.value);
   ReportArgumentTypeError(functionName, 1, typeText);
+  return nullptr;
+}
+
+struct defmodule *ModuleNameArgument(const char *functionName, int position, int *error)
+{
+  *error = 0;
+  DATA_OBJECT value;
+  if (RtnUnknown(position, &value) == nullptr)
+  {
+    *error = 1;
+    return nullptr;
+  }
+  if (value.type == SYMBOL)
+  {
+    const char *name = ValueToString(value.value);
+    if (std::strcmp(name, "*") == 0) return nullptr;
+    struct defmodule *module = LookupDefmodule(name);
+    if (module != nullptr) return module;
+  }
+  ReportArgumentTypeError(functionName, position, "defmodule name");
+  *error = 1;
   return nullptr;
 }
 

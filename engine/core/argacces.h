@@ -28,6 +28,11 @@ int EvaluateNumericArgument(EXPRESSION *argument, const char *functionName, DATA
 const char *LogicalNameArgument(int position, const char *defaultName);
 const char *FileNameArgument(const char *functionName, int position);
 const char *ConstructNameArgument(const char *functionName, const char *typeText);
+struct defmodule;
+
+/* The module a symbol argument names; null for "*" (error 0) and after the
+   type error (error 1). */
+struct defmodule *ModuleNameArgument(const char *functionName, int position, int *error);
 int CheckRestrictionCount(const char *functionName, const char *restrictions, int count);
 void ReportFileOpenFailure(const char *functionName, const char *fileName);
 void ReportArgumentTypeError(const char *functionName, int position, const char *typeText);

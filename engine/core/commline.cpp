@@ -8,9 +8,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "constrct.h"
+#include "cstrcpsr.h"
 #include "evaluatn.h"
 #include "exprnpsr.h"
+#include "filecom.h"
 #include "expressn.h"
 #include "memalloc.h"
 #include "pprint.h"
@@ -344,6 +345,35 @@ static void ClearCommandFlags()
   FlagEvaluationError(0);
 }
 
+// What both loops do after a character arrived: recover from a halt, and run
+// a command once it is complete. Returns true when a command ran.
+static bool HandleCollectedInput()
+{
+  if (HaltFlag)
+  {
+    ClearCommandFlags();
+    DiscardCommandBuffer();
+    DiscardPendingStandardInput();
+    WriteToLogicalName(LN_WNELKO, "\n");
+    PrintPrompt();
+  }
+
+  if (CommandInputCount > 0 && CompleteCommand(CommandBuffer) != 0)
+  {
+    ClearPrettyPrintText();
+    SetPrettyPrintSaving(0);
+    CommandInputCount = -1;
+    ExecuteCommandString(CommandBuffer);
+    ClearPrettyPrintText();
+    ClearCommandFlags();
+    DiscardCommandBuffer();
+    DiscardTopLevelBindings();
+    PeriodicCleanup(1, 0);
+    return true;
+  }
+  return false;
+}
+
 void CommandLoop(void)
 {
   WriteToLogicalName(LN_WNELKO, "         NELKO (V6.00)\n");
@@ -354,30 +384,16 @@ void CommandLoop(void)
 
   for (;;)
   {
-    EventHook();
-
-    if (HaltFlag)
+    if (BatchActive())
     {
-      ClearCommandFlags();
-      DiscardCommandBuffer();
-      DiscardPendingStandardInput();
-      WriteToLogicalName(LN_WNELKO, "\n");
-      PrintPrompt();
+      int c = ReadBatchChar(LN_STDIN, 1);
+      if (c != -1) AppendCommandChar(c);
+      else EventHook();
     }
+    else
+      EventHook();
 
-    if (CommandInputCount > 0 && CompleteCommand(CommandBuffer) != 0)
-    {
-      ClearPrettyPrintText();
-      SetPrettyPrintSaving(0);
-      CommandInputCount = -1;
-      ExecuteCommandString(CommandBuffer);
-      ClearPrettyPrintText();
-      ClearCommandFlags();
-      DiscardCommandBuffer();
-      DiscardTopLevelBindings();
-      PeriodicCleanup(1, 0);
-      PrintPrompt();
-    }
+    if (HandleCollectedInput()) PrintPrompt();
 
     // At the end of piped input the loop would spin forever: end the engine
     // as the exit command does. A terminal waits for more input instead.
@@ -387,4 +403,20 @@ void CommandLoop(void)
       if (!isatty(STDIN_FILENO)) TerminateEngine(-1);
     }
   }
+}
+
+void RunBatchFileCommands(const char *fileName)
+{
+  if (!OpenBatch(fileName)) return;
+  ClearCommandFlags();
+  PeriodicCleanup(1, 0);
+  CommandInputCount = 0;
+  while (BatchActive())
+  {
+    int c = ReadBatchChar(LN_STDIN, 1);
+    AppendCommandChar(c == -1 ? '\n' : c);
+    HandleCollectedInput();
+  }
+  // An unfinished command at the end of the file is dropped.
+  DiscardCommandBuffer();
 }

@@ -27,6 +27,7 @@ void SetAfterPromptHook(COMMAND_LOOP_HOOK hook);
 COMMAND_LOOP_HOOK SetCommandLoopEventHook(COMMAND_LOOP_HOOK hook);
 void ReadStandardInputIntoCommand(void);
 void CommandLoop(void);
+void RunBatchFileCommands(const char *fileName);
 
 #ifdef __cplusplus
 }

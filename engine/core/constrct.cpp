@@ -1,10 +1,295 @@
-// constrct.cpp: the construct manager. No construct kind is registered yet, so
-// every keyword is handed back to the caller as a function name.
+// constrct.cpp: the construct manager: construct kinds, construct headers,
+// the clear, reset, clear-ready and save lists, clear, reset and save, and
+// the switches of loading and of the compilations trace.
 #include "constrct.h"
 
-int ParseConstructByKind(const char *keyword, const char *logicalName)
+#include <cstdio>
+#include <cstring>
+
+#include "argacces.h"
+#include "commline.h"
+#include "evaluatn.h"
+#include "extnfunc.h"
+#include "memalloc.h"
+#include "moduldef.h"
+#include "prntutil.h"
+#include "router.h"
+#include "utility.h"
+#include "watch.h"
+
+short ClearInProgress = 0;
+short ResetInProgress = 0;
+
+namespace {
+
+struct constructKind *ConstructKinds = nullptr;
+
+struct callListEntry *ClearFunctions = nullptr;
+struct callListEntry *ResetFunctions = nullptr;
+struct callListEntry *ClearReadyFunctions = nullptr;
+struct callListEntry *SaveFunctions = nullptr;
+
+short CompilationsFlag = 1;
+short EchoLoading = 0;
+short ExecutingConstruct = 0;
+BEFORE_RESET_HOOK BeforeResetHook = nullptr;
+
+struct constructBase *Header(void *construct) { return (struct constructBase *)construct; }
+
+bool CleanupAllowedHere() { return (EvaluationDepth == 0) && !EvaluatingTopLevelCommand; }
+
+} // namespace
+
+struct constructKind *RegisterConstructKind(const char *name, const char *pluralName,
+                                            CONSTRUCT_PARSER parse, CONSTRUCT_FINDER find,
+                                            CONSTRUCT_NAME_GETTER getName,
+                                            CONSTRUCT_PRETTY_GETTER getPrettyForm,
+                                            CONSTRUCT_MODULE_GETTER getModuleItem,
+                                            CONSTRUCT_NEXT_GETTER getNext,
+                                            CONSTRUCT_NEXT_SETTER setNext,
+                                            CONSTRUCT_DELETABLE isDeletable,
+                                            CONSTRUCT_DELETER deleteConstruct,
+                                            CONSTRUCT_RELEASER freeConstruct)
 {
-  (void) keyword;
-  (void) logicalName;
-  return -1;
+    struct constructKind *kind = NewPoolRecord(constructKind);
+    kind->name = name;
+    kind->pluralName = pluralName;
+    kind->parse = parse;
+    kind->find = find;
+    kind->getName = getName;
+    kind->getPrettyForm = getPrettyForm;
+    kind->getModuleItem = getModuleItem;
+    kind->getNext = getNext;
+    kind->setNext = setNext;
+    kind->isDeletable = isDeletable;
+    kind->deleteConstruct = deleteConstruct;
+    kind->freeConstruct = freeConstruct;
+    kind->next = ConstructKinds;
+    ConstructKinds = kind;
+    return kind;
+}
+
+struct constructKind *LookupConstructKind(const char *name)
+{
+    for (struct constructKind *kind = ConstructKinds; kind != nullptr; kind = kind->next) {
+        if (std::strcmp(kind->name, name) == 0) return kind;
+    }
+    return nullptr;
+}
+
+int UnregisterConstructKind(const char *name)
+{
+    for (struct constructKind **link = &ConstructKinds; *link != nullptr; link = &(*link)->next) {
+        if (std::strcmp((*link)->name, name) == 0) {
+            struct constructKind *kind = *link;
+            *link = kind->next;
+            FreePoolRecord(constructKind, kind);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void PrepareConstructHeader(const char *kindName, struct constructBase *header, SYMBOL_HN *name)
+{
+    struct moduleItemKind *itemKind = ModuleItemKindNamed(kindName);
+    header->moduleItem =
+        (itemKind == nullptr) ? nullptr : ModuleItemHeaderOf(QueryCurrentModule(), itemKind->index);
+    header->name = name;
+    header->prettyForm = nullptr;
+    header->binaryIndex = 0;
+    header->next = nullptr;
+}
+
+void ReplaceConstructPrettyForm(struct constructBase *header, char *text)
+{
+    if (header->prettyForm != nullptr)
+        ReturnPoolBlockLong(header->prettyForm, std::strlen(header->prettyForm) + 1);
+    header->prettyForm = text;
+}
+
+void ReleaseConstructHeader(struct constructBase *header)
+{
+    if (header->name != nullptr) DropSymbolReference(header->name);
+    ReplaceConstructPrettyForm(header, nullptr);
+}
+
+void DiscardModuleConstructs(struct defmoduleItemHeader *header, CONSTRUCT_RELEASER freeConstruct)
+{
+    struct constructBase *construct = header->firstItem;
+    while (construct != nullptr) {
+        struct constructBase *next = construct->next;
+        freeConstruct(construct);
+        construct = next;
+    }
+}
+
+void *NextConstructInModule(void *construct, int itemIndex)
+{
+    if (construct != nullptr) return Header(construct)->next;
+    struct defmoduleItemHeader *header = ModuleItemHeaderOf(QueryCurrentModule(), itemIndex);
+    return (header == nullptr) ? nullptr : header->firstItem;
+}
+
+struct defmoduleItemHeader *ItemHeaderOfModuleOrCurrent(struct defmodule *module, int itemIndex)
+{
+    return ModuleItemHeaderOf((module == nullptr) ? QueryCurrentModule() : module, itemIndex);
+}
+
+const char *NameOfConstruct(void *construct) { return ValueToString(Header(construct)->name); }
+
+SYMBOL_HN *ConstructNameSymbol(void *construct) { return Header(construct)->name; }
+
+const char *ConstructPrettyForm(void *construct) { return Header(construct)->prettyForm; }
+
+struct defmoduleItemHeader *ConstructModuleItemHeader(void *construct)
+{
+    return Header(construct)->moduleItem;
+}
+
+void LinkNextConstruct(void *construct, void *next)
+{
+    Header(construct)->next = (struct constructBase *)next;
+}
+
+const char *ModuleNameOfConstruct(void *construct)
+{
+    return NameOfDefmodule(Header(construct)->moduleItem->theModule);
+}
+
+int RegisterClearFunction(const char *name, void (*function)(void), int priority)
+{
+    return AddToCallList(name, function, priority, &ClearFunctions);
+}
+
+int RegisterResetFunction(const char *name, void (*function)(void), int priority)
+{
+    return AddToCallList(name, function, priority, &ResetFunctions);
+}
+
+int RegisterClearReadyFunction(const char *name, CLEAR_READY_FUNCTION function, int priority)
+{
+    return AddToCallList(name, (CALL_LIST_FUNCTION)function, priority, &ClearReadyFunctions);
+}
+
+int RegisterSaveFunction(const char *name, SAVE_FUNCTION function, int priority)
+{
+    return AddToCallList(name, (CALL_LIST_FUNCTION)function, priority, &SaveFunctions);
+}
+
+int UnregisterClearFunction(const char *name) { return DetachFromCallList(name, &ClearFunctions); }
+
+int UnregisterResetFunction(const char *name) { return DetachFromCallList(name, &ResetFunctions); }
+
+int UnregisterClearReadyFunction(const char *name)
+{
+    return DetachFromCallList(name, &ClearReadyFunctions);
+}
+
+int UnregisterSaveFunction(const char *name) { return DetachFromCallList(name, &SaveFunctions); }
+
+BEFORE_RESET_HOOK SetBeforeResetHook(BEFORE_RESET_HOOK hook)
+{
+    BEFORE_RESET_HOOK previous = BeforeResetHook;
+    BeforeResetHook = hook;
+    return previous;
+}
+
+int ClearPermitted(void)
+{
+    for (struct callListEntry *entry = ClearReadyFunctions; entry != nullptr;) {
+        struct callListEntry *next = entry->next;
+        if (((CLEAR_READY_FUNCTION)entry->function)() == 0) return 0;
+        entry = next;
+    }
+    return 1;
+}
+
+void Clear(void)
+{
+    EnableRouter(LN_WTRACE);
+    if (!ClearPermitted()) {
+        WriteErrorHeader("CONSTRCT", 1, 0);
+        WriteToLogicalName(LN_WERROR, "Some constructs are still in use. Clear cannot continue.\n");
+        DisableRouter(LN_WTRACE);
+        return;
+    }
+    ClearInProgress = 1;
+    for (struct callListEntry *entry = ClearFunctions; entry != nullptr;) {
+        struct callListEntry *next = entry->next;
+        entry->function();
+        entry = next;
+    }
+    DisableRouter(LN_WTRACE);
+    if (CleanupAllowedHere()) PeriodicCleanup(1, 0);
+    ClearInProgress = 0;
+}
+
+void ResetEnvironment(void)
+{
+    if (ResetInProgress) return;
+    ResetInProgress = 1;
+    if (EvaluationDepth == 0) SetHaltFlag(0);
+    if ((BeforeResetHook != nullptr) && (BeforeResetHook() == 0)) {
+        ResetInProgress = 0;
+        return;
+    }
+    for (struct callListEntry *entry = ResetFunctions; (entry != nullptr) && !HaltFlag;) {
+        struct callListEntry *next = entry->next;
+        entry->function();
+        entry = next;
+    }
+    SetCurrentModule(LookupDefmodule("MAIN"));
+    if (CleanupAllowedHere()) PeriodicCleanup(1, 0);
+    ResetInProgress = 0;
+}
+
+int SaveConstructsToFile(const char *fileName)
+{
+    FILE *file = std::fopen(fileName, "w");
+    if (file == nullptr) return 0;
+    FILE *outer = GetDirectSaveFile();
+    SetDirectSaveFile(file);
+    for (struct callListEntry *entry = SaveFunctions; entry != nullptr;) {
+        struct callListEntry *next = entry->next;
+        ((SAVE_FUNCTION)entry->function)((const char *)file);
+        entry = next;
+    }
+    // A write that failed anywhere (a full disk, a broken device) shows in the
+    // stream's error state or in the flush of the close.
+    bool written = (std::fflush(file) == 0) && (std::ferror(file) == 0);
+    bool closed = std::fclose(file) == 0;
+    SetDirectSaveFile(outer);
+    return (written && closed) ? 1 : 0;
+}
+
+int CompilationsWatched(void) { return CompilationsFlag; }
+
+void SetCompilationsWatch(int value) { CompilationsFlag = (short)value; }
+
+int EchoWhileLoading(void) { return EchoLoading; }
+
+void SetEchoWhileLoading(int value) { EchoLoading = (short)value; }
+
+int InsideConstructExecution(void) { return ExecutingConstruct; }
+
+void SetInsideConstructExecution(int value) { ExecutingConstruct = (short)value; }
+
+void ClearCommand(void)
+{
+    if (VerifyArgumentCount("clear", EXACTLY, 0) == -1) return;
+    Clear();
+}
+
+void ResetCommand(void)
+{
+    if (VerifyArgumentCount("reset", EXACTLY, 0) == -1) return;
+    ResetEnvironment();
+}
+
+void SetupConstructManager(void)
+{
+    RegisterRestrictedFunction("clear", 'v', NELKO_FN(ClearCommand), "ClearCommand", "00");
+    RegisterRestrictedFunction("reset", 'v', NELKO_FN(ResetCommand), "ResetCommand", "00");
+    RegisterWatchItem("compilations", 0, &CompilationsFlag, 30, nullptr, nullptr);
 }

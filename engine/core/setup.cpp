@@ -7,17 +7,21 @@
 #include "bmathfun.h"
 #include "classini.h"
 #include "conscomp.h"
+#include "constrct.h"
 #include "constrnt.h"
 #include "dffnxfun.h"
 #include "expressn.h"
+#include "filecom.h"
 #include "genrcfun.h"
 #include "globldef.h"
 #include "memalloc.h"
 #include "miscfun.h"
+#include "moduldef.h"
 #include "prcdrfun.h"
 #include "prdctfun.h"
 #include "router.h"
 #include "symbol.h"
+#include "watch.h"
 
 static short Initialized = 0;
 static ENVIRONMENT_FUNCTIONS_HOOK EnvironmentFunctionsHook = nullptr;
@@ -39,8 +43,8 @@ void RegisterLibraryFunctions(void)
   // The I/O functions.
   RegisterPredicateFunctions();
   RegisterBasicMathFunctions();
-  // The file commands.
-  // The watch commands and the trace router.
+  RegisterFileCommands();
+  RegisterWatchCommands();
   // The multifield functions.
   // The string functions.
   // The extended mathematical functions.
@@ -58,7 +62,7 @@ void InitializeEngine(void)
   if (EnvironmentFunctionsHook != nullptr) EnvironmentFunctionsHook();
   SetupConstraintRecords();
   CreateExpressionTable();
-  // The construct manager: clear, reset and the compilations watch item.
+  SetupConstructManager();
   // defrule.
   // deffacts.
   SetupDefgenericConstruct();
@@ -68,8 +72,8 @@ void InitializeEngine(void)
   // The fuzzy extensions.
   // The certainty-factor functions.
   InitializeObjectSystem();
-  // defmodule and the module MAIN.
+  SetupDefmodules();
   Initialized = 1;
   // The evaluator handlers of procedure parameters and local variables.
-  // The clear that builds the initial state.
+  Clear();
 }

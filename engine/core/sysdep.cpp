@@ -15,6 +15,9 @@
 
 #include "argacces.h"
 #include "evaluatn.h"
+#include "filecom.h"
+#include "prntutil.h"
+#include "router.h"
 #include "symbol.h"
 
 namespace {
@@ -201,4 +204,20 @@ void CloseBinaryInput(void)
 {
   if (BinaryInput != nullptr) std::fclose(BinaryInput);
   BinaryInput = nullptr;
+}
+
+void ProcessCommandLineBatchOption(int argumentCount, char *arguments[])
+{
+  if (argumentCount < 3) return;
+  for (int i = 1; i < argumentCount; i++)
+  {
+    if (std::string(arguments[i]) != "-f") continue;
+    if (i + 1 >= argumentCount)
+    {
+      WriteErrorHeader("SYSDEP", 1, 0);
+      WriteToLogicalName(LN_WERROR, "No file found for -f option\n");
+      return;
+    }
+    OpenBatchFile(arguments[++i], 1);
+  }
 }

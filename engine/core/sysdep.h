@@ -38,6 +38,9 @@ void SystemSeedRandom(int seed);
 int SystemRemoveFile(const char *path);
 int SystemRenameFile(const char *oldName, const char *newName);
 
+/* The -f option: each "-f" names a batch file, run in the order given. */
+void ProcessCommandLineBatchOption(int argumentCount, char *arguments[]);
+
 /* The one binary input file shared by the binary loaders. */
 int OpenBinaryInput(const char *functionName, const char *fileName);
 void ReadBinaryInput(void *destination, unsigned long count);

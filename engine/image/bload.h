@@ -1,4 +1,5 @@
-/* bload.h: binary construct images: whether one is in effect. */
+/* bload.h: binary construct images: whether one is in effect, the bsave and
+   bload commands, and the image items of the construct kinds. */
 #ifndef BLOAD_H
 #define BLOAD_H
 
@@ -8,6 +9,13 @@ extern "C" {
 
 int BinaryImageLoaded(void);
 void PrintBinaryLoadInEffectError(const char *kind);
+
+/* The bsave and bload commands. */
+int BsaveCommand(void);
+int BloadCommand(void);
+
+/* The binary-image item of modules, registered by the module set-up. */
+void RegisterDefmoduleBinaryItem(void);
 
 #ifdef __cplusplus
 }

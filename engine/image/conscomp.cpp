@@ -4,3 +4,7 @@
 void SetupConstructsToCCommand(void)
 {
 }
+
+void RegisterDefmoduleCtoCItem(void)
+{
+}

@@ -8,6 +8,9 @@ extern "C" {
 
 void SetupConstructsToCCommand(void);
 
+/* The constructs-to-C item of modules, registered by the module set-up. */
+void RegisterDefmoduleCtoCItem(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,35 @@
+/* modulpsr.h: the defmodule parser, import and export lists, the portable
+   construct kinds, the hooks run after a module is defined, and the check
+   that imports and exports leave no name ambiguous. */
+#ifndef MODULPSR_H
+#define MODULPSR_H
+
+#include "symbol.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+struct defmodule;
+
+/* A construct kind whose constructs may be named in import and export
+   specifications, with the token type of such names. */
+struct portableConstruct {
+    const char *name;
+    unsigned short tokenType;
+    struct portableConstruct *next;
+};
+
+void DeclarePortableConstruct(const char *kindName, int tokenType);
+struct portableConstruct *LookupPortableConstruct(const char *kindName);
+int RegisterModuleDefinedHook(const char *name, void (*function)(void), int priority);
+
+int ParseModuleDefinition(const char *logicalName);
+int DetectImportExportConflict(const char *kindName, struct defmodule *module, const char *name);
+void ReportMissingExport(const char *moduleName, const char *kindName, const char *constructName);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
