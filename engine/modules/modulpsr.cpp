@@ -52,6 +52,17 @@ void PushPortItem(struct portItem *item, struct portItem **list)
     *list = item;
 }
 
+// Reads the token after the separator just appended to the pretty-print
+// text; a closing ")" takes the separator's place.
+void ScanAfterSeparator(const char *logicalName, struct scanToken *token)
+{
+    ScanToken(logicalName, token);
+    if (token->type != RIGHT_PAREN) return;
+    UndoPrettyPrintAppend();
+    UndoPrettyPrintAppend();
+    AppendPrettyPrintText(")");
+}
+
 bool IsVariableToken(const struct scanToken &token) { return token.type == SF_VARIABLE; }
 
 // The ?ALL or ?NONE of a specification, and the ")" that must follow it.
@@ -108,12 +119,7 @@ bool ParsePortItems(const char *logicalName, struct scanToken *token, SYMBOL_HN 
         }
         PushPortItem(NewPortItem(moduleName, kindName, (SYMBOL_HN *)token->value), list);
         AppendPrettyPrintText(" ");
-        ScanToken(logicalName, token);
-        if (token->type == RIGHT_PAREN) {
-            UndoPrettyPrintAppend();
-            UndoPrettyPrintAppend();
-            AppendPrettyPrintText(")");
-        }
+        ScanAfterSeparator(logicalName, token);
     }
     return true;
 }
@@ -261,12 +267,7 @@ bool ParsePortSpecifications(const char *logicalName, struct scanToken *token,
         }
         if (!parsed) return false;
         PrettyPrintNewLine();
-        ScanToken(logicalName, token);
-        if (token->type == RIGHT_PAREN) {
-            UndoPrettyPrintAppend();
-            UndoPrettyPrintAppend();
-            AppendPrettyPrintText(")");
-        }
+        ScanAfterSeparator(logicalName, token);
     }
     return true;
 }
