@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#include "constrnt.h"
+#include "cstrnchk.h"
+#include "cstrnops.h"
+#include "cstrnutl.h"
 #include "evaluatn.h"
 #include "extnfunc.h"
 #include "memalloc.h"
@@ -387,100 +391,14 @@ void WriteExpression(const char *logicalName, EXPRESSION *chain)
   }
 }
 
-// What values an expression can produce, and what a restriction letter allows,
-// as sets of value kinds: one bit per type and one for multifield values.
-enum : unsigned
-{
-  KindFloat = 1u << 0,
-  KindInteger = 1u << 1,
-  KindSymbol = 1u << 2,
-  KindString = 1u << 3,
-  KindExternalAddress = 1u << 4,
-  KindFactAddress = 1u << 5,
-  KindInstanceAddress = 1u << 6,
-  KindInstanceName = 1u << 7,
-  KindMultifield = 1u << 8,
-  KindsAll = (1u << 9) - 1
-};
-
-static unsigned KindsOfReturnLetter(int letter)
-{
-  switch (letter)
-  {
-    case 'a': return KindExternalAddress;
-    case 'b':
-    case 'c':
-    case 'w': return KindSymbol;
-    case 'd':
-    case 'f': return KindFloat;
-    case 'i':
-    case 'l': return KindInteger;
-    case 'j': return KindSymbol | KindString | KindInstanceName;
-    case 'k': return KindSymbol | KindString;
-    case 'm': return KindMultifield;
-    case 'n': return KindInteger | KindFloat;
-    case 'o': return KindInstanceName;
-    case 's': return KindString;
-    case 'u': return KindsAll;
-    case 'x': return KindInstanceAddress;
-    default: return 0;
-  }
-}
-
-static unsigned KindsOfRestrictionLetter(int letter)
-{
-  switch (letter)
-  {
-    case 'a': return KindExternalAddress;
-    case 'd':
-    case 'f': return KindFloat;
-    case 'e': return KindSymbol | KindInstanceName | KindInstanceAddress;
-    case 'g': return KindInteger | KindFloat | KindSymbol;
-    case 'h': return KindFactAddress | KindInteger | KindSymbol | KindInstanceName | KindInstanceAddress;
-    case 'i':
-    case 'l': return KindInteger;
-    case 'j': return KindSymbol | KindString | KindInstanceName;
-    case 'k': return KindSymbol | KindString;
-    case 'm': return KindMultifield;
-    case 'n': return KindFloat | KindInteger;
-    case 'o': return KindInstanceName;
-    case 'p': return KindInstanceName | KindSymbol;
-    case 'q': return KindSymbol | KindString | KindMultifield;
-    case 's': return KindString;
-    case 'u': return KindsAll;
-    case 'w': return KindSymbol;
-    case 'x': return KindInstanceAddress;
-    case 'y': return KindFactAddress;
-    case 'z': return KindSymbol | KindFactAddress | KindInteger;
-    default: return 0;
-  }
-}
-
-static unsigned KindsOfExpression(EXPRESSION *node)
-{
-  if (node == nullptr) return 0;
-  switch (node->type)
-  {
-    case SF_VARIABLE:
-    case MF_VARIABLE:
-    case GLOBAL_VARIABLE:
-    case MF_GLOBAL_VARIABLE:
-    case GENERIC_CALL:
-    case DEFFUNCTION_CALL:
-      return KindsAll;
-    case FUNCTION_CALL:
-      return KindsOfReturnLetter(static_cast<struct FunctionDefinition *>(node->value)->returnValueType);
-    case FLOAT: return KindFloat;
-    case INTEGER: return KindInteger;
-    case SYMBOL: return KindSymbol;
-    case STRING: return KindString;
-    case INSTANCE_NAME: return KindInstanceName;
-    case INSTANCE_ADDRESS: return KindInstanceAddress;
-    default: return 0;
-  }
-}
-
 int ArgumentViolatesRestriction(EXPRESSION *argument, int letter)
 {
-  return (KindsOfExpression(argument) & KindsOfRestrictionLetter(letter)) == 0 ? 1 : 0;
+  CONSTRAINT_RECORD *produced = ConstraintFromExpression(argument);
+  CONSTRAINT_RECORD *allowed = ConstraintFromRestrictionLetter(letter);
+  CONSTRAINT_RECORD *both = ConstraintIntersection(produced, allowed);
+  ReleaseConstraintRecord(produced);
+  ReleaseConstraintRecord(allowed);
+  int violates = ConstraintAdmitsNothing(both);
+  ReleaseConstraintRecord(both);
+  return violates;
 }

@@ -50,6 +50,16 @@ void PopReturnBreakContext(void)
   ReturnPoolBlock(context, sizeof(ReturnBreakContext));
 }
 
+short EnclosingReturnAllowed(void)
+{
+  return ContextStack == nullptr ? 0 : ContextStack->returnAllowed;
+}
+
+short EnclosingBreakAllowed(void)
+{
+  return ContextStack == nullptr ? 0 : ContextStack->breakAllowed;
+}
+
 int ChangeSequenceOperatorRecognition(int value)
 {
   int previous = SequenceOperatorRecognition;

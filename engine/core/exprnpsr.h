@@ -21,6 +21,10 @@ extern short BreakAllowed;
 
 void PushReturnBreakContext(void);
 void PopReturnBreakContext(void);
+/* The flags saved by the innermost push: those of the expression that
+   encloses the call being parsed (0 when nothing is pushed). */
+short EnclosingReturnAllowed(void);
+short EnclosingBreakAllowed(void);
 
 EXPRESSION *ParseParenthesizedCall(const char *logicalName);
 EXPRESSION *ParseCallAfterParen(const char *logicalName);

@@ -4,6 +4,8 @@
 #include "globldef.h"
 
 #include "evaluatn.h"
+#include "expressn.h"
+#include "globlpsr.h"
 #include "prntutil.h"
 #include "router.h"
 #include "symbol.h"
@@ -27,4 +29,18 @@ void SetupDefglobalConstruct(void)
   GlobalVariableRecord.flags = GLOBAL_VARIABLE;
   GlobalVariableRecord.evaluate = EvaluateGlobalVariableByName;
   RegisterPrimitiveType(&GlobalVariableRecord, GLOBAL_VARIABLE);
+}
+
+// No defglobal can be defined yet, so no name resolves.
+int ResolveGlobalVariableNode(struct expr *node)
+{
+  PrintUndefinedGlobalError(ValueToString(node->value));
+  return 0;
+}
+
+// Without defglobals no reference can reach here; the value is left as given.
+void AssignDefglobalValue(struct defglobal *global, DATA_OBJECT *value)
+{
+  (void) global;
+  (void) value;
 }
