@@ -28,6 +28,13 @@ int GetFileCharacter(const char *logicalName)
     FILE *stream = FileOfLogicalName(logicalName);
     if (stream == nullptr) return -1;
     int character = std::getc(stream);
+    if (character == '\r') {
+        // A CRLF line end reads as one line end, as in a file with LF ends.
+        int next = std::getc(stream);
+        if (next == '\n') return '\n';
+        if (next != EOF) std::ungetc(next, stream);
+        return character;
+    }
     if (character == EOF) {
         // A later read of standard input tries again.
         if (stream == stdin) std::clearerr(stdin);

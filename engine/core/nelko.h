@@ -39,6 +39,10 @@
 #include "genrcfun.h"
 #include "globldef.h"
 #include "miscfun.h"
+#include "iofun.h"
+#include "multifun.h"
+#include "strngfun.h"
+#include "emathfun.h"
 #include "bload.h"
 #include "conscomp.h"
 

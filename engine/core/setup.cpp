@@ -10,16 +10,20 @@
 #include "constrct.h"
 #include "constrnt.h"
 #include "dffnxfun.h"
+#include "emathfun.h"
 #include "expressn.h"
 #include "filecom.h"
 #include "genrcfun.h"
 #include "globldef.h"
+#include "iofun.h"
 #include "memalloc.h"
 #include "miscfun.h"
 #include "moduldef.h"
+#include "multifun.h"
 #include "prcdrfun.h"
 #include "prdctfun.h"
 #include "router.h"
+#include "strngfun.h"
 #include "symbol.h"
 #include "watch.h"
 
@@ -40,14 +44,14 @@ void RegisterLibraryFunctions(void)
 {
   RegisterProceduralFunctions();
   RegisterMiscFunctions();
-  // The I/O functions.
+  RegisterIOFunctions();
   RegisterPredicateFunctions();
   RegisterBasicMathFunctions();
   RegisterFileCommands();
   RegisterWatchCommands();
-  // The multifield functions.
-  // The string functions.
-  // The extended mathematical functions.
+  RegisterMultifieldFunctions();
+  RegisterStringFunctions();
+  RegisterExtendedMathFunctions();
   // The help functions.
   SetupConstructsToCCommand();
 }
