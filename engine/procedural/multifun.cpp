@@ -656,12 +656,8 @@ static EXPRESSION *ParseMultifieldLoopCall(EXPRESSION *callNode, const char *log
   if (ArgumentViolatesRestriction(list, 'm')) return FailLoopParse(callNode, list, true);
 
   // break is valid in the actions; return exactly where it was valid around
-  // the call. The call parser saved that context: take it back and save it
-  // again, so the call parser still finds it.
-  PopReturnBreakContext();
-  short enclosingReturn = ReturnAllowed;
-  PushReturnBreakContext();
-  ReturnAllowed = enclosingReturn;
+  // the call.
+  ReturnAllowed = EnclosingReturnAllowed();
   BreakAllowed = 1;
 
   struct bindNameNode *enclosingNames = GetBindNameList();

@@ -127,3 +127,32 @@ TEST_F(MultifieldLibrary, RangeOperationsOnAMissingSourceCountItAsEmpty)
     EXPECT_FALSE(EvaluationErrorFlag);
     EXPECT_FALSE(HaltFlag);
 }
+
+// Where return is valid around the loop (a deffunction's body), a return in
+// the actions ends the loop with the returned value and leaves the return
+// flag set for the body that encloses it.
+TEST_F(MultifieldLibrary, AReturnEndsTheLoopWithItsValue)
+{
+    const char *text = "(progn$ (?x (create$ a b c)) (while TRUE (if (eq ?x b) then "
+                       "(return (create$ ?x-index ?x)) else (break))) (printout t ?x))";
+    ASSERT_TRUE(BeginStringInput("progn-source", text, 0));
+    ReturnAllowed = 1;
+    EXPRESSION *call = ParseParenthesizedCall("progn-source");
+    ReturnAllowed = 0;
+    EndStringInput("progn-source");
+    ASSERT_NE(call, nullptr) << TextOf("werror");
+
+    Writes().clear();
+    DATA_OBJECT result;
+    ComputeExpressionValue(call, &result);
+    EXPECT_EQ(TextOf("stdout"), "a");
+    EXPECT_EQ(ReturnFlag, 1);
+    EXPECT_EQ(BreakFlag, 0);
+    ASSERT_EQ(result.type, MULTIFIELD);
+    auto *block = static_cast<struct multifieldBlock *>(result.value);
+    ASSERT_EQ(result.end - result.begin, 1);
+    EXPECT_EQ(ValueToLong(block->fields[result.begin].value), 2);
+    EXPECT_STREQ(ValueToString(block->fields[result.end].value), "b");
+    ReturnFlag = 0;
+    FreeExpressionTree(call);
+}
