@@ -453,18 +453,27 @@ void ReportFormatError()
   FlagEvaluationError(1);
 }
 
-// Builds the C library's specification from the accepted parts; integer
-// conversions always take a long.
+// Builds the C library's specification from the accepted parts. Integer
+// conversions always take a long. The "#" and "0" flags and a precision are
+// kept only for the conversions they have a meaning for, so that every
+// specification handed on is one the C library defines.
 void BuildLibrarySpecification(const ConversionSpecification &specification, char conversion, char *out,
                                size_t size)
 {
+  char flags[sizeof specification.flags] = "";
+  size_t count = 0;
+  for (const char *flag = specification.flags; *flag != '\0'; flag++)
+  {
+    if (*flag == '#' && std::strchr("oxefg", conversion) == nullptr) continue;
+    if (*flag == '0' && std::strchr("douxefg", conversion) == nullptr) continue;
+    flags[count++] = *flag;
+  }
   char width[24] = "", precision[24] = "";
   if (specification.width >= 0) std::snprintf(width, sizeof width, "%ld", specification.width);
-  if (specification.precision >= 0)
+  if (specification.precision >= 0 && conversion != 'c')
     std::snprintf(precision, sizeof precision, ".%ld", specification.precision);
   bool integer = std::strchr("doux", conversion) != nullptr;
-  std::snprintf(out, size, "%%%s%s%s%s%c", specification.flags, width, precision, integer ? "l" : "",
-                conversion);
+  std::snprintf(out, size, "%%%s%s%s%s%c", flags, width, precision, integer ? "l" : "", conversion);
 }
 
 template <typename Argument>

@@ -61,6 +61,15 @@ DATA_OBJECT CallOnRange(const char *function, DATA_OBJECT *list, const std::vect
     return result;
 }
 
+// Parses one call from the text.
+EXPRESSION *ParseText(const char *text)
+{
+    if (!BeginStringInput("progn-source", text, 0)) return nullptr;
+    EXPRESSION *call = ParseParenthesizedCall("progn-source");
+    EndStringInput("progn-source");
+    return call;
+}
+
 } // namespace
 
 TEST_F(MultifieldLibrary, PartsOfAValueShareItsBlock)
@@ -135,11 +144,9 @@ TEST_F(MultifieldLibrary, AReturnEndsTheLoopWithItsValue)
 {
     const char *text = "(progn$ (?x (create$ a b c)) (while TRUE (if (eq ?x b) then "
                        "(return (create$ ?x-index ?x)) else (break))) (printout t ?x))";
-    ASSERT_TRUE(BeginStringInput("progn-source", text, 0));
     ReturnAllowed = 1;
-    EXPRESSION *call = ParseParenthesizedCall("progn-source");
+    EXPRESSION *call = ParseText(text);
     ReturnAllowed = 0;
-    EndStringInput("progn-source");
     ASSERT_NE(call, nullptr) << TextOf("werror");
 
     Writes().clear();
@@ -154,5 +161,24 @@ TEST_F(MultifieldLibrary, AReturnEndsTheLoopWithItsValue)
     EXPECT_EQ(ValueToLong(block->fields[result.begin].value), 2);
     EXPECT_STREQ(ValueToString(block->fields[result.end].value), "b");
     ReturnFlag = 0;
+    FreeExpressionTree(call);
+}
+
+// The text kept for a construct shows a loop as written, its actions
+// indented on lines of their own.
+TEST_F(MultifieldLibrary, ALoopIsPrettyPrintedWithItsActionsIndented)
+{
+    const char *text = "(progn$   (?x (create$ a b))  (progn$ (?y (create$ ?x))   (printout t ?x ?y)) "
+                       "(progn$ ?l))";
+    SetPrettyPrintSaving(1);
+    ClearPrettyPrintText();
+    EXPRESSION *call = ParseText(text);
+    ASSERT_NE(call, nullptr) << TextOf("werror");
+    EXPECT_STREQ(GetPrettyPrintText(), "(progn$ (?x (create$ a b))\n"
+                                       "   (progn$ (?y (create$ ?x))\n"
+                                       "      (printout t ?x ?y))\n"
+                                       "   (progn$ ?l))");
+    SetPrettyPrintSaving(0);
+    ClearPrettyPrintText();
     FreeExpressionTree(call);
 }
