@@ -20,6 +20,7 @@
 #include "miscfun.h"
 #include "moduldef.h"
 #include "multifun.h"
+#include "prccode.h"
 #include "prcdrfun.h"
 #include "prdctfun.h"
 #include "router.h"
@@ -78,6 +79,6 @@ void InitializeEngine(void)
   InitializeObjectSystem();
   SetupDefmodules();
   Initialized = 1;
-  // The evaluator handlers of procedure parameters and local variables.
+  RegisterProcedureAccessTypes();
   Clear();
 }
