@@ -3,6 +3,7 @@
 // the switches of loading and of the compilations trace.
 #include "constrct.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -35,6 +36,89 @@ short ExecutingConstruct = 0;
 BEFORE_RESET_HOOK BeforeResetHook = nullptr;
 
 struct constructBase *Header(void *construct) { return (struct constructBase *)construct; }
+
+// The name index: a chained hash of (module item index, name atom) over the
+// constructs of every module list, with the number of pairs that more than
+// one module holds.
+struct nameIndexEntry {
+    int itemIndex;
+    SYMBOL_HN *name;
+    struct constructBase *construct;
+    struct nameIndexEntry *next;
+};
+
+struct nameIndexEntry **IndexBuckets = nullptr;
+size_t IndexBucketCount = 0; // a power of two, or 0 while there are no buckets
+size_t IndexEntryCount = 0;
+long SharedNameCount = 0;
+bool IndexTrusted = true;
+
+size_t IndexBucket(int itemIndex, const SYMBOL_HN *name, size_t buckets)
+{
+    uint64_t key = (uint64_t)(uintptr_t)name ^ ((uint64_t)(unsigned)itemIndex << 3);
+    key ^= key >> 31;
+    key *= 0x9E3779B97F4A7C15ULL;
+    return (size_t)(key >> 20) & (buckets - 1);
+}
+
+int ItemIndexOfHeader(const struct defmoduleItemHeader *header)
+{
+    if ((header == nullptr) || (header->theModule == nullptr) ||
+        (header->theModule->itemHeaders == nullptr))
+        return -1;
+    for (int index = 0; index < ModuleItemKindCount(); index++) {
+        if (header->theModule->itemHeaders[index] == header) return index;
+    }
+    return -1;
+}
+
+int CountHolders(int itemIndex, const SYMBOL_HN *name)
+{
+    if (IndexBuckets == nullptr) return 0;
+    int holders = 0;
+    for (struct nameIndexEntry *entry = IndexBuckets[IndexBucket(itemIndex, name, IndexBucketCount)];
+         entry != nullptr; entry = entry->next) {
+        if ((entry->itemIndex == itemIndex) && (entry->name == name)) holders++;
+    }
+    return holders;
+}
+
+void FreeIndexEntries()
+{
+    for (size_t bucket = 0; bucket < IndexBucketCount; bucket++) {
+        struct nameIndexEntry *entry = IndexBuckets[bucket];
+        while (entry != nullptr) {
+            struct nameIndexEntry *next = entry->next;
+            FreePoolRecord(nameIndexEntry, entry);
+            entry = next;
+        }
+        IndexBuckets[bucket] = nullptr;
+    }
+    IndexEntryCount = 0;
+    SharedNameCount = 0;
+}
+
+bool GrowIndex()
+{
+    size_t buckets = (IndexBucketCount == 0) ? 256 : 2 * IndexBucketCount;
+    auto **grown = (struct nameIndexEntry **)AllocateHugeMemory(buckets * sizeof(struct nameIndexEntry *));
+    if (grown == nullptr) return false;
+    std::memset((void *)grown, 0, buckets * sizeof(struct nameIndexEntry *));
+    for (size_t bucket = 0; bucket < IndexBucketCount; bucket++) {
+        struct nameIndexEntry *entry = IndexBuckets[bucket];
+        while (entry != nullptr) {
+            struct nameIndexEntry *next = entry->next;
+            size_t target = IndexBucket(entry->itemIndex, entry->name, buckets);
+            entry->next = grown[target];
+            grown[target] = entry;
+            entry = next;
+        }
+    }
+    if (IndexBuckets != nullptr) FreeHugeMemory(IndexBuckets, IndexBucketCount * sizeof(struct nameIndexEntry *));
+    IndexBuckets = grown;
+    IndexBucketCount = buckets;
+    return true;
+}
 
 bool CleanupAllowedHere() { return (EvaluationDepth == 0) && !EvaluatingTopLevelCommand; }
 
@@ -119,10 +203,99 @@ void DiscardModuleConstructs(struct defmoduleItemHeader *header, CONSTRUCT_RELEA
     struct constructBase *construct = header->firstItem;
     while (construct != nullptr) {
         struct constructBase *next = construct->next;
+        UnindexConstructName(construct);
         freeConstruct(construct);
         construct = next;
     }
 }
+
+void IndexConstructName(struct constructBase *construct)
+{
+    int itemIndex = ItemIndexOfHeader(construct->moduleItem);
+    if ((itemIndex < 0) || (construct->name == nullptr)) {
+        IndexTrusted = false;
+        return;
+    }
+    if ((IndexBuckets == nullptr) || (IndexEntryCount + 1 > 2 * IndexBucketCount)) {
+        if (!GrowIndex()) {
+            IndexTrusted = false;
+            return;
+        }
+    }
+    if (CountHolders(itemIndex, construct->name) == 1) SharedNameCount++;
+    struct nameIndexEntry *entry = NewPoolRecord(nameIndexEntry);
+    entry->itemIndex = itemIndex;
+    entry->name = construct->name;
+    entry->construct = construct;
+    size_t bucket = IndexBucket(itemIndex, construct->name, IndexBucketCount);
+    entry->next = IndexBuckets[bucket];
+    IndexBuckets[bucket] = entry;
+    IndexEntryCount++;
+}
+
+void UnindexConstructName(struct constructBase *construct)
+{
+    int itemIndex = ItemIndexOfHeader(construct->moduleItem);
+    if ((itemIndex >= 0) && (IndexBuckets != nullptr)) {
+        struct nameIndexEntry **link =
+            &IndexBuckets[IndexBucket(itemIndex, construct->name, IndexBucketCount)];
+        for (; *link != nullptr; link = &(*link)->next) {
+            if ((*link)->construct != construct) continue;
+            struct nameIndexEntry *entry = *link;
+            *link = entry->next;
+            FreePoolRecord(nameIndexEntry, entry);
+            IndexEntryCount--;
+            if (CountHolders(itemIndex, construct->name) == 1) SharedNameCount--;
+            return;
+        }
+    }
+    IndexTrusted = false;
+}
+
+void SuspendConstructIndex(void)
+{
+    FreeIndexEntries();
+    IndexTrusted = false;
+}
+
+void RebuildConstructIndex(void)
+{
+    FreeIndexEntries();
+    IndexTrusted = true;
+    for (struct defmodule *module = GetNextDefmodule(nullptr); module != nullptr;
+         module = GetNextDefmodule(module)) {
+        for (int index = 0; index < ModuleItemKindCount(); index++) {
+            struct defmoduleItemHeader *header = ModuleItemHeaderOf(module, index);
+            if (header == nullptr) continue;
+            for (struct constructBase *construct = header->firstItem; construct != nullptr;
+                 construct = construct->next)
+                IndexConstructName(construct);
+        }
+    }
+}
+
+struct constructBase *IndexedConstruct(struct defmoduleItemHeader *header, SYMBOL_HN *name,
+                                       int *known)
+{
+    *known = 0;
+    int itemIndex = ItemIndexOfHeader(header);
+    if (!IndexTrusted || (itemIndex < 0)) return nullptr;
+    *known = 1;
+    if (IndexBuckets == nullptr) return nullptr;
+    for (struct nameIndexEntry *entry = IndexBuckets[IndexBucket(itemIndex, name, IndexBucketCount)];
+         entry != nullptr; entry = entry->next) {
+        if ((entry->name == name) && (entry->construct->moduleItem == header)) return entry->construct;
+    }
+    return nullptr;
+}
+
+int ConstructNameHolders(int itemIndex, SYMBOL_HN *name)
+{
+    if (!IndexTrusted) return -1;
+    return CountHolders(itemIndex, name);
+}
+
+long SharedConstructNames(void) { return IndexTrusted ? SharedNameCount : -1; }
 
 void *NextConstructInModule(void *construct, int itemIndex)
 {

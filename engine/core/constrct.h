@@ -80,6 +80,26 @@ struct defmoduleItemHeader *ConstructModuleItemHeader(void *construct);
 void LinkNextConstruct(void *construct, void *next);
 const char *ModuleNameOfConstruct(void *construct);
 
+/* The name index of the constructs in module lists. Constructs enter and
+   leave the lists through AppendConstructToModule, UnlinkConstructFromModule
+   and DiscardModuleConstructs, which keep it; freeing all modules empties it
+   and installing a module list rebuilds it. While it cannot be trusted (while
+   modules are freed, or after a list changed behind it) the queries answer
+   that they do not know, and callers walk the lists instead. */
+void IndexConstructName(struct constructBase *construct);
+void UnindexConstructName(struct constructBase *construct);
+void SuspendConstructIndex(void);
+void RebuildConstructIndex(void);
+/* The construct of that name in the list; *known is 0 when the index cannot
+   answer. */
+struct constructBase *IndexedConstruct(struct defmoduleItemHeader *header, SYMBOL_HN *name,
+                                       int *known);
+/* How many modules hold a construct of the module item kind and name, and
+   how many (kind, name) pairs are held by more than one module; -1 when the
+   index cannot answer. */
+int ConstructNameHolders(int itemIndex, SYMBOL_HN *name);
+long SharedConstructNames(void);
+
 /* Function lists: clear and reset functions take nothing; a clear-ready
    function answers 0 to stop a clear; a save function gets the logical
    name to write to. */

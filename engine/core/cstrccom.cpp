@@ -347,7 +347,11 @@ void *LookupConstructByName(const char *name, struct constructKind *kind)
     const char *plain = SelectModuleOfScopedName(name);
     SYMBOL_HN *atom = (plain == nullptr) ? nullptr : LookUpSymbol(plain);
     void *found = nullptr;
-    if (atom != nullptr) {
+    int known = 0;
+    struct moduleItemKind *itemKind = (atom == nullptr) ? nullptr : ModuleItemKindNamed(kind->name);
+    if (itemKind != nullptr)
+        found = IndexedConstruct(ModuleItemHeaderOf(nullptr, itemKind->index), atom, &known);
+    if ((atom != nullptr) && !known) {
         for (void *construct = kind->getNext(nullptr); construct != nullptr;
              construct = kind->getNext(construct)) {
             if (kind->getName(construct) == atom) {

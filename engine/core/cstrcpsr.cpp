@@ -253,6 +253,7 @@ void AppendConstructToModule(struct constructBase *header)
     if (list->lastItem == nullptr) list->firstItem = header;
     else list->lastItem->next = header;
     list->lastItem = header;
+    IndexConstructName(header);
 }
 
 void UnlinkConstructFromModule(struct constructBase *header)
@@ -265,6 +266,7 @@ void UnlinkConstructFromModule(struct constructBase *header)
             if (previous == nullptr) list->firstItem = construct->next;
             else previous->next = construct->next;
             if (list->lastItem == construct) list->lastItem = previous;
+            UnindexConstructName(header);
             return;
         }
         previous = construct;

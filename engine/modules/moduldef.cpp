@@ -253,6 +253,7 @@ void SetListOfDefmodules(struct defmodule *first)
         while (LastModule->next != nullptr) LastModule = LastModule->next;
     }
     RebuildNameIndex();
+    RebuildConstructIndex();
 }
 
 const char *NameOfDefmodule(struct defmodule *module) { return ValueToString(module->name); }
@@ -342,6 +343,7 @@ void MakeMainModule(void)
 
 void FreeAllDefmodules(void)
 {
+    SuspendConstructIndex();
     struct defmodule *module = FirstModule;
     while (module != nullptr) {
         struct defmodule *next = module->next;
@@ -364,6 +366,7 @@ void FreeAllDefmodules(void)
     FirstModule = LastModule = nullptr;
     DiscardNameIndex();
     CurrentModule = nullptr;
+    RebuildConstructIndex();
 }
 
 int MainModuleIsFresh(void) { return MainFresh; }

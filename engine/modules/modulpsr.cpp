@@ -205,6 +205,8 @@ bool ParseImportSpecification(const char *logicalName, struct scanToken *token,
 // module ambiguous; reported as a conflict of the new module.
 bool ImportsConflict(struct defmodule *newModule)
 {
+    // A name supplied more than once must be held by more than one module.
+    if (SharedConstructNames() == 0) return false;
     bool conflict = false;
     PushCurrentModule();
     for (struct defmodule *module = GetNextDefmodule(nullptr); (module != nullptr) && !conflict;
@@ -217,6 +219,8 @@ bool ImportsConflict(struct defmodule *newModule)
             if (header == nullptr) continue;
             for (struct constructBase *construct = header->firstItem; construct != nullptr;
                  construct = construct->next) {
+                int holders = ConstructNameHolders(kind->index, construct->name);
+                if ((holders >= 0) && (holders < 2)) continue;
                 SetCurrentModule(newModule);
                 int count;
                 LocateImportedConstruct(portable->name, nullptr, ValueToString(construct->name),
@@ -361,6 +365,18 @@ int DetectImportExportConflict(const char *kindName, struct defmodule *module, c
     if (ScopeSeparatorPosition(name) != 0) return 0;
     struct moduleItemKind *kind = ModuleItemKindNamed(kindName);
     if ((kind == nullptr) || (kind->find == nullptr)) return 0;
+
+    // Only the module being defined and the modules that hold the name can
+    // supply it: without a holder other than that module, no search can
+    // count two suppliers.
+    SYMBOL_HN *atom = LookUpSymbol(name);
+    int holders = (atom == nullptr) ? 0 : ConstructNameHolders(kind->index, atom);
+    if (holders == 0) return 0;
+    if (holders == 1) {
+        int known = 0;
+        struct constructBase *own = IndexedConstruct(ModuleItemHeaderOf(module, kind->index), atom, &known);
+        if (known && (own != nullptr)) return 0;
+    }
 
     PushCurrentModule();
     for (struct defmodule *searched = GetNextDefmodule(nullptr); searched != nullptr;

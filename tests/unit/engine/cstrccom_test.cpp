@@ -6,7 +6,6 @@
 #include "thing_kind.h"
 
 using enginetest::ThingTest;
-using enginetest::thing;
 using enginetest::Transcript;
 
 namespace {
@@ -164,12 +163,7 @@ TEST_F(ThingTest, AnAmbiguousReferenceResolvesToNothing)
     // supplied twice; the import list is searched in reverse order of writing,
     // so B's is found first and A's, found last, is the answer.
     Transcript("(set-current-module B)");
-    auto *record = NewPoolRecord(thing);
-    SYMBOL_HN *name = InternSymbol("t");
-    name->count++;
-    PrepareConstructHeader("defthing", &record->header, name);
-    record->watched = 0;
-    AppendConstructToModule(&record->header);
+    AppendConstructToModule(&enginetest::NewThingRecord("t")->header);
     Transcript("(set-current-module Z)");
     found = LocateImportedConstruct("defthing", nullptr, "t", &count, 1, nullptr);
     EXPECT_EQ(count, 2);

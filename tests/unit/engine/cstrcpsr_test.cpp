@@ -196,3 +196,20 @@ TEST_F(ThingTest, AKindAddedLaterHasAHeaderInEveryModule)
     EXPECT_EQ(ModuleItemHeaderOf(LookupDefmodule("MAIN"), index), nullptr);
     EXPECT_EQ(ModuleItemKindCount(), index + 1);
 }
+
+TEST_F(ThingTest, AnInstalledModuleListIsIndexedAgain)
+{
+    Transcript("(defmodule A)");
+    Transcript("(defthing a)");
+    // Link a construct into A's list by hand, as an image loader does, and
+    // install the module list.
+    auto *record = enginetest::NewThingRecord("by-hand");
+    struct defmoduleItemHeader *header = record->header.moduleItem;
+    header->lastItem->next = &record->header;
+    header->lastItem = &record->header;
+    SetListOfDefmodules(GetNextDefmodule(nullptr));
+    EXPECT_EQ(enginetest::ThingKind()->find("A::by-hand"), record);
+    EXPECT_EQ(Transcript("(undefthing by-hand)"), "");
+    EXPECT_EQ(enginetest::ThingKind()->find("A::by-hand"), nullptr);
+    EXPECT_EQ(Transcript("(get-defthing-list)"), "(a)\n");
+}

@@ -131,6 +131,16 @@ void RegisterThingKind()
 
 struct constructKind *ThingKind() { return Kind; }
 
+struct thing *NewThingRecord(const char *name)
+{
+    auto *record = NewPoolRecord(thing);
+    SYMBOL_HN *atom = InternSymbol(name);
+    atom->count++;
+    PrepareConstructHeader("defthing", &record->header, atom);
+    record->watched = 0;
+    return record;
+}
+
 int ThingItemIndex() { return ItemIndex; }
 
 namespace {

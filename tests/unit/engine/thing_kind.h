@@ -29,6 +29,10 @@ void RegisterThingKind();
 struct constructKind *ThingKind();
 int ThingItemIndex();
 
+// A thing of that name with its header prepared in the current module, in
+// no list yet: for tests that link constructs behind the parser's back.
+struct thing *NewThingRecord(const char *name);
+
 // Every write to stdout, werror, wdisplay, wdialog and wtrace during the
 // command, in order.
 std::string Transcript(const std::string &command);
