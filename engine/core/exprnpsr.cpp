@@ -11,6 +11,7 @@
 #include "evaluatn.h"
 #include "genrcfun.h"
 #include "memalloc.h"
+#include "moduldef.h"
 #include "pprint.h"
 #include "prntutil.h"
 #include "router.h"
@@ -128,8 +129,7 @@ EXPRESSION *ParseNamedCall(const char *logicalName, const char *name)
 {
   if (std::strstr(name, "::") != nullptr)
   {
-    WriteErrorHeader("MODULDEF", 1, 1);
-    WriteToLogicalName(LN_WERROR, "Illegal use of the module specifier.\n");
+    ReportBadModuleSpecifier();
     return nullptr;
   }
 
