@@ -46,7 +46,8 @@ std::string ReadStdin(int count)
 }
 
 // The whole engine, with the test capture moved below the routers of this
-// module (dribble 40, batch 20).
+// module (dribble 40, batch 20). Tests run in parallel in one folder, so
+// each names its files after itself.
 class FileCommandTest : public enginetest::LanguageTest {
   protected:
     void SetUp() override
@@ -54,21 +55,30 @@ class FileCommandTest : public enginetest::LanguageTest {
         LanguageTest::SetUp();
         UnregisterRouter("capture");
         RegisterRouter("capture-below", 10, CaptureOutput, CapturePrint, nullptr, nullptr, nullptr);
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        first_ = test + "-first.txt";
+        second_ = test + "-second.txt";
     }
     void TearDown() override
     {
         DribbleOff();
         RemoveAllBatchSources();
-        std::remove("dribble.txt");
-        std::remove("first.txt");
+        std::remove(first_.c_str());
+        std::remove(second_.c_str());
     }
+    const char *First() const { return first_.c_str(); }
+    const char *Second() const { return second_.c_str(); }
+
+  private:
+    std::string first_;
+    std::string second_;
 };
 
 } // namespace
 
 TEST_F(FileCommandTest, CommandTextIsHeldBackUntilItIsComplete)
 {
-    ASSERT_EQ(DribbleOn("dribble.txt"), 1);
+    ASSERT_EQ(DribbleOn(Second()), 1);
     ASSERT_EQ(OpenBatchString("typed", "ab\bcx\n", 0), 1);
     CommandInputCount = 0;
     WriteToLogicalName("wnelko", "NELKO> ");
@@ -80,7 +90,7 @@ TEST_F(FileCommandTest, CommandTextIsHeldBackUntilItIsComplete)
     CommandInputCount = -1;
     WriteToLogicalName("werror", "[X1] oops\n");
     ASSERT_EQ(DribbleOff(), 1);
-    EXPECT_EQ(FileText("dribble.txt"), "NELKO> acx\n[X1] oops\n");
+    EXPECT_EQ(FileText(Second()), "NELKO> acx\n[X1] oops\n");
     // The router below dribble saw the prompt, the batch echo (whose line
     // took the backspace too) and the error.
     EXPECT_EQ(enginetest::TextOf("wnelko"), "NELKO> ");
@@ -92,15 +102,15 @@ TEST_F(FileCommandTest, CommandTextIsHeldBackUntilItIsComplete)
 TEST_F(FileCommandTest, ANewTranscriptClosesTheOldOne)
 {
     CommandInputCount = -1;
-    ASSERT_EQ(DribbleOn("first.txt"), 1);
+    ASSERT_EQ(DribbleOn(First()), 1);
     WriteToLogicalName("stdout", "one\n");
-    ASSERT_EQ(DribbleOn("dribble.txt"), 1);
+    ASSERT_EQ(DribbleOn(Second()), 1);
     WriteToLogicalName("stdout", "two\n");
-    EXPECT_EQ(FileText("first.txt"), "one\n");
+    EXPECT_EQ(FileText(First()), "one\n");
     // A transcript that cannot be created leaves none open.
     EXPECT_EQ(DribbleOn("no-such-folder/x.txt"), 0);
     EXPECT_EQ(DribbleActive(), 0);
-    EXPECT_EQ(FileText("dribble.txt"), "two\n");
+    EXPECT_EQ(FileText(Second()), "two\n");
     EXPECT_EQ(DribbleOff(), 1);
 }
 
@@ -108,11 +118,11 @@ TEST_F(FileCommandTest, TheEngineEndWritesThePendingText)
 {
     static int statuses = 0;
     SetDribbleStatusHook([](int on) { statuses = statuses * 10 + on + 1; });
-    ASSERT_EQ(DribbleOn("dribble.txt"), 1);
+    ASSERT_EQ(DribbleOn(Second()), 1);
     CommandInputCount = 0;
     WriteToLogicalName("stdout", "(unfinished");
     TerminateEngine(0);
-    EXPECT_EQ(FileText("dribble.txt"), "(unfinished");
+    EXPECT_EQ(FileText(Second()), "(unfinished");
     DribbleOff();
     EXPECT_EQ(statuses, 21);
     SetDribbleStatusHook(nullptr);
@@ -135,19 +145,22 @@ TEST_F(FileCommandTest, BatchSourcesStackAndQueue)
 
 TEST_F(FileCommandTest, TheBatchLoopRunsAFileToItsEnd)
 {
-    WriteFile("first.txt", "(+ 1 2)\n(batch \"dribble.txt\")\n(* 2 3)");
-    WriteFile("dribble.txt", "(- 5 1)\n");
-    RunBatchFileCommands("first.txt");
+    std::string inner = std::string("(batch \"") + Second() + "\")";
+    WriteFile(First(), ("(+ 1 2)\n" + inner + "\n(* 2 3)").c_str());
+    WriteFile(Second(), "(- 5 1)\n");
+    RunBatchFileCommands(First());
     EXPECT_EQ(enginetest::TextOf("stdout"),
-              "(+ 1 2)\n3\n(batch \"dribble.txt\")\nTRUE\n(- 5 1)\n4\n(* 2 3)\n6\n");
+              "(+ 1 2)\n3\n" + inner + "\nTRUE\n(- 5 1)\n4\n(* 2 3)\n6\n");
     EXPECT_EQ(BatchActive(), 0);
 }
 
 TEST_F(FileCommandTest, TheFOptionQueuesBatchFilesInOrder)
 {
-    WriteFile("first.txt", "1\n");
-    WriteFile("dribble.txt", "2\n");
-    char program[] = "nelko", f[] = "-f", one[] = "first.txt", two[] = "dribble.txt";
+    WriteFile(First(), "1\n");
+    WriteFile(Second(), "2\n");
+    std::string firstName = First(), secondName = Second();
+    char program[] = "nelko", f[] = "-f";
+    char *one = firstName.data(), *two = secondName.data();
     char *two_files[] = {program, f, one, f, two};
     ProcessCommandLineBatchOption(5, two_files);
     std::string read;
