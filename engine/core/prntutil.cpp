@@ -8,6 +8,7 @@
 #include <string>
 
 #include "evaluatn.h"
+#include "moduldef.h"
 #include "router.h"
 #include "symbol.h"
 #include "utility.h"
@@ -212,4 +213,43 @@ const char *FloatToText(double number)
 const char *IntegerToText(int32_t number)
 {
     return InternSymbol(DecimalText(number).c_str())->contents;
+}
+
+void ListModuleItems(const char *logicalName, struct defmodule *module, const char *singular,
+                     const char *plural, LIST_NEXT_ITEM nextItem, LIST_ITEM_NAME itemName,
+                     LIST_PRINT_ITEM printItem, LIST_ITEM_FILTER filter)
+{
+    PushCurrentModule();
+    const bool allModules = (module == nullptr);
+    const char *indent = allModules ? "   " : "";
+    int32_t count = 0;
+    for (struct defmodule *listed = allModules ? GetNextDefmodule(nullptr) : module; listed != nullptr;
+         listed = allModules ? GetNextDefmodule(listed) : nullptr) {
+        SetCurrentModule(listed);
+        if (allModules) {
+            WriteToLogicalName(logicalName, NameOfDefmodule(listed));
+            WriteToLogicalName(logicalName, ":\n");
+        }
+        for (void *item = nextItem(nullptr); item != nullptr; item = nextItem(item)) {
+            if (HaltFlag) {
+                PopCurrentModule();
+                return;
+            }
+            count++;
+            if (filter != nullptr && !filter(item)) continue;
+            if (itemName != nullptr) {
+                const char *name = itemName(item);
+                if (name == nullptr) continue;
+                WriteToLogicalName(logicalName, indent);
+                WriteToLogicalName(logicalName, name);
+                WriteToLogicalName(logicalName, "\n");
+            } else if (printItem != nullptr) {
+                WriteToLogicalName(logicalName, indent);
+                printItem(logicalName, item);
+                WriteToLogicalName(logicalName, "\n");
+            }
+        }
+    }
+    if (singular != nullptr) WriteItemTotal(logicalName, count, singular, plural);
+    PopCurrentModule();
 }

@@ -35,6 +35,19 @@ void ReportAlreadyParsed(const char *first, const char *second);
 void ReportLocalVariableAccess(const char *what);
 void ReportDivideByZero(const char *functionName);
 
+/* Lists the items of one construct kind, for one module (no heading, no
+   indentation) or, for a null module, every module under its name. Items
+   come from nextItem; each is written through itemName or printItem when
+   the filter (if any) accepts it; the total counts every item. */
+struct defmodule;
+typedef void *(*LIST_NEXT_ITEM)(void *item);
+typedef const char *(*LIST_ITEM_NAME)(void *item);
+typedef void (*LIST_PRINT_ITEM)(const char *logicalName, void *item);
+typedef int (*LIST_ITEM_FILTER)(void *item);
+void ListModuleItems(const char *logicalName, struct defmodule *module, const char *singular,
+                     const char *plural, LIST_NEXT_ITEM nextItem, LIST_ITEM_NAME itemName,
+                     LIST_PRINT_ITEM printItem, LIST_ITEM_FILTER filter);
+
 const char *FloatToText(double number);
 const char *IntegerToText(int32_t number);
 
