@@ -141,7 +141,13 @@ CONSTRAINT_RECORD *ConstraintIntersection(CONSTRAINT_RECORD *first, CONSTRAINT_R
   if (result->allowsMultifields)
   {
     result->multifieldPart = ConstraintIntersection(first->multifieldPart, second->multifieldPart);
-    if (ConstraintAdmitsNothing(result->multifieldPart)) result->allowsMultifields = 0;
+    if (ConstraintAdmitsNothing(result->multifieldPart))
+    {
+      // No field can be given, so no multifield can: the part goes too.
+      result->allowsMultifields = 0;
+      ReleaseConstraintRecord(result->multifieldPart);
+      result->multifieldPart = nullptr;
+    }
   }
   return result;
 }

@@ -1,4 +1,5 @@
-/* insfun.h: instance lookups used by the rest of the engine. */
+/* insfun.h: instance lookups used by the rest of the engine, and the dummy
+   instance. */
 #ifndef INSFUN_H
 #define INSFUN_H
 
@@ -11,6 +12,9 @@ extern "C" {
 #endif
 
 typedef struct instance INSTANCE_REC;
+
+/* Stands for an instance wherever a constant instance address is needed. */
+extern INSTANCE_REC DummyInstance;
 
 int32_t GetInstanceCount(void);
 INSTANCE_REC *LookupInstanceNamed(SYMBOL_HN *name);

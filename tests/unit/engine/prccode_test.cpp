@@ -3,6 +3,7 @@
 // test procedures of the harness.
 #include <string>
 
+#include "constraint_text.h"
 #include "procedure_harness.h"
 
 using enginetest::DefineTestProcedure;
@@ -179,17 +180,7 @@ TEST_F(ProcedureTest, TheWildcardMultifieldIsBuiltOncePerCallAndOutlivesItsFrame
 
 TEST_F(ProcedureTest, TheFrameGivesItsArgumentsAsExpressionsAndPrintsThem)
 {
-    BeginStringInput("frame-arguments", "1 (create$ a b) \"s\"", 0);
-    struct scanToken token;
-    EXPRESSION *arguments = nullptr, *last = nullptr;
-    for (ScanToken("frame-arguments", &token); token.type != END_OF_INPUT; ScanToken("frame-arguments", &token)) {
-        EXPRESSION *node = ParseOperand("frame-arguments", &token);
-        if (last == nullptr) arguments = node;
-        else last->nextArg = node;
-        last = node;
-    }
-    EndStringInput("frame-arguments");
-
+    EXPRESSION *arguments = enginetest::ParseOperands("1 (create$ a b) \"s\"");
     EnterProcedureFrame(arguments, 3, "p", "deffunction", nullptr);
     ASSERT_EQ(EvaluationErrorFlag, 0);
     enginetest::Writes().clear();
