@@ -247,3 +247,45 @@ TEST_F(ProcedureTest, TheCallersResolverAndBindCheckTakePartInTheBody)
     EXPECT_EQ(TestProcedureLocals("slots"), 2);
     EXPECT_FALSE(DefineTestProcedure("never", "() (bind ?never 1)", nullptr, TestBindCheck));
 }
+
+TEST_F(ProcedureTest, ControlFunctionsKeepTheirTextInStandardForm)
+{
+    struct Case {
+        const char *text;
+        const char *pretty;
+    };
+    Case cases[] = {
+        {"(if (> ?x 1)  then (create$) else (create$ a))",
+         "(if (> ?x 1)\n   then\n   (create$)\n   else\n   (create$ a))"},
+        {"(if ?x then)", "(if ?x\n   then)"},
+        {"(while (< ?i 3) do (create$))", "(while (< ?i 3) do\n   (create$))"},
+        {"(while (< ?i 3) (create$) ?i)", "(while (< ?i 3)\n   (create$)\n   ?i)"},
+        {"(loop-for-count (?i 1 3) do (create$ ?i))", "(loop-for-count (?i 1 3) do\n   (create$ ?i))"},
+        {"(loop-for-count (?i   3) (create$))", "(loop-for-count (?i 3)\n   (create$))"},
+        {"(loop-for-count 3 do)", "(loop-for-count 3 do)"},
+        {"(progn (create$) 1)", "(progn\n   (create$)\n   1)"},
+        {"(progn)", "(progn)"},
+        {"(switch ?x (case 1 then (create$)) (case 2 then) (default 3))",
+         "(switch ?x\n   (case 1 then\n      (create$))\n   (case 2 then)\n   (default\n      3))"},
+        {"(bind ?x 1 2)", "(bind ?x 1 2)"},
+        {"(bind ?x)", "(bind ?x)"},
+        {"(return ?x)", "(return ?x)"},
+        {"(return)", "(return)"},
+        {"(while TRUE (break))", "(while TRUE\n   (break))"},
+    };
+    for (const Case &c : cases) {
+        SetPrettyPrintSaving(1);
+        ClearPrettyPrintText();
+        ReturnAllowed = 1;
+        BeginStringInput("pretty", c.text, 0);
+        EXPRESSION *call = ParseParenthesizedCall("pretty");
+        EndStringInput("pretty");
+        ReturnAllowed = 0;
+        EXPECT_NE(call, nullptr) << c.text;
+        EXPECT_STREQ(GetPrettyPrintText(), c.pretty) << c.text;
+        FreeExpressionTree(call);
+        ClearPrettyPrintText();
+        SetPrettyPrintSaving(0);
+        FlushBindNameList();
+    }
+}
