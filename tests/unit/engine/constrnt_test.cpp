@@ -56,7 +56,9 @@ std::string Combined(const Pair &pair, CONSTRAINT_RECORD *(*operation)(CONSTRAIN
 
 TEST_F(LanguageTest, ExpressionsAndLettersGiveTheRecordsOfWhatTheyCanBe)
 {
-    EXPECT_EQ(DescribeConstraint(NewConstraintRecord()), "any single range:-oo..+oo card:0..+oo");
+    CONSTRAINT_RECORD *fresh = NewConstraintRecord();
+    EXPECT_EQ(DescribeConstraint(fresh), "any single range:-oo..+oo card:0..+oo");
+    ReleaseConstraintRecord(fresh);
     struct Case {
         const char *expression;
         const char *expected;
@@ -220,7 +222,10 @@ TEST_F(LanguageTest, AUnionAllowsWhatEitherAllowsWithItsIntervalsMerged)
         EXPECT_EQ(Combined(pair, ConstraintUnion), pair.expected) << pair.first << " | " << pair.second;
 
     // An interval that bridges two of a record's intervals fuses all three.
-    CONSTRAINT_RECORD *twoIntervals = ConstraintUnion(Record("(range 1 2)"), Record("(range 5 10)"));
+    CONSTRAINT_RECORD *low = Record("(range 1 2)"), *high = Record("(range 5 10)");
+    CONSTRAINT_RECORD *twoIntervals = ConstraintUnion(low, high);
+    ReleaseConstraintRecord(low);
+    ReleaseConstraintRecord(high);
     CONSTRAINT_RECORD *bridge = Record("(range 2 5)");
     CONSTRAINT_RECORD *merged = ConstraintUnion(twoIntervals, bridge);
     EXPECT_EQ(DescribeConstraint(merged), "any single range:1..10 card:0..+oo");
