@@ -179,3 +179,51 @@ TEST_F(LanguageTest, InheritedAttributesFillInWhatASlotDidNotGive)
     }
     ReleaseConstraintRecord(source);
 }
+
+TEST_F(LanguageTest, AttributesKeepTheirTextInStandardForm)
+{
+    const char *texts[][2] = {
+        {"(type SYMBOL    STRING )", "(type SYMBOL STRING)"},
+        {"(allowed-values  a \"b\" 3)", "(allowed-values a \"b\" 3)"},
+        {"(range 1   ?VARIABLE)", "(range 1 ?VARIABLE)"},
+        {"(cardinality 0 4 )", "(cardinality 0 4)"},
+    };
+    for (const auto &text : texts) {
+        SetPrettyPrintSaving(1);
+        ClearPrettyPrintText();
+        BeginStringInput("attribute-text", text[0], 0);
+        struct scanToken token;
+        ScanToken("attribute-text", &token);
+        ScanToken("attribute-text", &token);
+        CONSTRAINT_RECORD *record = NewConstraintRecord();
+        struct attributeParseFlags flags;
+        ResetConstraintParseFlags(&flags);
+        EXPECT_TRUE(ParseConstraintAttribute("attribute-text", ValueToString(token.value), record, &flags, 1));
+        EndStringInput("attribute-text");
+        EXPECT_STREQ(GetPrettyPrintText(), text[1]);
+        ReleaseConstraintRecord(record);
+        ClearPrettyPrintText();
+        SetPrettyPrintSaving(0);
+    }
+    const char *defaults[][2] = {
+        {"(default ?NONE)", "(default ?NONE)"},
+        {"(default  1 (+ 1 2))", "(default 1 (+ 1 2))"},
+        {"(default)", "(default)"},
+    };
+    for (const auto &text : defaults) {
+        SetPrettyPrintSaving(1);
+        ClearPrettyPrintText();
+        BeginStringInput("attribute-text", text[0], 0);
+        struct scanToken token;
+        ScanToken("attribute-text", &token);
+        ScanToken("attribute-text", &token);
+        int none, derive, error;
+        EXPRESSION *values = ParseDefaultAttribute("attribute-text", 1, 0, 0, &none, &derive, &error);
+        EndStringInput("attribute-text");
+        EXPECT_EQ(error, 0);
+        EXPECT_STREQ(GetPrettyPrintText(), text[1]);
+        FreeExpressionTree(values);
+        ClearPrettyPrintText();
+        SetPrettyPrintSaving(0);
+    }
+}
