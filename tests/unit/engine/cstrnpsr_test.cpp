@@ -1,6 +1,7 @@
 // cstrnpsr_test.cpp: the constraint attributes of slots read through the test
 // slot parser: the records they make, the errors of each kind, conflicts and
 // the overlay of inherited attributes.
+#include <functional>
 #include <string>
 
 #include "constraint_text.h"
@@ -180,6 +181,28 @@ TEST_F(LanguageTest, InheritedAttributesFillInWhatASlotDidNotGive)
     ReleaseConstraintRecord(source);
 }
 
+namespace {
+
+// Reads "(" and the attribute name of a text with pretty-printing on, runs
+// the attribute's parse and returns the pretty-printed text.
+std::string PrettyAttribute(const char *text, const std::function<void(const char *name)> &parse)
+{
+    SetPrettyPrintSaving(1);
+    ClearPrettyPrintText();
+    BeginStringInput("attribute-text", text, 0);
+    struct scanToken token;
+    ScanToken("attribute-text", &token);
+    ScanToken("attribute-text", &token);
+    parse(ValueToString(token.value));
+    EndStringInput("attribute-text");
+    std::string pretty = GetPrettyPrintText();
+    ClearPrettyPrintText();
+    SetPrettyPrintSaving(0);
+    return pretty;
+}
+
+} // namespace
+
 TEST_F(LanguageTest, AttributesKeepTheirTextInStandardForm)
 {
     const char *texts[][2] = {
@@ -189,21 +212,15 @@ TEST_F(LanguageTest, AttributesKeepTheirTextInStandardForm)
         {"(cardinality 0 4 )", "(cardinality 0 4)"},
     };
     for (const auto &text : texts) {
-        SetPrettyPrintSaving(1);
-        ClearPrettyPrintText();
-        BeginStringInput("attribute-text", text[0], 0);
-        struct scanToken token;
-        ScanToken("attribute-text", &token);
-        ScanToken("attribute-text", &token);
         CONSTRAINT_RECORD *record = NewConstraintRecord();
         struct attributeParseFlags flags;
         ResetConstraintParseFlags(&flags);
-        EXPECT_TRUE(ParseConstraintAttribute("attribute-text", ValueToString(token.value), record, &flags, 1));
-        EndStringInput("attribute-text");
-        EXPECT_STREQ(GetPrettyPrintText(), text[1]);
+        EXPECT_EQ(PrettyAttribute(text[0],
+                                  [&](const char *name) {
+                                      EXPECT_TRUE(ParseConstraintAttribute("attribute-text", name, record, &flags, 1));
+                                  }),
+                  text[1]);
         ReleaseConstraintRecord(record);
-        ClearPrettyPrintText();
-        SetPrettyPrintSaving(0);
     }
     const char *defaults[][2] = {
         {"(default ?NONE)", "(default ?NONE)"},
@@ -211,19 +228,13 @@ TEST_F(LanguageTest, AttributesKeepTheirTextInStandardForm)
         {"(default)", "(default)"},
     };
     for (const auto &text : defaults) {
-        SetPrettyPrintSaving(1);
-        ClearPrettyPrintText();
-        BeginStringInput("attribute-text", text[0], 0);
-        struct scanToken token;
-        ScanToken("attribute-text", &token);
-        ScanToken("attribute-text", &token);
-        int none, derive, error;
-        EXPRESSION *values = ParseDefaultAttribute("attribute-text", 1, 0, 0, &none, &derive, &error);
-        EndStringInput("attribute-text");
-        EXPECT_EQ(error, 0);
-        EXPECT_STREQ(GetPrettyPrintText(), text[1]);
-        FreeExpressionTree(values);
-        ClearPrettyPrintText();
-        SetPrettyPrintSaving(0);
+        EXPECT_EQ(PrettyAttribute(text[0],
+                                  [](const char *) {
+                                      int none, derive, error;
+                                      FreeExpressionTree(ParseDefaultAttribute("attribute-text", 1, 0, 0, &none,
+                                                                               &derive, &error));
+                                      EXPECT_EQ(error, 0);
+                                  }),
+                  text[1]);
     }
 }
