@@ -336,7 +336,7 @@ double PowFunction(void)
 
 // The remainder carries the sign of the dividend. Two integers give an
 // integer (-2147483648 by -1 gives 0 and never traps); otherwise the float
-// remainder is computed exactly, as fmod does.
+// remainder is computed exactly, as fmod does, and a zero remainder is 0.0.
 void ModFunction(DATA_OBJECT *result)
 {
   result->type = INTEGER;
@@ -360,8 +360,11 @@ void ModFunction(DATA_OBJECT *result)
                                         : static_cast<double>(ValueToLong(dividend.value));
     double b = (divisor.type == FLOAT) ? ValueToDouble(divisor.value)
                                        : static_cast<double>(ValueToLong(divisor.value));
+    // A remainder of zero is +0.0 whatever the signs, as a - trunc(a / b) * b
+    // gives it; fmod would carry the dividend's sign onto the zero.
+    double remainder = std::fmod(a, b);
     result->type = FLOAT;
-    result->value = InternFloat(std::fmod(a, b));
+    result->value = InternFloat((remainder == 0.0) ? 0.0 : remainder);
     return;
   }
 

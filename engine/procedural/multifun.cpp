@@ -641,6 +641,8 @@ EXPRESSION *ParseLoopHead(const char *logicalName, SYMBOL_HN **variable, bool *s
     *syntaxError = true;
     return nullptr;
   }
+  // The head as written, then one blank before the actions' line.
+  AppendPrettyPrintText(" ");
   return list;
 }
 }  // namespace

@@ -165,7 +165,8 @@ TEST_F(MultifieldLibrary, AReturnEndsTheLoopWithItsValue)
 }
 
 // The text kept for a construct shows a loop as written, its actions
-// indented on lines of their own.
+// indented on lines of their own; a head naming the loop variable is followed
+// by one blank.
 TEST_F(MultifieldLibrary, ALoopIsPrettyPrintedWithItsActionsIndented)
 {
     const char *text = "(progn$   (?x (create$ a b))  (progn$ (?y (create$ ?x))   (printout t ?x ?y)) "
@@ -174,8 +175,8 @@ TEST_F(MultifieldLibrary, ALoopIsPrettyPrintedWithItsActionsIndented)
     ClearPrettyPrintText();
     EXPRESSION *call = ParseText(text);
     ASSERT_NE(call, nullptr) << TextOf("werror");
-    EXPECT_STREQ(GetPrettyPrintText(), "(progn$ (?x (create$ a b))\n"
-                                       "   (progn$ (?y (create$ ?x))\n"
+    EXPECT_STREQ(GetPrettyPrintText(), "(progn$ (?x (create$ a b)) \n"
+                                       "   (progn$ (?y (create$ ?x)) \n"
                                        "      (printout t ?x ?y))\n"
                                        "   (progn$ ?l))");
     SetPrettyPrintSaving(0);
