@@ -1,5 +1,6 @@
-// multifun_bench.cpp: builds a 100,000-field multifield with create$ and walks
-// one with progn$; reports fields per second.
+// multifun_bench.cpp: builds a 100,000-field multifield with create$, walks
+// one with progn$ and joins one into a text with implode$; reports fields per
+// second.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -93,8 +94,38 @@ void WalkWithArithmetic(benchmark::State &state)
     WalkWithProgn(state, "(+ ?x ?x-index)");
 }
 
+// implode$ of a prebuilt value: one text of all the fields.
+void JoinWithImplode(benchmark::State &state)
+{
+    EXPRESSION *build = Parse(CreateCallText());
+    DATA_OBJECT list;
+    ComputeExpressionValue(build, &list);
+    RetainValue(&list);
+
+    EXPRESSION *join = Parse("(implode$ (create$))");
+    EXPRESSION *placeholder = join->argList;
+    EXPRESSION constant = {MULTIFIELD, &list, nullptr, nullptr};
+    join->argList = &constant;
+
+    DATA_OBJECT result;
+    for (auto _ : state) {
+        ComputeExpressionValue(join, &result);
+        benchmark::DoNotOptimize(result.value);
+        state.PauseTiming();
+        PeriodicCleanup(1, 0);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * FIELD_COUNT);
+
+    join->argList = placeholder;
+    Discard(join);
+    ReleaseValue(&list);
+    Discard(build);
+}
+
 } // namespace
 
 BENCHMARK(BuildWithCreate)->Unit(benchmark::kMillisecond);
 BENCHMARK(WalkReadingTheField)->Unit(benchmark::kMillisecond);
 BENCHMARK(WalkWithArithmetic)->Unit(benchmark::kMillisecond);
+BENCHMARK(JoinWithImplode)->Unit(benchmark::kMillisecond);

@@ -356,67 +356,93 @@ void ExplodeFunction(DATA_OBJECT *result)
 
 namespace
 {
-// Text of an atom without a text of its own, as it prints.
-void AppendPrintedForm(char **buffer, size_t *length, size_t *size, int type, void *value)
+// Room for the printed form of a field without a text of its own.
+constexpr size_t PRINTED_FORM_SIZE = 256;
+
+// The printed form of an atom without a text of its own, in `printed`.
+void PrintedForm(int type, void *value, char *printed)
 {
   static const char *const Destination = "implode$-field";
-  char printed[256];
-  if (!BeginStringOutput(Destination, printed, sizeof printed)) return;
+  printed[0] = '\0';
+  if (!BeginStringOutput(Destination, printed, PRINTED_FORM_SIZE)) return;
   WriteAtom(Destination, type, value);
   EndStringOutput(Destination);
-  *buffer = AppendTextToBuffer(printed, *buffer, length, size);
 }
 
-void AppendImplodedField(char **buffer, size_t *length, size_t *size, const struct fieldEntry &field)
+// Writes the imploded text of one field at `out` (when it is not null) and
+// returns its length, so that the same walk measures and then writes.
+size_t ImplodedField(const struct fieldEntry &field, char *out)
 {
+  const char *text;
+  char printed[PRINTED_FORM_SIZE];
+  const char *open = "";
+  const char *close = "";
   switch (field.type)
   {
-    case FLOAT:
-      *buffer = AppendTextToBuffer(FloatToText(ValueToDouble(field.value)), *buffer, length, size);
-      break;
-    case INTEGER:
-      *buffer = AppendTextToBuffer(IntegerToText(ValueToLong(field.value)), *buffer, length, size);
-      break;
+    case FLOAT: text = FloatToText(ValueToDouble(field.value)); break;
+    case INTEGER: text = IntegerToText(ValueToLong(field.value)); break;
     case STRING:
-      *buffer = AppendTextToBuffer("\"", *buffer, length, size);
-      for (const char *c = ValueToString(field.value); *c != '\0'; c++)
+    {
+      // Between double quotes, a backslash before every inner double quote.
+      size_t length = 2;
+      for (const char *c = ValueToString(field.value); *c != '\0'; c++) length += (*c == '"') ? 2 : 1;
+      if (out != nullptr)
       {
-        if (*c == '"') *buffer = AppendTextToBuffer("\\", *buffer, length, size);
-        *buffer = AppendCharsToBuffer(c, *buffer, 1, length, size);
+        *out++ = '"';
+        for (const char *c = ValueToString(field.value); *c != '\0'; c++)
+        {
+          if (*c == '"') *out++ = '\\';
+          *out++ = *c;
+        }
+        *out = '"';
       }
-      *buffer = AppendTextToBuffer("\"", *buffer, length, size);
-      break;
+      return length;
+    }
     case INSTANCE_NAME:
-      *buffer = AppendTextToBuffer("[", *buffer, length, size);
-      *buffer = AppendTextToBuffer(ValueToString(field.value), *buffer, length, size);
-      *buffer = AppendTextToBuffer("]", *buffer, length, size);
+      text = ValueToString(field.value);
+      open = "[";
+      close = "]";
       break;
-    case SYMBOL:
-      *buffer = AppendTextToBuffer(ValueToString(field.value), *buffer, length, size);
-      break;
+    case SYMBOL: text = ValueToString(field.value); break;
     default:
-      AppendPrintedForm(buffer, length, size, field.type, field.value);
+      PrintedForm(field.type, field.value, printed);
+      text = printed;
       break;
   }
+  size_t openLength = std::strlen(open), textLength = std::strlen(text), closeLength = std::strlen(close);
+  if (out != nullptr)
+  {
+    std::memcpy(out, open, openLength);
+    std::memcpy(out + openLength, text, textLength);
+    std::memcpy(out + openLength + textLength, close, closeLength);
+  }
+  return openLength + textLength + closeLength;
 }
 }  // namespace
 
 // The fields' printed forms joined by single blanks: strings in double quotes
-// with their inner double quotes escaped, instance names in brackets.
+// with their inner double quotes escaped, instance names in brackets. The
+// fields are walked twice, to measure and then to write into a buffer of
+// exactly that size.
 SYMBOL_HN *ImplodeFunction(void)
 {
   DATA_OBJECT list;
   if (!CountIs(EXACTLY, 1) || !ArgumentIsMultifield(1, &list)) return InternSymbol("");
-  char *buffer = nullptr;
-  size_t length = 0, size = 0;
+  if (RangeLength(&list) == 0) return InternSymbol("");
   const struct fieldEntry *fields = FieldsOf(&list);
+  // Each field is followed by one blank; the last blank becomes the terminator.
+  size_t size = 0;
+  for (int32_t i = list.begin; i <= list.end; i++) size += ImplodedField(fields[i], nullptr) + 1;
+  char *buffer = static_cast<char *>(GetPoolBlockLong(size));
+  char *out = buffer;
   for (int32_t i = list.begin; i <= list.end; i++)
   {
-    if (i > list.begin) buffer = AppendTextToBuffer(" ", buffer, &length, &size);
-    AppendImplodedField(&buffer, &length, &size, fields[i]);
+    out += ImplodedField(fields[i], out);
+    *out++ = ' ';
   }
-  SYMBOL_HN *text = InternSymbol(buffer != nullptr ? buffer : "");
-  if (buffer != nullptr) ReturnPoolBlock(buffer, size);
+  buffer[size - 1] = '\0';
+  SYMBOL_HN *text = InternSymbol(buffer);
+  ReturnPoolBlockLong(buffer, size);
   return text;
 }
 
