@@ -216,11 +216,8 @@ int PASCAL WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     result = app->RunMessageLoop();
   }
   CleanUpLibrary();
-  // The arguments go with this function; an application still alive no
-  // longer sees them.
-  if (kvTheApp == app) {
-    app->argc = 0;
-    app->argv = nullptr;
-  }
+  // The argument texts go with this function; an application still alive
+  // keeps its count but no longer points at them.
+  if (kvTheApp == app) app->argv = nullptr;
   return static_cast<int16_t>(result);
 }

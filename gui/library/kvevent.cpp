@@ -245,16 +245,19 @@ void SkipEventBlanks(std::istream& in) {
 }
 
 int ReadQuotedEventText(std::istream& in, char** copy) {
-  constexpr size_t kLongest = kvSCRATCH_SIZE - 1;
+  // Up to 1000 characters are read; the 1000th does not fit the buffer
+  // beside its terminating zero and is dropped.
+  constexpr size_t kLongestRead = kvSCRATCH_SIZE;
+  constexpr size_t kLongestKept = kvSCRATCH_SIZE - 1;
   SkipEventBlanks(in);
   if (in.peek() != '"') return 0;
   in.get();
   std::string text;
-  while (text.size() < kLongest) {
+  for (size_t read = 0; read < kLongestRead; read++) {
     int c = in.get();
     if (c == std::char_traits<char>::eof() || c == '"') break;
     if (c == '\\' && in.peek() == '"') c = in.get();
-    text.push_back(static_cast<char>(c));
+    if (text.size() < kLongestKept) text.push_back(static_cast<char>(c));
   }
   if (copy) *copy = DuplicateString(text.c_str());
   return 1;

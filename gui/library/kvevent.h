@@ -196,8 +196,9 @@ void CleanUpEvents();
 // A double quote, the text with each double quote after a backslash, and a
 // closing double quote.
 void WriteQuotedEventText(std::ostream& out, const char* text);
-// After blanks, a quoted text as written above: at most 999 characters are
-// kept (a longer text is cut there and its closing quote not looked for).
+// After blanks, a quoted text as written above: at most 1000 characters are
+// read and the first 999 kept (after 1000 the closing quote is not looked
+// for).
 // 1 and a copy (free it with delete[]) on success; 0 when the input does
 // not start with a double quote.
 int ReadQuotedEventText(std::istream& in, char** copy);

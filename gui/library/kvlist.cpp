@@ -203,8 +203,9 @@ void kvStringList::SortStrings() {
   std::vector<char*> strings;
   strings.reserve(count);
   for (kvNode* node = head; node; node = node->next) strings.push_back(static_cast<char*>(node->payload));
+  // A null entry (a null text added) sorts before every string.
   std::sort(strings.begin(), strings.end(),
-            [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+            [](const char* a, const char* b) { return b && (!a || std::strcmp(a, b) < 0); });
   Clear();  // a string list does not delete its contents: the strings survive
   for (char* s : strings) Append(s);
 }

@@ -66,7 +66,8 @@ TEST_F(Entry, TheCommandLineIsSplitAtBlanks) {
   TestApp app;
   EXPECT_EQ(Run("alpha  beta"), 1);  // no top frame: exit code 1
   EXPECT_EQ(app.arguments, (std::vector<std::string>{ProgramPath(), "alpha", "beta"}));
-  EXPECT_EQ(app.argc, 0);  // the arguments are gone with the entry function
+  EXPECT_EQ(app.argc, 3);  // the count stays; the texts went with the entry function
+  EXPECT_EQ(app.argv, nullptr);
 
   app.arguments.clear();
   EXPECT_EQ(Run(""), 1);

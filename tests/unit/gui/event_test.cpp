@@ -151,6 +151,23 @@ TEST(QuotedText, ReadingStopsAtTheQuoteOrTheLimit) {
   EXPECT_EQ(ReadQuotedEventText(tooLong, &copy), 1);
   EXPECT_EQ(std::string(copy), std::string(999, 'x'));
   delete[] copy;
+
+  // A text of 999 characters is read whole with its closing quote; after
+  // 1000 characters reading stops, so the closing quote stays behind.
+  struct {
+    size_t length;
+    int next;
+  } limits[] = {{999, ' '}, {1000, '"'}};
+  for (const auto& limit : limits) {
+    std::string input(limit.length + 7, 'y');
+    input.front() = '"';
+    input.replace(limit.length + 1, 6, "\" rest");
+    std::istringstream in(input);
+    EXPECT_EQ(ReadQuotedEventText(in, &copy), 1);
+    EXPECT_EQ(std::string(copy), std::string(999, 'y')) << limit.length;
+    EXPECT_EQ(in.get(), limit.next) << limit.length;
+    delete[] copy;
+  }
 }
 
 TEST(EventStreams, NumbersAndBlanks) {

@@ -167,6 +167,13 @@ TEST(StringList, OwnsCopiesAndSortsByByte) {
   EXPECT_STREQ(copies[0], "Apple");
   for (int i = 0; i < list.Number(); i++) delete[] copies[i];
   delete[] copies;
+
+  // A null text is kept as a null entry, which sorts first.
+  list.AddString(nullptr);
+  list.SortStrings();
+  EXPECT_EQ(list.Head()->Payload(), nullptr);
+  EXPECT_STREQ(static_cast<char*>(list.NodeAt(1)->Payload()), "Apple");
+  EXPECT_FALSE(list.Member(nullptr));
 }
 
 TEST(HashTable, IntegerKeysByMagnitude) {
