@@ -246,14 +246,11 @@ int ReadBatchChar(const char *logicalName, int endMode)
     for (;;) {
         int character = (BatchHead == nullptr) ? -1 : ReadCurrentSource();
         if (character == -1) {
-            // A last line without a newline ends with its source: it is echoed
-            // as a whole line, and the reader gets its newline, so that it
+            // A last line without a newline is echoed as it stands when its
+            // source ends; the reader still gets a newline, so that the line
             // never runs together with what the next source holds.
             bool unfinished = BatchLineLength > 0;
-            if (unfinished) {
-                AppendToBatchLine('\n');
-                EchoBatchLine();
-            }
+            if (unfinished) EchoBatchLine();
             bool sourceLeft = (BatchHead != nullptr) && EndCurrentBatchSource();
             if (!sourceLeft) UnregisterRouter(BATCH_ROUTER);
             if (unfinished) return '\n';

@@ -150,7 +150,7 @@ TEST_F(FileCommandTest, TheBatchLoopRunsAFileToItsEnd)
     WriteFile(Second(), "(- 5 1)\n");
     RunBatchFileCommands(First());
     EXPECT_EQ(enginetest::TextOf("stdout"),
-              "(+ 1 2)\n3\n" + inner + "\nTRUE\n(- 5 1)\n4\n(* 2 3)\n6\n");
+              "(+ 1 2)\n3\n" + inner + "\nTRUE\n(- 5 1)\n4\n(* 2 3)6\n");
     EXPECT_EQ(BatchActive(), 0);
 }
 
