@@ -255,6 +255,21 @@ int ComputeExpressionValue(struct expr *node, DATA_OBJECT *result)
       break;
     }
 
+    case FUZZY_SET_EXPRESSION:
+    case S_FUNCTION:
+    case Z_FUNCTION:
+    case PI_FUNCTION:
+    {
+      // A fresh set is built from the node, interned, and the fresh copy freed.
+      int error = 0;
+      struct fuzzy_value *built = BuildFuzzyValueFromExpression(node, &error);
+      if (error) FlagEvaluationError(1);
+      result->type = FUZZY_VALUE;
+      result->value = (built != nullptr) ? InternFuzzyValue(built) : nullptr;
+      ReleaseFuzzyValue(built);
+      break;
+    }
+
     case SF_VARIABLE:
     case MF_VARIABLE:
       if (!GetTopLevelBinding(result, static_cast<SYMBOL_HN *>(node->value)))

@@ -63,6 +63,14 @@ unsigned long FuzzyValueHash(const struct fuzzy_value *value, unsigned long rang
     return sum % range;
 }
 
+// Fuzzy-set expressions are made by the fuzzy templates, which the engine
+// does not hold yet: no set can be built, and the request fails.
+struct fuzzy_value *BuildFuzzyValueFromExpression(struct expr *, int *error)
+{
+    *error = 1;
+    return nullptr;
+}
+
 void IncrementFuzzyValueCount(FUZZY_VALUE_HN *atom)
 {
     if (atom == nullptr) return;

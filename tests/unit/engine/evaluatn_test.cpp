@@ -89,6 +89,24 @@ TEST_F(LanguageTest, AValueOfATypeWithoutPrinterPrintsTheUnknownTypeTextAndRaise
     EXPECT_EQ(HaltFlag, 1);
 }
 
+TEST_F(LanguageTest, AFuzzySetExpressionThatBuildsNoSetGivesANullFuzzyValue)
+{
+    // Fuzzy-set expression nodes have no handler record: they evaluate through
+    // the fuzzy code, never as an unknown node type.
+    for (int type : {FUZZY_SET_EXPRESSION, S_FUNCTION, Z_FUNCTION, PI_FUNCTION}) {
+        FlagEvaluationError(0);
+        DATA_OBJECT result;
+        EXPRESSION *node = NewExpressionNode(type, nullptr);
+        ComputeExpressionValue(node, &result);
+        FreeExpressionTree(node);
+        EXPECT_EQ(result.type, FUZZY_VALUE) << type;
+        EXPECT_EQ(result.value, nullptr) << type;
+        EXPECT_EQ(EvaluationErrorFlag, 1) << type;
+    }
+    EXPECT_TRUE(enginetest::ExitCodes().empty());
+    EXPECT_EQ(TextOf("werror"), "");
+}
+
 TEST_F(LanguageTest, FunctionsAreCalledByNameWithConstantArguments)
 {
     DATA_OBJECT result;
