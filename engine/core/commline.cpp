@@ -32,6 +32,11 @@ static char *CommandBuffer = nullptr;
 static size_t CommandBufferSize = 0;
 static size_t CommandBufferLength = 0;
 
+// A text that is not complete stays so until a line end is added to it (a
+// command completes only at a line end), so the loops test the buffer again
+// only after a line end or a whole text came in: a long line costs linear time.
+static bool CommandMayBeComplete = false;
+
 static COMMAND_LOOP_HOOK AfterPromptHook = nullptr;
 static COMMAND_LOOP_HOOK EventHook = ReadStandardInputIntoCommand;
 
@@ -204,6 +209,7 @@ int AppendCommandChar(int character)
   size_t before = CommandBufferLength;
   CommandBuffer = AppendCharToBuffer(character, CommandBuffer, &CommandBufferLength, &CommandBufferSize,
                                      CommandBufferSize + 80);
+  if (character == '\n' || character == '\r') CommandMayBeComplete = true;
   SyncCommandInputCount();
   return CommandBufferLength != before;
 }
@@ -211,6 +217,7 @@ int AppendCommandChar(int character)
 void AppendCommandString(const char *text)
 {
   CommandBuffer = AppendTextToBuffer(text, CommandBuffer, &CommandBufferLength, &CommandBufferSize);
+  CommandMayBeComplete = true;
   SyncCommandInputCount();
 }
 
@@ -358,7 +365,9 @@ static bool HandleCollectedInput()
     PrintPrompt();
   }
 
-  if (CommandInputCount > 0 && CompleteCommand(CommandBuffer) != 0)
+  bool test = CommandMayBeComplete;
+  CommandMayBeComplete = false;
+  if (CommandInputCount > 0 && test && CompleteCommand(CommandBuffer) != 0)
   {
     ClearPrettyPrintText();
     SetPrettyPrintSaving(0);
