@@ -2,6 +2,10 @@
 // handlers, definstances, queries and object patterns register here.
 #include "classini.h"
 
+#include "evaluatn.h"
+#include "modulpsr.h"
+
 void InitializeObjectSystem(void)
 {
+  DeclarePortableConstruct("defclass", SYMBOL);
 }

@@ -2,8 +2,12 @@
 // nothing and the count check refuses a missing deffunction.
 #include "dffnxfun.h"
 
+#include "evaluatn.h"
+#include "modulpsr.h"
+
 void SetupDeffunctionConstruct(void)
 {
+  DeclarePortableConstruct("deffunction", SYMBOL);
 }
 
 DEFFUNCTION *LookupVisibleDeffunction(const char *name)

@@ -2,8 +2,12 @@
 // never resolves to one.
 #include "genrcfun.h"
 
+#include "evaluatn.h"
+#include "modulpsr.h"
+
 void SetupDefgenericConstruct(void)
 {
+  DeclarePortableConstruct("defgeneric", SYMBOL);
 }
 
 DEFGENERIC *LookupVisibleDefgeneric(const char *name)

@@ -6,6 +6,7 @@
 #include "evaluatn.h"
 #include "expressn.h"
 #include "globlpsr.h"
+#include "modulpsr.h"
 #include "prntutil.h"
 #include "router.h"
 #include "symbol.h"
@@ -29,6 +30,7 @@ void SetupDefglobalConstruct(void)
   GlobalVariableRecord.flags = GLOBAL_VARIABLE;
   GlobalVariableRecord.evaluate = EvaluateGlobalVariableByName;
   RegisterPrimitiveType(&GlobalVariableRecord, GLOBAL_VARIABLE);
+  DeclarePortableConstruct("defglobal", SYMBOL);
 }
 
 // No defglobal can be defined yet, so no name resolves.
