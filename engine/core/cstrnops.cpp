@@ -141,13 +141,8 @@ CONSTRAINT_RECORD *ConstraintIntersection(CONSTRAINT_RECORD *first, CONSTRAINT_R
   if (result->allowsMultifields)
   {
     result->multifieldPart = ConstraintIntersection(first->multifieldPart, second->multifieldPart);
-    if (ConstraintAdmitsNothing(result->multifieldPart))
-    {
-      // No field can be given, so no multifield can: the part goes too.
-      result->allowsMultifields = 0;
-      ReleaseConstraintRecord(result->multifieldPart);
-      result->multifieldPart = nullptr;
-    }
+    // No field can be given, so no multifield can.
+    if (ConstraintAdmitsNothing(result->multifieldPart)) result->allowsMultifields = 0;
   }
   return result;
 }

@@ -186,8 +186,10 @@ TEST_F(LanguageTest, AnIntersectionAllowsWhatBothAllow)
     CONSTRAINT_RECORD *symbols = Record("", MultifieldsOnly);
     symbols->multifieldPart = Record("(type SYMBOL)");
     multi->multifieldPart = Record("(type INTEGER)");
+    // Fields that can never meet allow no multifield; the part says why.
     both = ConstraintIntersection(multi, symbols);
-    EXPECT_EQ(DescribeConstraint(both), "any range:-oo..+oo card:0..+oo");
+    EXPECT_EQ(DescribeConstraint(both),
+              "any range:-oo..+oo card:0..+oo [none single range:-oo..+oo card:0..+oo]");
     ReleaseConstraintRecord(both);
     multi->multifieldPart->allowsSymbols = 1;
     both = ConstraintIntersection(multi, symbols);
