@@ -25,7 +25,7 @@ struct defmoduleItemHeader {
     struct constructBase *lastItem;
 };
 
-/* One import or export specification. A null kind stands for every kind, a
+/* One import or export clause. A null kind stands for every kind, a
    null construct name for every construct; export items have no module. */
 struct portItem {
     SYMBOL_HN *moduleName;

@@ -65,7 +65,7 @@ void ScanAfterSeparator(const char *logicalName, struct scanToken *token)
 
 bool IsVariableToken(const struct scanToken &token) { return token.type == SF_VARIABLE; }
 
-// The ?ALL or ?NONE of a specification, and the ")" that must follow it.
+// The ?ALL or ?NONE of a clause, and the ")" that must follow it.
 // Makes at most one item; false after a syntax error.
 bool ParseAllOrNone(const char *logicalName, struct scanToken *token, SYMBOL_HN *moduleName,
                     SYMBOL_HN *kindName, struct portItem **list, const char *what)
@@ -85,7 +85,7 @@ bool ParseAllOrNone(const char *logicalName, struct scanToken *token, SYMBOL_HN 
     return true;
 }
 
-// An export specification, or an import specification after its module
+// An export clause, or an import clause after its module
 // name, from its first token up to its closing ")". New items go to the head
 // of the list.
 bool ParsePortItems(const char *logicalName, struct scanToken *token, SYMBOL_HN *moduleName,
@@ -158,7 +158,7 @@ bool ImportedConstructsExist(struct defmodule *module)
     return true;
 }
 
-bool ParseImportSpecification(const char *logicalName, struct scanToken *token,
+bool ParseImportClause(const char *logicalName, struct scanToken *token,
                               struct defmodule *module)
 {
     AppendPrettyPrintText(" ");
@@ -248,9 +248,9 @@ void RetainPortAtoms(struct portItem *list)
     }
 }
 
-// The port specifications from the token after the heading up to the
+// The import and export clauses from the token after the heading up to the
 // defmodule's closing ")".
-bool ParsePortSpecifications(const char *logicalName, struct scanToken *token,
+bool ParsePortClauses(const char *logicalName, struct scanToken *token,
                              struct defmodule *module)
 {
     while (token->type != RIGHT_PAREN) {
@@ -261,7 +261,7 @@ bool ParsePortSpecifications(const char *logicalName, struct scanToken *token,
         ScanToken(logicalName, token);
         bool parsed;
         if ((token->type == SYMBOL) && (std::strcmp(ValueToString(token->value), "import") == 0))
-            parsed = ParseImportSpecification(logicalName, token, module);
+            parsed = ParseImportClause(logicalName, token, module);
         else if ((token->type == SYMBOL) &&
                  (std::strcmp(ValueToString(token->value), "export") == 0))
             parsed = ParsePortItems(logicalName, token, nullptr, &module->exportList, EXPORT_WHAT);
@@ -325,7 +325,7 @@ int ParseModuleDefinition(const char *logicalName)
     module->importList = nullptr;
     module->exportList = nullptr;
 
-    if (!ParsePortSpecifications(logicalName, &token, module) || ImportsConflict(module)) {
+    if (!ParsePortClauses(logicalName, &token, module) || ImportsConflict(module)) {
         ReleasePortList(module->importList, 0);
         ReleasePortList(module->exportList, 0);
         module->importList = nullptr;

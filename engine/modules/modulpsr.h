@@ -13,7 +13,7 @@ extern "C" {
 struct defmodule;
 
 /* A construct kind whose constructs may be named in import and export
-   specifications, with the token type of such names. */
+   clauses, with the token type of such names. */
 struct portableConstruct {
     const char *name;
     unsigned short tokenType;

@@ -354,7 +354,7 @@ struct FormatDirective
   {
     Escape,      // %n %r %t %v %%: one character of output
     Text,        // no conversion character: the copied characters are output
-    Conversion,  // a specification ending in a conversion character
+    Conversion,  // a directive ending in a conversion character
   } kind;
   char character;     // Escape: the character; Conversion: the conversion
   const char *start;  // Text: the copied characters; Conversion: the "%"
@@ -395,9 +395,9 @@ FormatDirective ScanFormatDirective(const char *text, const char **next)
   return {FormatDirective::Text, '\0', text + 1, copied};
 }
 
-// The parts of a conversion specification that are accepted: flags out of
+// The parts of a conversion directive that are accepted: flags out of
 // "-+ #0", a field width, a precision and one length letter l.
-struct ConversionSpecification
+struct ConversionParts
 {
   char flags[8];
   long width;      // -1 when none
@@ -417,30 +417,30 @@ bool ReadFieldNumber(const char **p, const char *end, long *number)
   return true;
 }
 
-bool ParseConversion(const FormatDirective &directive, ConversionSpecification *specification)
+bool ParseConversion(const FormatDirective &directive, ConversionParts *parts)
 {
   const char *p = directive.start + 1;
   const char *end = directive.start + directive.length - 1;
   size_t flagCount = 0;
-  std::memset(specification->flags, 0, sizeof specification->flags);
+  std::memset(parts->flags, 0, sizeof parts->flags);
   while (p < end && std::strchr("-+ #0", *p) != nullptr)
   {
     // Repeated flags mean no more than one of each.
-    if (std::strchr(specification->flags, *p) == nullptr) specification->flags[flagCount++] = *p;
+    if (std::strchr(parts->flags, *p) == nullptr) parts->flags[flagCount++] = *p;
     p++;
   }
-  specification->width = -1;
-  specification->precision = -1;
-  if (p < end && *p >= '0' && *p <= '9' && !ReadFieldNumber(&p, end, &specification->width)) return false;
+  parts->width = -1;
+  parts->precision = -1;
+  if (p < end && *p >= '0' && *p <= '9' && !ReadFieldNumber(&p, end, &parts->width)) return false;
   if (p < end && *p == '.')
   {
     p++;
-    if (!ReadFieldNumber(&p, end, &specification->precision)) return false;
+    if (!ReadFieldNumber(&p, end, &parts->precision)) return false;
   }
-  specification->longFlag = false;
+  parts->longFlag = false;
   if (p < end && *p == 'l')
   {
-    specification->longFlag = true;
+    parts->longFlag = true;
     p++;
   }
   return p == end;
@@ -453,37 +453,37 @@ void ReportFormatError()
   FlagEvaluationError(1);
 }
 
-// Builds the C library's specification from the accepted parts. Integer
+// Builds the C library's directive from the accepted parts. Integer
 // conversions always take a long. The "#" and "0" flags and a precision are
 // kept only for the conversions they have a meaning for, so that every
-// specification handed on is one the C library defines.
-void BuildLibrarySpecification(const ConversionSpecification &specification, char conversion, char *out,
+// directive handed on is one the C library defines.
+void BuildLibraryDirective(const ConversionParts &parts, char conversion, char *out,
                                size_t size)
 {
-  char flags[sizeof specification.flags] = "";
+  char flags[sizeof parts.flags] = "";
   size_t count = 0;
-  for (const char *flag = specification.flags; *flag != '\0'; flag++)
+  for (const char *flag = parts.flags; *flag != '\0'; flag++)
   {
     if (*flag == '#' && std::strchr("oxefg", conversion) == nullptr) continue;
     if (*flag == '0' && std::strchr("douxefg", conversion) == nullptr) continue;
     flags[count++] = *flag;
   }
   char width[24] = "", precision[24] = "";
-  if (specification.width >= 0) std::snprintf(width, sizeof width, "%ld", specification.width);
-  if (specification.precision >= 0 && conversion != 'c')
-    std::snprintf(precision, sizeof precision, ".%ld", specification.precision);
+  if (parts.width >= 0) std::snprintf(width, sizeof width, "%ld", parts.width);
+  if (parts.precision >= 0 && conversion != 'c')
+    std::snprintf(precision, sizeof precision, ".%ld", parts.precision);
   bool integer = std::strchr("doux", conversion) != nullptr;
   std::snprintf(out, size, "%%%s%s%s%s%c", flags, width, precision, integer ? "l" : "", conversion);
 }
 
 template <typename Argument>
-void AppendFormatted(TextAccumulator &output, const char *specification, Argument argument)
+void AppendFormatted(TextAccumulator &output, const char *directive, Argument argument)
 {
-  int needed = std::snprintf(nullptr, 0, specification, argument);
+  int needed = std::snprintf(nullptr, 0, directive, argument);
   if (needed < 0) return;
   size_t size = static_cast<size_t>(needed) + 1;
   char *piece = static_cast<char *>(GetPoolBlockLong(size));
-  std::snprintf(piece, size, specification, argument);
+  std::snprintf(piece, size, directive, argument);
   output.Append(piece, static_cast<size_t>(needed));
   ReturnPoolBlockLong(piece, size);
 }
@@ -491,14 +491,14 @@ void AppendFormatted(TextAccumulator &output, const char *specification, Argumen
 // Formats the argument at `position` by the directive; false after an error.
 bool FormatOneConversion(TextAccumulator &output, const FormatDirective &directive, int position)
 {
-  ConversionSpecification specification;
-  if (!ParseConversion(directive, &specification))
+  ConversionParts parts;
+  if (!ParseConversion(directive, &parts))
   {
     ReportFormatError();
     return false;
   }
   char library[64];
-  BuildLibrarySpecification(specification, directive.character, library, sizeof library);
+  BuildLibraryDirective(parts, directive.character, library, sizeof library);
 
   DATA_OBJECT value;
   switch (directive.character)
@@ -557,8 +557,8 @@ const char *CheckFormatControlString(int argumentCount)
     FormatDirective directive = ScanFormatDirective(p, &p);
     if (directive.kind != FormatDirective::Conversion) continue;
     conversions++;
-    ConversionSpecification specification;
-    if (!ParseConversion(directive, &specification)) acceptable = false;
+    ConversionParts parts;
+    if (!ParseConversion(directive, &parts)) acceptable = false;
   }
   if (conversions != argumentCount - 2)
   {
