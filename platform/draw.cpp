@@ -178,8 +178,8 @@ BOOL arcLike(HDC hdc, const char* name, int kind, int l, int t, int r, int b, in
     return TRUE;
 }
 
-TextSpec textSpec(const DCObj* dc) {
-    TextSpec s;
+TextStyle textStyleOf(const DCObj* dc) {
+    TextStyle s;
     FontObj* f = fontOf(dc->font);
     s.lf = f ? f->lf : LOGFONT{};
     FontMetrics m = metricsOf(s.lf);
@@ -374,19 +374,19 @@ BOOL WINAPI TextOut(HDC hdc, int x, int y, LPCSTR text, int count) {
     if (!dc || !text || count < 0) return FALSE;
     std::string s(text, static_cast<size_t>(count));
     POINT p = toDevice(dc, x, y);
-    TextSpec spec = textSpec(dc);
-    std::string attrs = "font=" + std::to_string(spec.height) + " fg=" + hex(dc->text) +
+    TextStyle style = textStyleOf(dc);
+    std::string attrs = "font=" + std::to_string(style.height) + " fg=" + hex(dc->text) +
                         (dc->bkMode == OPAQUE ? " bg=" + hex(dc->bk) : std::string(" transparent"));
     DrawOp op{"TextOut", {p.x, p.y}, s, attrs};
     if (dc->bkMode == OPAQUE && !s.empty()) {
-        int box[4] = {p.x, p.y, p.x + static_cast<int>(s.size()) * spec.cell, p.y + spec.height};
+        int box[4] = {p.x, p.y, p.x + static_cast<int>(s.size()) * style.cell, p.y + style.height};
         std::copy(box, box + 4, op.cover);
         if (Window* w = win(dc->hwnd); w && (dc->type == DCObj::Client || dc->type == DCObj::NonClient))
             w->list.dropCovered(box[0], box[1], box[2], box[3]);
     }
     record(dc, std::move(op));
     Target t = targetOf(dc);
-    rasterText(t, p.x, p.y, s, spec);
+    rasterText(t, p.x, p.y, s, style);
     return TRUE;
 }
 

@@ -155,45 +155,45 @@ const Glyph* glyphFor(FT_Face face, int faceId, int height, int cell, unsigned c
 
 }  // namespace
 
-void rasterText(Target& t, int x, int y, const std::string& text, const TextSpec& spec) {
+void rasterText(Target& t, int x, int y, const std::string& text, const TextStyle& style) {
     if (!t.ok) return;
     int n = static_cast<int>(text.size());
-    if (spec.opaque) {
+    if (style.opaque) {
         BrushSpec bk;
-        bk.colour = spec.bk;
-        rasterFillRect(t, RECT{x, y, x + n * spec.cell, y + spec.height}, bk, R2_COPYPEN);
+        bk.colour = style.bk;
+        rasterFillRect(t, RECT{x, y, x + n * style.cell, y + style.height}, bk, R2_COPYPEN);
     }
-    int ascent = spec.height - spec.height / 4;
+    int ascent = style.height - style.height / 4;
 #ifdef W16_HAVE_FREETYPE
-    FT_Face face = faceFor(spec.lf);
+    FT_Face face = faceFor(style.lf);
     int faceId = 0;
     if (face) {
         FontCache& c = cache();
-        auto [it, added] = c.faceIds.emplace(fileFor(spec.lf), static_cast<int>(c.faceIds.size()));
+        auto [it, added] = c.faceIds.emplace(fileFor(style.lf), static_cast<int>(c.faceIds.size()));
         (void)added;
         faceId = it->second;
     }
 #endif
     for (int i = 0; i < n; ++i) {
         unsigned ch = static_cast<unsigned char>(text[static_cast<size_t>(i)]);
-        int cx = x + i * spec.cell;
+        int cx = x + i * style.cell;
         if (ch == ' ') continue;
 #ifdef W16_HAVE_FREETYPE
         if (face) {
-            const Glyph* g = glyphFor(face, faceId, spec.height, spec.cell, ch);
+            const Glyph* g = glyphFor(face, faceId, style.height, style.cell, ch);
             for (int gy = 0; gy < g->h; ++gy)
                 for (int gx = 0; gx < g->w; ++gx)
-                    blend(t, cx + g->left + gx, y + ascent - g->top + gy, spec.colour,
+                    blend(t, cx + g->left + gx, y + ascent - g->top + gy, style.colour,
                           g->alpha[static_cast<size_t>(gy * g->w + gx)]);
             continue;
         }
 #endif
-        drawBox(t, cx, y, spec.cell, spec.height, spec.colour);
+        drawBox(t, cx, y, style.cell, style.height, style.colour);
     }
-    if (spec.lf.lfUnderline)
-        for (int i = 0; i < n * spec.cell; ++i) blend(t, x + i, y + ascent + 1, spec.colour, 255);
-    if (spec.lf.lfStrikeOut)
-        for (int i = 0; i < n * spec.cell; ++i) blend(t, x + i, y + ascent / 2 + 1, spec.colour, 255);
+    if (style.lf.lfUnderline)
+        for (int i = 0; i < n * style.cell; ++i) blend(t, x + i, y + ascent + 1, style.colour, 255);
+    if (style.lf.lfStrikeOut)
+        for (int i = 0; i < n * style.cell; ++i) blend(t, x + i, y + ascent / 2 + 1, style.colour, 255);
 }
 
 }  // namespace w16

@@ -44,7 +44,7 @@ void rasterBlit(Target& dst, RECT d, Target* src, POINT s, uint32_t rop, const B
 
 // Text: glyphs of the machine's fonts, each in its cell of the model's
 // average width, the background filled when opaque.
-struct TextSpec {
+struct TextStyle {
     LOGFONT lf{};
     int height = 16;  // device pixels
     int cell = 8;     // device pixels per character
@@ -52,7 +52,7 @@ struct TextSpec {
     uint32_t bk = 0xFFFFFF;
     bool opaque = true;
 };
-void rasterText(Target& t, int x, int y, const std::string& text, const TextSpec& spec);
+void rasterText(Target& t, int x, int y, const std::string& text, const TextStyle& style);
 
 // The outline of an ellipse in the box, as a polygon.
 std::vector<POINT> ellipsePoints(RECT box);

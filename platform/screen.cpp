@@ -44,15 +44,15 @@ void frame(Target& t, RECT r, uint32_t c) {
 }
 
 void text(Target& t, int x, int y, const std::string& s, uint32_t c) {
-    TextSpec spec;
-    spec.lf.lfHeight = 16;
-    spec.lf.lfWeight = FW_BOLD;
-    std::strcpy(spec.lf.lfFaceName, "System");
-    spec.height = 16;
-    spec.cell = 8;
-    spec.colour = c;
-    spec.opaque = false;
-    rasterText(t, x, y, s, spec);
+    TextStyle style;
+    style.lf.lfHeight = 16;
+    style.lf.lfWeight = FW_BOLD;
+    std::strcpy(style.lf.lfFaceName, "System");
+    style.height = 16;
+    style.cell = 8;
+    style.colour = c;
+    style.opaque = false;
+    rasterText(t, x, y, s, style);
 }
 
 std::string stripAmp(const std::string& s) {

@@ -383,8 +383,8 @@ bool perform(const Action& a) {
     if (verb == "key") {
         need(a, 2);
         std::vector<int> keys;
-        std::string spec = a.words[1], part;
-        std::stringstream in(spec);
+        std::string combination = a.words[1], part;
+        std::stringstream in(combination);
         while (std::getline(in, part, '+')) {
             int vk = vkOf(part);
             if (!vk) fail(a, "unknown key " + part);

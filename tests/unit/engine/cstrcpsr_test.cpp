@@ -150,12 +150,12 @@ TEST_F(ThingTest, ImportsOfNamedConstructs)
     EXPECT_EQ(Transcript("(ppdefmodule D)"),
               "(defmodule D\n   (import C defthing t)\n   (export defthing a b))\n");
     // A kind needs ?ALL, ?NONE or names; names must be symbols.
-    for (const char *spec : {"(export defthing)", "(export defthing ?SOME)", "(export defthing 12)",
+    for (const char *clause : {"(export defthing)", "(export defthing ?SOME)", "(export defthing 12)",
                              "(import C defthing \"t\")"}) {
-        std::string text = std::string("(defmodule E ") + spec + ")";
+        std::string text = std::string("(defmodule E ") + clause + ")";
         EXPECT_NE(Transcript(text).find("[PRNTUTIL2] Syntax Error:  Check appropriate syntax for defmodule "),
                   std::string::npos)
-            << spec;
+            << clause;
     }
 }
 
