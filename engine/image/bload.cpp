@@ -41,3 +41,11 @@ int BloadCommand(void)
 void RegisterDefmoduleBinaryItem(void)
 {
 }
+
+void RegisterDeffunctionBinaryItem(void)
+{
+}
+
+void RegisterDefglobalBinaryItem(void)
+{
+}

@@ -14,8 +14,11 @@ void PrintBinaryLoadInEffectError(const char *kind);
 int BsaveCommand(void);
 int BloadCommand(void);
 
-/* The binary-image item of modules, registered by the module set-up. */
+/* The binary-image items of the construct kinds, registered by their
+   set-ups. */
 void RegisterDefmoduleBinaryItem(void);
+void RegisterDeffunctionBinaryItem(void);
+void RegisterDefglobalBinaryItem(void);
 
 #ifdef __cplusplus
 }

@@ -8,3 +8,11 @@ void SetupConstructsToCCommand(void)
 void RegisterDefmoduleCtoCItem(void)
 {
 }
+
+void RegisterDeffunctionCtoCItem(void)
+{
+}
+
+void RegisterDefglobalCtoCItem(void)
+{
+}

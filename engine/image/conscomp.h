@@ -8,8 +8,11 @@ extern "C" {
 
 void SetupConstructsToCCommand(void);
 
-/* The constructs-to-C item of modules, registered by the module set-up. */
+/* The constructs-to-C items of the construct kinds, registered by their
+   set-ups. */
 void RegisterDefmoduleCtoCItem(void);
+void RegisterDeffunctionCtoCItem(void);
+void RegisterDefglobalCtoCItem(void);
 
 #ifdef __cplusplus
 }

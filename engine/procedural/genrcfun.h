@@ -1,5 +1,5 @@
-/* genrcfun.h: generic functions: the construct's set-up and the lookup of a
-   visible generic function by name. */
+/* genrcfun.h: generic functions: the construct's set-up with its module item
+   kind, and the lookups of a generic function by name. */
 #ifndef GENRCFUN_H
 #define GENRCFUN_H
 
@@ -10,6 +10,7 @@ extern "C" {
 typedef struct defgenericStruct DEFGENERIC;
 
 void SetupDefgenericConstruct(void);
+void *LookupDefgeneric(const char *name);
 DEFGENERIC *LookupVisibleDefgeneric(const char *name);
 
 #ifdef __cplusplus

@@ -1,5 +1,6 @@
 // watch_test.cpp: the watch item list, setting items by name or all at once,
 // and the trace-discard router that silences a clear.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,18 @@ TEST_F(LanguageTest, WatchItemsStandInDescendingPriority)
     EXPECT_EQ(RegisterWatchItem("equal", 0, &Equal, 30, nullptr, nullptr), 1);
     // A second item of a name is refused and the first one kept.
     EXPECT_EQ(RegisterWatchItem("equal", 0, &High, 90, nullptr, nullptr), 0);
-    EXPECT_EQ(ItemNames(), (std::vector<std::string>{"high", "equal", "compilations", "low"}));
-    EXPECT_EQ(NthWatchItemState(3), 1);
-    EXPECT_EQ(NthWatchItemState(5), -1);
-    EXPECT_EQ(NthWatchItemName(5), nullptr);
+    // The engine's own items stand among them by their priorities.
+    std::vector<std::string> names = ItemNames();
+    auto at = [&names](const char *name) {
+        return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
+    };
+    EXPECT_LT(at("high"), at("equal"));
+    EXPECT_LT(at("equal"), at("compilations"));
+    EXPECT_LT(at("compilations"), at("low"));
+    EXPECT_LT(at("low"), static_cast<int>(names.size()));
+    EXPECT_EQ(NthWatchItemState(at("compilations") + 1), 1);
+    EXPECT_EQ(NthWatchItemState(static_cast<int>(names.size()) + 1), -1);
+    EXPECT_EQ(NthWatchItemName(static_cast<int>(names.size()) + 1), nullptr);
 
     EXPECT_EQ(enginetest::RunCommand("(watch all)"), "");
     EXPECT_EQ(High + Equal + Low, 3);
