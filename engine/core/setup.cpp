@@ -13,6 +13,7 @@
 #include "emathfun.h"
 #include "expressn.h"
 #include "filecom.h"
+#include "fuzzycom.h"
 #include "genrcfun.h"
 #include "globldef.h"
 #include "iofun.h"
@@ -74,7 +75,7 @@ void InitializeEngine(void)
   SetupDeffunctionConstruct();
   SetupDefglobalConstruct();
   // deftemplate with the fact manager.
-  // The fuzzy extensions.
+  InitFuzzyExtensions();
   // The certainty-factor functions.
   InitializeObjectSystem();
   SetupDefmodules();

@@ -1,0 +1,31 @@
+/* fuzzycom.h: the fuzzy language functions (universe and set access,
+   defuzzification), their set-up, and the printing of fuzzy values. */
+#ifndef FUZZYCOM_H
+#define FUZZYCOM_H
+
+#include "fuzzyval.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Registers the fuzzy language functions and fills the standard-function
+   tables; called once by the engine's initialisation. */
+void InitFuzzyExtensions(void);
+
+/* Centroid and area of the piece of a set between two neighbouring points.
+   Long double, with exact thirds, so that sums of pieces come out exact. */
+void TrapezoidMoment(double x1, double y1, double x2, double y2, long double *centroid,
+                     long double *area);
+/* The centroid of the set over the universe from..to, its flat extensions
+   included; the universe's centre when the set has no area. */
+double MomentDefuzzify(const struct fuzzy_value *value, double from, double to);
+/* The mean of the x positions where the set reaches its largest membership:
+   plateau ends, single peaks and universe edges. */
+double MaximumDefuzzify(const struct fuzzy_value *value, double from, double to);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,29 @@
+/* fuzzypsr.h: the syntax of fuzzy values: explicit sets (pairs, S, Z, PI),
+   linguistic expressions over a variable's terms and modifiers, the numeric
+   operands of sets and certainty factors, the building of sets from their
+   expressions at run time, and the application of modifiers. */
+#ifndef FUZZYPSR_H
+#define FUZZYPSR_H
+
+#include "fuzzylv.h"
+#include "fuzzyval.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* A new pool text "a b"; the caller frees it with FreeJoinedText. */
+char *JoinWithBlank(const char *a, const char *b);
+void FreeJoinedText(char *text);
+
+/* Replaces each membership y of the set by the modifier's function of y,
+   clamped to 0.0..1.0. */
+void ModifyMemberships(struct modifier *modifier, struct fuzzy_value *value);
+/* Names the set "modifier name", densifies it and modifies its memberships. */
+void ApplyModifier(struct modifier *modifier, struct fuzzy_value *value);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
