@@ -9,6 +9,7 @@
 #include "expressn.h"
 #include "exprnpsr.h"
 #include "extnfunc.h"
+#include "factmngr.h"
 #include "fuzzyval.h"
 #include "genrcfun.h"
 #include "memalloc.h"
@@ -344,6 +345,13 @@ void PropagateAtomDepth(int type, void *value)
     {
       auto *atom = static_cast<SYMBOL_HN *>(value);
       if (atom->depth > EvaluationDepth) atom->depth = EvaluationDepth;
+      break;
+    }
+    case FACT_ADDRESS:
+    {
+      // A retracted fact handed to a shallower evaluation must outlive its clean-up.
+      auto *fact = static_cast<struct factRecord *>(value);
+      if (fact->depth > EvaluationDepth) fact->depth = EvaluationDepth;
       break;
     }
     default:

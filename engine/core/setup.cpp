@@ -27,6 +27,7 @@
 #include "router.h"
 #include "strngfun.h"
 #include "symbol.h"
+#include "tmpltdef.h"
 #include "watch.h"
 
 static short Initialized = 0;
@@ -74,7 +75,7 @@ void InitializeEngine(void)
   SetupDefgenericConstruct();
   SetupDeffunctionConstruct();
   SetupDefglobalConstruct();
-  // deftemplate with the fact manager.
+  SetupDeftemplateConstruct();
   InitFuzzyExtensions();
   // The certainty-factor functions.
   InitializeObjectSystem();

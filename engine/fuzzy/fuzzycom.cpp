@@ -2,6 +2,13 @@
 // printing of fuzzy values.
 #include "fuzzycom.h"
 
+#include <cstring>
+
+#include "certainty.h"
+#include "evaluatn.h"
+#include "prntutil.h"
+#include "router.h"
+
 void InitFuzzyExtensions(void)
 {
     FillStandardFunctionTables();
@@ -85,4 +92,32 @@ double MaximumDefuzzify(const struct fuzzy_value *value, double from, double to)
         add(to);
     }
     return (double)(sum / count);
+}
+
+short SaveFactsInProgress = 0;
+
+void PrintFuzzyValue(const char *logicalName, struct fuzzy_value *value, double certainty)
+{
+    bool unnamed = (value->name == nullptr) || (std::strcmp(ValueToString(value->name), "???") == 0);
+    bool saving = SaveFactsInProgress != 0;
+
+    WriteToLogicalName(logicalName, " ");
+    if (!saving || !unnamed) {
+        if (value->name != nullptr) WriteToLogicalName(logicalName, ValueToString(value->name));
+        WriteToLogicalName(logicalName, ")");
+        PrintCertaintyFactor(logicalName, certainty);
+    }
+    if (!saving) WriteToLogicalName(logicalName, "\n\t( ");
+    if (!saving || unnamed) {
+        for (int i = 0; i < value->n; i++) {
+            if ((i > 0) && (i % 5 == 0)) WriteToLogicalName(logicalName, "\n\t  ");
+            WriteToLogicalName(logicalName, "(");
+            WriteFloat(logicalName, value->x[i]);
+            WriteToLogicalName(logicalName, " ");
+            WriteFloat(logicalName, value->y[i]);
+            WriteToLogicalName(logicalName, ") ");
+        }
+        WriteToLogicalName(logicalName, " )\n");
+    }
+    if (saving && unnamed) PrintCertaintyFactor(logicalName, certainty);
 }

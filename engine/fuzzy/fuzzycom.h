@@ -9,6 +9,13 @@
 extern "C" {
 #endif
 
+/* 1 while save-facts writes facts. */
+extern short SaveFactsInProgress;
+
+/* Continues a fuzzy fact printed up to its template's name: the value and
+   the certainty factor, in the listed or the saved form. */
+void PrintFuzzyValue(const char *logicalName, struct fuzzy_value *value, double certainty);
+
 /* Registers the fuzzy language functions and fills the standard-function
    tables; called once by the engine's initialisation. */
 void InitFuzzyExtensions(void);

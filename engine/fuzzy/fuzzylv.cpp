@@ -5,6 +5,7 @@
 #include "evaluatn.h"
 #include "fuzzyval.h"
 #include "memalloc.h"
+#include "prntutil.h"
 
 double UniverseTolerance(const struct universe *universe)
 {
@@ -93,5 +94,14 @@ struct modifier *FindModifier(struct fuzzyLv *lv, SYMBOL_HN *name)
     for (struct modifier *modifier = lv->modifiers; modifier != nullptr; modifier = modifier->next) {
         if (modifier->name == name) return modifier;
     }
+    return nullptr;
+}
+
+// Until the body's syntax is read, a fuzzy template is refused with a syntax
+// error, so no template holds a variable yet.
+struct fuzzyLv *ParseFuzzyDeftemplate(const char *, struct scanToken *, int *error)
+{
+    ReportSyntaxError("deftemplate");
+    *error = 1;
     return nullptr;
 }

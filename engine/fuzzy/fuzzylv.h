@@ -11,6 +11,7 @@ extern "C" {
 #endif
 
 struct FunctionDefinition;
+struct scanToken;
 struct token;
 typedef struct deffunctionStruct DEFFUNCTION;
 
@@ -45,6 +46,11 @@ struct fuzzyLv {
 
 /* The tolerance for x values and standard-function parameters. */
 double UniverseTolerance(const struct universe *universe);
+
+/* Parses a fuzzy template's body from the number in the token (the lower
+   end of the universe) through the template's closing ")": the new
+   variable, or null with *error set to 1 after its own message. */
+struct fuzzyLv *ParseFuzzyDeftemplate(const char *logicalName, struct scanToken *token, int *error);
 
 void InstallFuzzyLv(struct fuzzyLv *lv);
 void RemoveFuzzyLv(struct fuzzyLv *lv);

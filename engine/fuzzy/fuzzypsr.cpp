@@ -7,6 +7,10 @@
 #include <cstring>
 
 #include "evaluatn.h"
+#include "symbol.h"
+#include "scanner.h"
+#include "exprnpsr.h"
+#include "constrnt.h"
 #include "expressn.h"
 #include "extnfunc.h"
 #include "fuzzyutl.h"
@@ -91,4 +95,51 @@ void ApplyModifier(struct modifier *modifier, struct fuzzy_value *value)
     FreeJoinedText(name);
     DensifyFuzzyValue(value);
     ModifyMemberships(modifier, value);
+}
+
+// Fuzzy fact values are refused until fuzzy sets can be written.
+EXPRESSION *ParseFuzzySlotValue(const char *, struct scanToken *, int *error, int,
+                                struct deftemplate *)
+{
+    ReportSyntaxError("Fuzzy Expression (Primary Term or modifier expected)");
+    *error = 1;
+    return nullptr;
+}
+
+EXPRESSION *ParseNumericOperand(const char *logicalName, struct scanToken *token, int *error,
+                                int constantsOnly)
+{
+    auto fail = [error](const char *message) -> EXPRESSION * {
+        if (message != nullptr) ReportSyntaxError(message);
+        *error = 1;
+        return nullptr;
+    };
+
+    switch (token->type) {
+    case FLOAT:
+        return NewExpressionNode(FLOAT, token->value);
+    case INTEGER:
+        return NewExpressionNode(FLOAT, InternFloat((double)ValueToLong(token->value)));
+    case SF_VARIABLE:
+    case GLOBAL_VARIABLE:
+        if (constantsOnly) return fail(nullptr);
+        return NewExpressionNode(token->type, token->value);
+    default:
+        break;
+    }
+
+    bool equalSign = (token->type == SYMBOL) && (std::strcmp(ValueToString(token->value), "=") == 0);
+    if ((token->type != LEFT_PAREN) && !equalSign) return fail("Numeric expression expected");
+    if (constantsOnly) return fail("Constants Only Allowed");
+
+    EXPRESSION *call = equalSign ? ParseParenthesizedCall(logicalName) : ParseCallAfterParen(logicalName);
+    if (call == nullptr) return fail(nullptr);
+    if (StaticCheckingEnabled() && (call->type == FUNCTION_CALL)) {
+        char letter = ((struct FunctionDefinition *)call->value)->returnValueType;
+        if ((letter == '\0') || (std::strchr("dfni", letter) == nullptr)) {
+            FreeExpressionTree(call);
+            return fail("Expected numeric result from function");
+        }
+    }
+    return call;
 }

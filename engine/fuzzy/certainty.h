@@ -1,0 +1,29 @@
+/* certainty.h: certainty factors: the factor of an asserted fact scaled by
+   the firing rule, the merge of a duplicate fact's factor, the printed form
+   of a factor and the certainty-factor errors. */
+#ifndef CERTAINTY_H
+#define CERTAINTY_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+struct factRecord;
+
+/* Multiplies a new fact's factor by the firing's factor while a rule fires. */
+void ScaleAssertedFactCertainty(struct factRecord *fact);
+/* The existing fact takes the new fact's factor when it is higher (traced
+   as "~CF " when its template is watched). */
+void MergeDuplicateFactCertainty(struct factRecord *newFact, struct factRecord *existingFact);
+/* Writes " CF %.2f ". */
+void PrintCertaintyFactor(const char *logicalName, double certainty);
+
+void ReportCfEvaluationError(const char *ruleName);
+void ReportCfRangeError(void);
+void ReportCfTypeError(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
