@@ -452,7 +452,6 @@ void EnterProcedureFrame(struct expr *arguments, int count, const char *procedur
   frame->arguments = ProcArguments;
   frame->argumentExpressions = ProcArgumentExpressions;
   frame->argumentCount = ProcArgumentCount;
-  frame->wildcard = ProcWildcard;
   frame->printer = ProcPrinter;
   frame->previous = FrameStack;
   FrameStack = frame;
@@ -497,6 +496,9 @@ void EnterProcedureFrame(struct expr *arguments, int count, const char *procedur
   ProcArguments = values;
   ProcArgumentCount = count;
   ProcArgumentExpressions = nullptr;
+  // Saved only now: evaluating the arguments may have built the caller's
+  // wildcard multifield, which the caller's frame must keep and free.
+  frame->wildcard = ProcWildcard;
   ProcWildcard = nullptr;
   ProcPrinter = printer;
 }
