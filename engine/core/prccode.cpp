@@ -450,7 +450,6 @@ void EnterProcedureFrame(struct expr *arguments, int count, const char *procedur
 {
   struct procedureFrame *frame = NewPoolRecord(procedureFrame);
   frame->arguments = ProcArguments;
-  frame->argumentExpressions = ProcArgumentExpressions;
   frame->argumentCount = ProcArgumentCount;
   frame->printer = ProcPrinter;
   frame->previous = FrameStack;
@@ -493,6 +492,10 @@ void EnterProcedureFrame(struct expr *arguments, int count, const char *procedur
     return;
   }
 
+  // Evaluating the arguments may have built the caller's wildcard value or
+  // argument expressions; they are the caller's to keep.
+  frame->argumentExpressions = ProcArgumentExpressions;
+  frame->wildcard = ProcWildcard;
   ProcArguments = values;
   ProcArgumentCount = count;
   ProcArgumentExpressions = nullptr;

@@ -178,6 +178,17 @@ TEST_F(ProcedureTest, TheWildcardMultifieldIsBuiltOncePerCallAndOutlivesItsFrame
     for (int i = 0; i < 4; i++) EXPECT_STREQ(ValueToString(fields[result.begin + i].value), expected[i]);
 }
 
+TEST_F(ProcedureTest, AWildcardPassedToAnInnerCallIsReleasedWithItsCaller)
+{
+    // The wildcard's multifield is first built while the inner call's
+    // arguments are evaluated; it still belongs to the outer frame.
+    ASSERT_TRUE(DefineTestProcedure("inner", "(?x) ?x"));
+    ASSERT_TRUE(DefineTestProcedure("outer", "($?w) (test-call inner ?w) done"));
+    EXPECT_EQ(RunCommand("(test-call outer only-passed-on)"), "done\n");
+    PeriodicCleanup(1, 0);
+    EXPECT_EQ(LookUpSymbol("only-passed-on"), nullptr);
+}
+
 TEST_F(ProcedureTest, TheFrameGivesItsArgumentsAsExpressionsAndPrintsThem)
 {
     EXPRESSION *arguments = enginetest::ParseOperands("1 (create$ a b) \"s\"");
