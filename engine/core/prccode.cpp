@@ -499,9 +499,6 @@ void EnterProcedureFrame(struct expr *arguments, int count, const char *procedur
   ProcArguments = values;
   ProcArgumentCount = count;
   ProcArgumentExpressions = nullptr;
-  // Saved only now: evaluating the arguments may have built the caller's
-  // wildcard multifield, which the caller's frame must keep and free.
-  frame->wildcard = ProcWildcard;
   ProcWildcard = nullptr;
   ProcPrinter = printer;
 }
