@@ -226,7 +226,10 @@ Target targetOf(const DCObj* dc) {
         if (!p) break;
         for (HWND s : p->children) {
             if (s == x->h) break;
-            if (win(s) && (win(s)->style & WS_VISIBLE)) addExcl(win(s));
+            Window* sib = win(s);
+            // A group box's frame lies over its buttons without hiding them.
+            if (sib && (sib->style & WS_VISIBLE) && !(sib->cls->overlays && sib->cls->overlays(sib)))
+                addExcl(sib);
         }
     }
     t.ok = !IsRectEmpty(&t.clip);

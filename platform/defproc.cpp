@@ -1,9 +1,9 @@
 // The default window procedure, windows made from dialog templates with the
-// dialog manager's default procedure, the MDI client with its frame and
-// child defaults, and accelerator translation.
+// dialog manager's default procedure, and accelerator translation.
 #include <algorithm>
 #include <cstring>
 
+#include "ctlintern.h"
 #include "gdiintern.h"
 #include "resources.h"
 #include "trace.h"
@@ -17,150 +17,6 @@ namespace {
 constexpr int kDlgProcSlot = 0;
 DLGPROC pendingDialogProc = nullptr;  // the dialog procedure's result for the current message
 
-struct MdiClient {
-    HMENU windowMenu = 0;
-    UINT firstId = 4100;
-    HWND active = 0;
-    std::vector<HWND> children;  // in creation order
-};
-
-MdiClient* mdiOf(HWND client) {
-    Window* w = win(client);
-    if (!w || !w->control) return nullptr;
-    return static_cast<MdiClient*>(w->control.get());
-}
-
-void refreshWindowMenu(HWND client) {
-    MdiClient* m = mdiOf(client);
-    if (!m || !IsMenu(m->windowMenu)) return;
-    for (UINT id = m->firstId; id < m->firstId + 64; ++id) DeleteMenu(m->windowMenu, id, MF_BYCOMMAND);
-    UINT id = m->firstId;
-    int n = 1;
-    for (HWND c : m->children) {
-        char title[300];
-        GetWindowText(c, title, 200);
-        char label[320];
-        std::snprintf(label, sizeof label, "&%d %s", n++, title);
-        AppendMenu(m->windowMenu, MF_STRING | (c == m->active ? MF_CHECKED : 0), id++, label);
-    }
-}
-
-void mdiActivate(HWND client, HWND child) {
-    MdiClient* m = mdiOf(client);
-    if (!m || m->active == child) return;
-    HWND old = m->active;
-    m->active = child;
-    if (old && win(old)) sendMsg(old, WM_MDIACTIVATE, FALSE, MAKELPARAM(child, old));
-    if (child && win(child)) {
-        BringWindowToTop(child);
-        sendMsg(child, WM_MDIACTIVATE, TRUE, MAKELPARAM(child, old));
-    }
-    refreshWindowMenu(client);
-}
-
-void mdiArrange(HWND client, UINT how) {
-    MdiClient* m = mdiOf(client);
-    if (!m) return;
-    RECT cr;
-    GetClientRect(client, &cr);
-    std::vector<HWND> kids;
-    for (HWND c : m->children)
-        if (win(c) && !IsIconic(c) && (win(c)->style & WS_VISIBLE)) kids.push_back(c);
-    int n = static_cast<int>(kids.size());
-    if (n == 0) return;
-    if (how == WM_MDICASCADE) {
-        for (int i = 0; i < n; ++i)
-            MoveWindow(kids[static_cast<size_t>(i)], i * 20, i * 20, cr.right * 2 / 3, cr.bottom * 2 / 3, TRUE);
-    } else if (how == WM_MDITILE) {
-        int h = cr.bottom / n;
-        for (int i = 0; i < n; ++i) MoveWindow(kids[static_cast<size_t>(i)], 0, i * h, cr.right, h, TRUE);
-    }
-}
-
-LRESULT CALLBACK mdiClientProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    switch (msg) {
-        case WM_CREATE: {
-            auto m = std::make_shared<MdiClient>();
-            auto* cs = reinterpret_cast<CREATESTRUCT*>(lp);
-            if (cs && cs->lpCreateParams) {
-                auto* ccs = static_cast<CLIENTCREATESTRUCT*>(cs->lpCreateParams);
-                m->windowMenu = ccs->hWindowMenu;
-                m->firstId = ccs->idFirstChild;
-            }
-            win(h)->control = m;
-            return 0;
-        }
-        case WM_MDICREATE: {
-            auto* mc = reinterpret_cast<MDICREATESTRUCT*>(lp);
-            if (!mc) return 0;
-            DWORD style = mc->style | WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU |
-                          WS_CLIPSIBLINGS;
-            int x = mc->x, y = mc->y, cx = mc->cx, cy = mc->cy;
-            MdiClient* m = mdiOf(h);
-            RECT cr;
-            GetClientRect(h, &cr);
-            int k = m ? static_cast<int>(m->children.size()) % 8 : 0;
-            if (x == CW_USEDEFAULT || x == -32768) x = k * 20, y = k * 20;
-            if (cx == CW_USEDEFAULT || cx == -32768) cx = cr.right * 2 / 3, cy = cr.bottom * 2 / 3;
-            HWND child = CreateWindowEx(0, mc->szClass, mc->szTitle, style & ~WS_VISIBLE, x, y, cx, cy,
-                                        h, static_cast<HMENU>(m ? m->firstId + m->children.size() : 0),
-                                        mc->hOwner, reinterpret_cast<void*>(mc->lParam));
-            if (!child) return 0;
-            if ((m = mdiOf(h))) m->children.push_back(child);
-            ShowWindow(child, SW_SHOW);
-            mdiActivate(h, child);
-            return child;
-        }
-        case WM_MDIDESTROY: {
-            HWND child = wp;
-            MdiClient* m = mdiOf(h);
-            if (m) {
-                m->children.erase(std::remove(m->children.begin(), m->children.end(), child),
-                                  m->children.end());
-                if (m->active == child) {
-                    m->active = 0;
-                    if (!m->children.empty()) mdiActivate(h, m->children.back());
-                }
-            }
-            DestroyWindow(child);
-            refreshWindowMenu(h);
-            return 0;
-        }
-        case WM_MDIACTIVATE:
-            mdiActivate(h, wp);
-            return 0;
-        case WM_MDIGETACTIVE: {
-            MdiClient* m = mdiOf(h);
-            return m ? m->active : 0;
-        }
-        case WM_MDINEXT: {
-            MdiClient* m = mdiOf(h);
-            if (!m || m->children.size() < 2) return 0;
-            auto it = std::find(m->children.begin(), m->children.end(), m->active);
-            size_t i = it == m->children.end() ? 0 : static_cast<size_t>(it - m->children.begin());
-            mdiActivate(h, m->children[(i + 1) % m->children.size()]);
-            return 0;
-        }
-        case WM_MDITILE:
-        case WM_MDICASCADE:
-            mdiArrange(h, msg);
-            return 0;
-        case WM_MDIICONARRANGE:
-            return 0;
-        case WM_MDISETMENU: {
-            MdiClient* m = mdiOf(h);
-            HWND frame = GetParent(h);
-            HMENU old = GetMenu(frame);
-            if (m && HIWORD(lp)) m->windowMenu = HIWORD(lp);
-            if (LOWORD(lp)) SetMenu(frame, LOWORD(lp));
-            refreshWindowMenu(h);
-            return old;
-        }
-        default:
-            return DefWindowProc(h, msg, wp, lp);
-    }
-}
-
 LRESULT CALLBACK dialogClassProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     // The first message of a window made by CreateDialog takes the dialog procedure.
     Window* w = win(h);
@@ -172,15 +28,33 @@ LRESULT CALLBACK dialogClassProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     return DefDlgProc(h, msg, wp, lp);
 }
 
+// The push button with an id among a window's descendants.
+HWND pushButtonWithId(HWND under, int id) {
+    Window* w = win(under);
+    if (!w || id == 0) return 0;
+    for (HWND k : w->children) {
+        Window* c = win(k);
+        if (c && c->id == static_cast<WORD>(id) && (sendMsg(k, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+            return k;
+        if (HWND d = pushButtonWithId(k, id)) return d;
+    }
+    return 0;
+}
+
+void setDefaultButton(HWND hwnd, WPARAM id) {
+    Window* w = win(hwnd);
+    if (!w) return;
+    int old = w->defId;
+    w->defId = id;
+    if (old == static_cast<int>(id)) return;
+    if (HWND b = pushButtonWithId(hwnd, old)) sendMsg(b, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    if (HWND b = pushButtonWithId(hwnd, static_cast<int>(id))) sendMsg(b, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+}
+
 }  // namespace
 
 void registerSystemClasses() {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = mdiClientProc;
-    wc.lpszClassName = "mdiclient";
-    wc.hbrBackground = GetStockObject(GRAY_BRUSH);
-    RegisterClass(&wc);
-    findClass("mdiclient", 0)->system = true;
+    registerMdiClientClass();
     WNDCLASS dc{};
     dc.lpfnWndProc = dialogClassProc;
     dc.lpszClassName = "#32770";
@@ -188,6 +62,7 @@ void registerSystemClasses() {
     dc.hbrBackground = COLOR_WINDOW + 1;
     RegisterClass(&dc);
     findClass("#32770", 0)->system = true;
+    registerControlClasses();
 }
 
 }  // namespace w16
@@ -202,6 +77,7 @@ LRESULT WINAPI DefWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_SETTEXT:
             w->text = lp ? reinterpret_cast<const char*>(lp) : "";
+            if ((w->style & WS_CAPTION) == WS_CAPTION) nonClientChanged(hwnd);
             return TRUE;
         case WM_GETTEXT: {
             char* buf = reinterpret_cast<char*>(lp);
@@ -284,9 +160,12 @@ LRESULT WINAPI DefWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_QUERYOPEN:
             return TRUE;
         case DM_SETDEFID:
-            // Remembered for every window: panels that are not dialogs have a default button too.
-            w->defId = wp;
+            // Remembered for every window: panels that are not dialogs have a
+            // default button too, and it takes the default button's look.
+            setDefaultButton(hwnd, wp);
             return TRUE;
+        case WM_NCLBUTTONDOWN:
+            return nonClientButtonDown(hwnd, wp, POINT{static_cast<int16_t>(LOWORD(lp)), static_cast<int16_t>(HIWORD(lp))});
         case DM_GETDEFID:
             return w->defId ? MAKELRESULT(w->defId, DC_HASDEFID) : 0;
         case WM_SETFONT:
@@ -353,53 +232,6 @@ LRESULT WINAPI DefDlgProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 LONG WINAPI SendDlgItemMessage(HWND dlg, int id, UINT msg, WPARAM wp, LPARAM lp) {
     return static_cast<LONG>(SendMessage(GetDlgItem(dlg, id), msg, wp, lp));
-}
-
-LRESULT WINAPI DefFrameProc(HWND hwnd, HWND client, UINT msg, WPARAM wp, LPARAM lp) {
-    switch (msg) {
-        case WM_SIZE:
-            if (win(client) && wp != SIZE_MINIMIZED) {
-                RECT r;
-                GetClientRect(hwnd, &r);
-                MoveWindow(client, 0, 0, r.right, r.bottom, TRUE);
-            }
-            return 0;
-        case WM_COMMAND:
-            if (MdiClient* m = mdiOf(client)) {
-                if (wp >= m->firstId && wp < m->firstId + m->children.size()) {
-                    mdiActivate(client, m->children[wp - m->firstId]);
-                    return 0;
-                }
-            }
-            return DefWindowProc(hwnd, msg, wp, lp);
-        case WM_SETFOCUS:
-            if (MdiClient* m = mdiOf(client))
-                if (m->active && win(m->active)) SetFocus(m->active);
-            return 0;
-        default:
-            return DefWindowProc(hwnd, msg, wp, lp);
-    }
-}
-
-LRESULT WINAPI DefMDIChildProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    Window* w = win(hwnd);
-    if (!w) return 0;
-    switch (msg) {
-        case WM_CLOSE:
-            if (w->parent) sendMsg(w->parent, WM_MDIDESTROY, hwnd, 0);
-            return 0;
-        case WM_CHILDACTIVATE:
-        case WM_MOUSEACTIVATE:
-            if (w->parent) mdiActivate(w->parent, hwnd);
-            return 0;
-        case WM_SETTEXT: {
-            LRESULT r = DefWindowProc(hwnd, msg, wp, lp);
-            if (w->parent) refreshWindowMenu(w->parent);
-            return r;
-        }
-        default:
-            return DefWindowProc(hwnd, msg, wp, lp);
-    }
 }
 
 int WINAPI TranslateAccelerator(HWND hwnd, HACCEL accel, LPMSG msg) {

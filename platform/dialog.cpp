@@ -3,6 +3,7 @@
 // button and Escape for Cancel, unless the focus control asks for the key
 // (WM_GETDLGCODE); every other message of the dialog is translated and
 // dispatched here.
+#include "ctlintern.h"
 #include "gdiintern.h"
 #include "trace.h"
 #include "wintern.h"
@@ -102,8 +103,12 @@ BOOL WINAPI IsDialogMessage(HWND dlg, LPMSG msg) {
             case VK_RIGHT:
             case VK_DOWN:
                 if (wantsAll || (code & DLGC_WANTARROWS) || msg->hwnd == dlg) break;
-                if (HWND next = GetNextDlgGroupItem(dlg, msg->hwnd, msg->wParam == VK_LEFT || msg->wParam == VK_UP))
+                if (HWND next = GetNextDlgGroupItem(dlg, msg->hwnd, msg->wParam == VK_LEFT || msg->wParam == VK_UP)) {
                     SetFocus(next);
+                    // Moving to a radio button checks it, as a click would.
+                    if (win(next) && GetFocus() == next && (sendMsg(next, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON))
+                        sendMsg(next, kClickMessage, 0, 0);
+                }
                 return TRUE;
             case VK_RETURN: {
                 if (wantsAll) break;

@@ -45,6 +45,7 @@ void dumpWindow(HWND h, const std::string& in, std::string& out) {
                       w->bars[SB_VERT].pos);
         out += in + b;
     }
+    if (w->cls->dumpState) out += w->cls->dumpState(w, in);
     if (HMENU m = GetMenu(h)) {
         out += in + "  menu " + std::to_string(m) + "\n";
         out += dumpMenu(m, in + "    ");

@@ -6,6 +6,7 @@
 #include <deque>
 #include <optional>
 
+#include "ctlintern.h"
 #include "trace.h"
 #include "w16hooks.h"
 #include "wintern.h"
@@ -41,16 +42,50 @@ InputState& I() {
 
 constexpr DWORD kDoubleClickMs = 500;
 
-HWND deepestAt(HWND h, POINT pt) {
+// The deepest visible, enabled window under a screen point; children count
+// only inside their parent's client area. Input passes through transparent
+// windows (group boxes and static texts) to what lies beneath.
+HWND deepestAt(HWND h, POINT pt, bool input) {
     Window* w = win(h);
+    POINT o = clientOriginOnScreen(w);
+    RECT client{o.x, o.y, o.x + clientWidth(w), o.y + clientHeight(w)};
+    if (!PtInRect(&client, pt)) return h;
     for (HWND k : w->children) {
         Window* c = win(k);
         if (!c || !(c->style & WS_VISIBLE) || (c->style & WS_DISABLED)) continue;
+        if (input && c->cls->transparent && c->cls->transparent(c)) continue;
         RECT r;
         GetWindowRect(k, &r);
-        if (PtInRect(&r, pt)) return deepestAt(k, pt);
+        if (PtInRect(&r, pt)) return deepestAt(k, pt, input);
     }
     return h;
+}
+
+HWND windowAt(POINT pt, bool input) {
+    for (HWND t : topLevels()) {
+        Window* w = win(t);
+        if (!w || !(w->style & WS_VISIBLE)) continue;
+        RECT r;
+        GetWindowRect(t, &r);
+        if (PtInRect(&r, pt)) return deepestAt(t, pt, input);
+    }
+    return 0;
+}
+
+// A press activates the window's top-level window, and the MDI child that
+// holds the window.
+bool activateForPress(HWND target) {
+    HWND top = topLevelOf(target);
+    if (top != activeWindow()) activateWindow(top, WA_CLICKACTIVE);
+    if (!win(target)) return false;
+    for (Window* x = win(target); x && x->parent; x = win(x->parent)) {
+        Window* p = win(x->parent);
+        if (p && strcasecmp(p->cls->name.c_str(), "mdiclient") == 0) {
+            sendMsg(p->h, WM_MDIACTIVATE, x->h, 0);
+            break;
+        }
+    }
+    return win(target) != nullptr;
 }
 
 // The US keyboard: the key and shift state of each printable character.
@@ -102,20 +137,28 @@ MSG convert(const RawInput& in) {
     s.cursor = in.pt;
     m.pt = in.pt;
     HWND target = captureWindow();
+    static const int bits[3] = {MK_LBUTTON, MK_RBUTTON, MK_MBUTTON};
+    int b = in.button < 0 || in.button > 2 ? 0 : in.button;
     if (!target) {
-        target = WindowFromPoint(in.pt);
+        target = windowAt(in.pt, true);
         Window* w = win(target);
         if (!w || !isEnabledForInput(w)) return m;
-        POINT c = in.pt;
-        ScreenToClient(target, &c);
-        RECT cr;
-        GetClientRect(target, &cr);
-        if (!PtInRect(&cr, c)) {
-            // The non-client area: a press there still activates the window.
-            if (in.type == RawInput::Button && in.down) {
-                HWND top = topLevelOf(target);
-                if (top != activeWindow()) activateWindow(top, WA_CLICKACTIVE);
+        int hit = nonClientHit(w, in.pt);
+        if (hit != HTCLIENT) {
+            // The non-client area: a press activates the window, and the
+            // left button's press is the window's to handle (scroll bars,
+            // caption, menu bar, boxes).
+            if (in.type != RawInput::Button) return m;
+            if (!in.down) {
+                s.buttons &= ~bits[b];
+                return m;
             }
+            if (!activateForPress(target) || b != 0) return m;
+            s.buttons |= bits[b];
+            m.hwnd = target;
+            m.message = WM_NCLBUTTONDOWN;
+            m.wParam = static_cast<WPARAM>(hit);
+            m.lParam = MAKELPARAM(in.pt.x, in.pt.y);
             return m;
         }
     }
@@ -124,26 +167,11 @@ MSG convert(const RawInput& in) {
     static const UINT downs[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
     static const UINT ups[3] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
     static const UINT dbls[3] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
-    static const int bits[3] = {MK_LBUTTON, MK_RBUTTON, MK_MBUTTON};
-    int b = in.button < 0 || in.button > 2 ? 0 : in.button;
     if (in.type == RawInput::Button) {
         if (in.down) {
             s.buttons |= bits[b];
             msg = downs[b];
-            if (!captureWindow()) {
-                HWND top = topLevelOf(target);
-                if (top != activeWindow()) activateWindow(top, WA_CLICKACTIVE);
-                if (!win(target)) return m;
-                // A press inside an MDI child activates that child.
-                for (Window* x = win(target); x && x->parent; x = win(x->parent)) {
-                    Window* p = win(x->parent);
-                    if (p && strcasecmp(p->cls->name.c_str(), "mdiclient") == 0) {
-                        sendMsg(p->h, WM_MDIACTIVATE, x->h, 0);
-                        break;
-                    }
-                }
-                if (!win(target)) return m;
-            }
+            if (!captureWindow() && !activateForPress(target)) return m;
             bool dbl = s.lastDownButton == b && s.lastDownWnd == target &&
                        in.time - s.lastDownTime <= kDoubleClickMs &&
                        std::abs(in.pt.x - s.lastDownPt.x) <= 4 &&
@@ -315,16 +343,7 @@ using namespace w16;
 
 extern "C" {
 
-HWND WINAPI WindowFromPoint(POINT pt) {
-    for (HWND t : topLevels()) {
-        Window* w = win(t);
-        if (!w || !(w->style & WS_VISIBLE)) continue;
-        RECT r;
-        GetWindowRect(t, &r);
-        if (PtInRect(&r, pt)) return deepestAt(t, pt);
-    }
-    return 0;
-}
+HWND WINAPI WindowFromPoint(POINT pt) { return windowAt(pt, false); }
 
 HWND WINAPI ChildWindowFromPoint(HWND parent, POINT pt) {
     Window* w = win(parent);

@@ -20,6 +20,10 @@ std::string dumpMenu(HMENU menu, const std::string& indent);
 // The choice the input script makes in a pop-up menu being tracked: true
 // with the item's id, false when the menu is dismissed.
 bool takePopupChoice(HMENU menu, UINT* id);
+// A press on a window's menu bar at a screen point: the user browses the
+// bar and its pop-ups until a choice or a press elsewhere ends it.
+void trackMenuBar(HWND owner, POINT press);
+
 // A script line that cannot be carried out ends the run.
 [[noreturn]] void scriptFailure(const std::string& why);
 

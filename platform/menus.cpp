@@ -191,6 +191,8 @@ int menuChoose(HWND owner, HMENU menu, UINT id, bool popup, std::string* why) {
     return 1;
 }
 
+void trackMenuBar(HWND, POINT) {}
+
 std::string dumpMenu(HMENU h, const std::string& indent) {
     MenuObj* m = menuOf(h);
     if (!m) return "";

@@ -3,6 +3,7 @@
 // scroll bars of windows and scroll-bar controls.
 #include <algorithm>
 
+#include "ctlintern.h"
 #include "gdiintern.h"
 #include "trace.h"
 #include "w16hooks.h"
@@ -65,6 +66,15 @@ bool findPaint(HWND h, HWND* out) {
 int clampPos(const ScrollBar& b, int pos) {
     int lo = std::min(b.min, b.max), hi = std::max(b.min, b.max);
     return std::clamp(pos, lo, hi);
+}
+
+// A scroll bar's new state shows: the control repaints, a window's bar is
+// redrawn with its non-client parts.
+void barRedraw(HWND hwnd, int bar) {
+    Window* w = win(hwnd);
+    if (!w) return;
+    if (bar == SB_CTL) invalidateWindow(w, nullptr, false);
+    else nonClientChanged(hwnd);
 }
 
 }  // namespace
@@ -181,6 +191,7 @@ int WINAPI SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
     ScrollBar& b = w->bars[bar == SB_CTL ? SB_HORZ : bar];
     int old = b.pos;
     b.pos = clampPos(b, pos);
+    if (redraw && b.pos != old) barRedraw(hwnd, bar);
     return old;
 }
 
@@ -198,6 +209,7 @@ void WINAPI SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw) {
     b.min = min;
     b.max = max;
     b.pos = clampPos(b, b.pos);
+    if (redraw) barRedraw(hwnd, bar);
 }
 
 void WINAPI GetScrollRange(HWND hwnd, int bar, LPINT min, LPINT max) {

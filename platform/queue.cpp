@@ -89,6 +89,7 @@ LRESULT sendMsg(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     WNDPROC proc = w->proc;
     QueueState& q = Q();
     ++q.sendDepth;
+    TraceScope scope(w->cls->quiet && proc == w->cls->proc);
     LRESULT r = proc(h, msg, wp, lp);
     --q.sendDepth;
     return r;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ctlintern.h"
 #include "gdiintern.h"
 #include "raster.h"
 #include "w16hooks.h"
@@ -65,6 +66,36 @@ std::string stripAmp(const std::string& s) {
     return o;
 }
 
+// The painter of the non-client parts: straight into the composed pixels.
+class RasterPainter : public Painter {
+public:
+    RasterPainter(Target& t, POINT origin) : t_(t), origin_(origin) {}
+    void fill(const RECT& r, int sysColour) override {
+        RECT x = r;
+        OffsetRect(&x, -origin_.x, -origin_.y);
+        w16::fill(t_, x, GetSysColor(sysColour));
+    }
+
+private:
+    Target& t_;
+    POINT origin_;
+};
+
+// A caption box: raised, with a glyph.
+void captionBox(RasterPainter& p, const RECT& box, int glyph) {
+    if (IsRectEmpty(&box)) return;
+    RECT face{box.left, box.top, box.right, box.bottom - 1};
+    p.fill(face, COLOR_BTNFACE);
+    p.edge(face, false, 1);
+    p.fill(RECT{box.left - 1, box.top, box.left, box.bottom - 1}, COLOR_WINDOWFRAME);
+    if (glyph < 0) {  // the system-menu box: a bar
+        int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+        p.fill(RECT{cx - 5, cy - 1, cx + 6, cy + 2}, COLOR_BTNTEXT);
+    } else {
+        p.arrow(face, glyph, COLOR_BTNTEXT);
+    }
+}
+
 void nonClient(Target& t, HWND h, POINT topOrigin) {
     Window* w = win(h);
     if (!w || !(w->style & WS_VISIBLE)) return;
@@ -80,20 +111,40 @@ void nonClient(Target& t, HWND h, POINT topOrigin) {
             for (int i = 0; i < b; ++i) frame(t, RECT{r.left + i, r.top + i, r.right - i, r.bottom - i}, 0xC0C0C0);
         frame(t, r, 0x000000);
     }
-    int y = r.top + b;
-    if ((w->style & WS_CAPTION) == WS_CAPTION && !(w->style & WS_MINIMIZE)) {
-        bool active = activeWindow() == h || activeWindow() == topLevelOf(h);
-        RECT cap{r.left + b, y, r.right - b, y + kCaption};
-        fill(t, cap, active ? 0x800000 : 0xFFFFFF);
+    RasterPainter painter(t, topOrigin);
+    CaptionParts cp = captionParts(w);
+    if (!IsRectEmpty(&cp.caption)) {
+        // A top-level window when it is active; an MDI child when it is its
+        // client's active child in the active window.
+        bool active = activeWindow() == h;
+        if (w->parent) {
+            Window* p = win(w->parent);
+            active = activeWindow() == topLevelOf(h) && (!p || !isMdiClient(p) || mdiActiveChild(w->parent) == h);
+        }
+        RECT cap = cp.caption;
+        OffsetRect(&cap, -topOrigin.x, -topOrigin.y);
+        fill(t, cap, GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
         fill(t, RECT{cap.left, cap.bottom - 1, cap.right, cap.bottom}, 0x000000);
         int tw = static_cast<int>(w->text.size()) * 8;
         text(t, cap.left + std::max(2, (cap.right - cap.left - tw) / 2), cap.top + 2, w->text,
-             active ? 0xFFFFFF : 0x000000);
-        y += kCaption;
+             GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+        captionBox(painter, cp.sysBox, -1);
+        captionBox(painter, cp.minBox, ArrowDown);
+        captionBox(painter, cp.maxBox, IsZoomed(h) ? ArrowLeft : ArrowUp);
+        if (!IsRectEmpty(&cp.maxBox) && IsZoomed(h)) {
+            RECT face{cp.maxBox.left, cp.maxBox.top, cp.maxBox.right, cp.maxBox.bottom - 1};
+            painter.fill(face, COLOR_BTNFACE);
+            painter.edge(face, false, 1);
+            RECT up{face.left, face.top, face.right, (face.top + face.bottom) / 2 + 1};
+            RECT down{face.left, (face.top + face.bottom) / 2 - 1, face.right, face.bottom};
+            painter.arrow(up, ArrowUp, COLOR_BTNTEXT);
+            painter.arrow(down, ArrowDown, COLOR_BTNTEXT);
+        }
     }
-    if (!isChildStyle(w) && GetMenu(h) && !(w->style & WS_MINIMIZE)) {
-        RECT bar{r.left + b, y, r.right - b, y + kMenuBar};
-        fill(t, bar, 0xFFFFFF);
+    RECT bar = menuBarRect(w);
+    if (!IsRectEmpty(&bar)) {
+        OffsetRect(&bar, -topOrigin.x, -topOrigin.y);
+        fill(t, bar, GetSysColor(COLOR_MENU));
         fill(t, RECT{bar.left, bar.bottom - 1, bar.right, bar.bottom}, 0x000000);
         HMENU m = GetMenu(h);
         int x = bar.left + 8;
@@ -102,28 +153,18 @@ void nonClient(Target& t, HWND h, POINT topOrigin) {
             GetMenuString(m, static_cast<UINT>(i), label, sizeof label, MF_BYPOSITION);
             std::string s = stripAmp(label);
             UINT st = GetMenuState(m, static_cast<UINT>(i), MF_BYPOSITION);
-            text(t, x, bar.top + 2, s, (st & MF_GRAYED) ? 0x808080 : 0x000000);
+            text(t, x, bar.top + 2, s, GetSysColor((st & MF_GRAYED) ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
             x += static_cast<int>(s.size()) * 8 + 16;
         }
     }
-    POINT c = clientOriginOnScreen(w);
-    c.x -= topOrigin.x;
-    c.y -= topOrigin.y;
-    int cw = clientWidth(w), ch = clientHeight(w);
-    if (w->style & WS_VSCROLL) {
-        RECT sb{c.x + cw, c.y, c.x + cw + kScrollBar, c.y + ch};
-        fill(t, sb, 0xC0C0C0);
-        frame(t, sb, 0x000000);
-        frame(t, RECT{sb.left, sb.top, sb.right, sb.top + kScrollBar}, 0x000000);
-        frame(t, RECT{sb.left, sb.bottom - kScrollBar, sb.right, sb.bottom}, 0x000000);
+    bool enabled = !(w->style & WS_DISABLED);
+    for (int which : {SB_VERT, SB_HORZ}) {
+        RECT sb = windowScrollBarRect(w, which);
+        if (IsRectEmpty(&sb)) continue;
+        paintScrollBar(painter, BarLayout{sb, which == SB_VERT}, w->bars[which], enabled);
     }
-    if (w->style & WS_HSCROLL) {
-        RECT sb{c.x, c.y + ch, c.x + cw, c.y + ch + kScrollBar};
-        fill(t, sb, 0xC0C0C0);
-        frame(t, sb, 0x000000);
-        frame(t, RECT{sb.left, sb.top, sb.left + kScrollBar, sb.bottom}, 0x000000);
-        frame(t, RECT{sb.right - kScrollBar, sb.top, sb.right, sb.bottom}, 0x000000);
-    }
+    RECT v = windowScrollBarRect(w, SB_VERT), hz = windowScrollBarRect(w, SB_HORZ);
+    if (!IsRectEmpty(&v) && !IsRectEmpty(&hz)) painter.fill(RECT{v.left, hz.top, v.right, hz.bottom}, COLOR_BTNFACE);
     std::vector<HWND> kids = w->children;
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) nonClient(t, *it, topOrigin);
 }

@@ -11,6 +11,7 @@ namespace w16 {
 
 namespace {
 bool on = false;
+int quiet = 0;  // system procedures running since the last program procedure
 FILE* out = nullptr;
 std::vector<std::string>* lines = nullptr;
 }
@@ -28,7 +29,10 @@ TraceArg::TraceArg(const char* s) {
     text += '"';
 }
 
-bool traceEnabled() { return on; }
+bool traceEnabled() { return on && quiet == 0; }
+
+TraceScope::TraceScope(bool systemProcedure) : saved_(quiet) { quiet = systemProcedure ? quiet + 1 : 0; }
+TraceScope::~TraceScope() { quiet = saved_; }
 
 void traceCall(const char* name, std::initializer_list<TraceArg> args) {
     std::string s = name;
@@ -51,6 +55,7 @@ void traceCall(const char* name, std::initializer_list<TraceArg> args) {
 
 void resetTrace() {
     on = false;
+    quiet = 0;
     delete lines;
     lines = nullptr;
 }

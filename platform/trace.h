@@ -20,6 +20,21 @@ struct TraceArg {
 bool traceEnabled();
 void traceCall(const char* name, std::initializer_list<TraceArg> args);
 
+// The trace holds the program's calls: while a procedure of the window
+// system's own classes (the controls, the MDI client) runs, the calls it
+// makes are left out; a program's procedure called from inside it is traced
+// again.
+class TraceScope {
+public:
+    explicit TraceScope(bool systemProcedure);
+    ~TraceScope();
+    TraceScope(const TraceScope&) = delete;
+    TraceScope& operator=(const TraceScope&) = delete;
+
+private:
+    int saved_;
+};
+
 }  // namespace w16
 
 #define W16_TRACE(name, ...)                                                                  \

@@ -131,7 +131,9 @@ RECT iconRect(Window* w) {
     return r;
 }
 
-RECT maximizedRect(Window* w) {
+}  // namespace
+
+RECT maximizedRectOf(Window* w) {
     int wd = kScreenW, ht = kScreenH;
     if (w->parent) {
         Window* p = win(w->parent);
@@ -144,6 +146,8 @@ RECT maximizedRect(Window* w) {
     w->style = saved;
     return RECT{-in.left, -in.left, wd + in.left, ht + in.left};
 }
+
+namespace {
 
 void setVisible(HWND h, bool on) {
     Window* w = win(h);
@@ -481,7 +485,7 @@ HWND WINAPI CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD 
         toFront(raw);
     }
     if (raw->style & WS_MINIMIZE) raw->rect = iconRect(raw);
-    else if (raw->style & WS_MAXIMIZE) raw->rect = maximizedRect(raw);
+    else if (raw->style & WS_MAXIMIZE) raw->rect = maximizedRectOf(raw);
     if (cls->style & CS_OWNDC) raw->ownDC = createPrivateDC(h);
 
     CREATESTRUCT cs{};
@@ -555,6 +559,10 @@ void freeTree(HWND h) {
     if (w->parent && win(w->parent)) removeFromZOrder(w);
     else if (!w->parent) removeFromZOrder(w);
     HWND parent = w->parent;
+    if (Window* p = win(parent); p && p->cls->childGone) {
+        p->cls->childGone(parent, h);
+        if (!(w = win(h))) return;
+    }
     if (w->templateFont) DeleteObject(w->templateFont);
     windowDCsGone(h);
     menusOfWindowGone(h);
@@ -683,7 +691,7 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmd) {
             if (cmd == SW_MINIMIZE && U().focus && inTree(hwnd, U().focus)) SetFocus(0);
             break;
         case SW_SHOWMAXIMIZED:
-            if (!(w->style & WS_MAXIMIZE)) changeState(WS_MAXIMIZE, maximizedRect(w), SIZE_MAXIMIZED);
+            if (!(w->style & WS_MAXIMIZE)) changeState(WS_MAXIMIZE, maximizedRectOf(w), SIZE_MAXIMIZED);
             setVisible(hwnd, true);
             if (top && win(hwnd)) activateWindow(hwnd, WA_ACTIVE);
             break;
@@ -697,6 +705,7 @@ BOOL WINAPI MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repa
     W16_TRACE("MoveWindow", hwnd, x, y, width, height, repaint);
     Window* w = win(hwnd);
     if (!w) return FALSE;
+    if (w->cls->adjustSize) w->cls->adjustSize(w, &width, &height);
     RECT r{x, y, x + width, y + height};
     if (w->style & WS_MINIMIZE) {
         w->restore = r;

@@ -1,5 +1,5 @@
 // The umbrella header of the 16-bit window system interface: KERNEL, USER,
-// GDI and menus.
+// GDI, menus and the system controls.
 #ifndef W16_WINDOWS_H
 #define W16_WINDOWS_H
 
@@ -8,5 +8,6 @@
 #include "user.h"
 #include "gdi.h"
 #include "menus.h"
+#include "controls.h"
 
 #endif

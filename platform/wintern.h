@@ -40,6 +40,8 @@ constexpr int kMenuBar = 20;
 constexpr int kScrollBar = 16;
 constexpr int kIconSize = 32;
 
+struct Window;
+
 struct WndClass {
     std::string name;
     UINT style = 0;
@@ -52,7 +54,19 @@ struct WndClass {
     HBRUSH brush = 0;
     std::string menuName;
     bool system = false;
+    bool quiet = false;  // its procedure's calls are not traced
     std::vector<uint8_t> extra;
+    // Behaviour a system class adds to every window of it (all optional).
+    // Hit-testing passes through the window (group boxes, static texts).
+    bool (*transparent)(const Window*) = nullptr;
+    // The window does not hide the siblings beneath it when they draw.
+    bool (*overlays)(const Window*) = nullptr;
+    // The size a window of the class takes when asked for width x height.
+    void (*adjustSize)(Window*, int* width, int* height) = nullptr;
+    // The control's state as lines of the state dump.
+    std::string (*dumpState)(const Window*, const std::string& indent) = nullptr;
+    // A child of a window of the class is being freed.
+    void (*childGone)(HWND parent, HWND child) = nullptr;
 };
 
 struct ScrollBar {
@@ -60,6 +74,8 @@ struct ScrollBar {
     int max = 0;
     int pos = 0;
     bool shown = true;
+    bool tracking = false;  // the user drags the thumb: it is drawn at trackPos
+    int trackPos = 0;
 };
 
 struct Surface;
@@ -114,6 +130,9 @@ struct Insets {
 Insets insetsOf(const Window* w);
 int clientWidth(const Window* w);
 int clientHeight(const Window* w);
+// The rectangle a window takes when maximized: its parent's client area
+// (the screen for a top-level window), its frame outside.
+RECT maximizedRectOf(Window* w);
 POINT windowOriginOnScreen(const Window* w);
 POINT clientOriginOnScreen(const Window* w);
 bool isVisibleOnScreen(const Window* w);  // the window and all its ancestors visible

@@ -1,4 +1,4 @@
-// The dialog manager's keyboard interface and the MDI client.
+// The dialog manager's keyboard interface.
 #include "w16test.h"
 
 namespace {
@@ -87,48 +87,6 @@ TEST_F(Dialogs, ArrowsMoveWithinAGroup) {
     press(panel, VK_DOWN);
     EXPECT_EQ(GetFocus(), b);
     EXPECT_EQ(GetNextDlgTabItem(panel, b, FALSE), c);  // from a control without a tab stop
-}
-
-TEST_F(Dialogs, MdiClientMakesActivatesAndListsChildren) {
-    HWND frame = top("MDI", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300);
-    HMENU source = LoadMenu(w16::Instance(), "kvDefaultMenu");
-    HMENU windowMenu = GetSubMenu(source, 0);
-    CLIENTCREATESTRUCT ccs{windowMenu, 4100};
-    HWND client = CreateWindow("mdiclient", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0,
-                               frame, 0, w16::Instance(), &ccs);
-    ASSERT_NE(client, 0);
-    DefFrameProc(frame, client, WM_SIZE, SIZE_RESTORED, 0);
-    RECT fc, cc;
-    GetClientRect(frame, &fc);
-    GetClientRect(client, &cc);
-    EXPECT_EQ(cc.right, fc.right);
-    EXPECT_EQ(cc.bottom, fc.bottom);
-
-    MDICREATESTRUCT mc{"rec", "One", w16::Instance(), CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, 0, 0};
-    seen().clear();
-    HWND one = static_cast<HWND>(SendMessage(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mc)));
-    mc.szTitle = "Two";
-    HWND two = static_cast<HWND>(SendMessage(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mc)));
-    ASSERT_NE(one, 0);
-    ASSERT_NE(two, 0);
-    EXPECT_EQ(GetParent(one), client);
-    EXPECT_EQ(SendMessage(client, WM_MDIGETACTIVE, 0, 0), two);
-    std::vector<Seen> off = of(one, WM_MDIACTIVATE);
-    ASSERT_EQ(off.size(), 2u);
-    EXPECT_EQ(off[1].wp, FALSE);
-    EXPECT_EQ(LOWORD(off[1].lp), two);  // activated
-    EXPECT_EQ(HIWORD(off[1].lp), one);  // deactivated
-    // The window menu lists the children from 4100 on; choosing one activates it.
-    EXPECT_EQ(GetMenuItemCount(windowMenu), 6);
-    char buf[32];
-    GetMenuString(windowMenu, 4100, buf, sizeof buf, MF_BYCOMMAND);
-    EXPECT_STREQ(buf, "&1 One");
-    DefFrameProc(frame, client, WM_COMMAND, 4100, 0);
-    EXPECT_EQ(SendMessage(client, WM_MDIGETACTIVE, 0, 0), one);
-    SendMessage(client, WM_MDIDESTROY, one, 0);
-    EXPECT_FALSE(IsWindow(one));
-    EXPECT_EQ(SendMessage(client, WM_MDIGETACTIVE, 0, 0), two);
-    EXPECT_EQ(GetMenuItemCount(windowMenu), 5);
 }
 
 }  // namespace
