@@ -27,6 +27,7 @@
 #include "router.h"
 #include "strngfun.h"
 #include "symbol.h"
+#include "textpro.h"
 #include "tmpltdef.h"
 #include "watch.h"
 
@@ -55,7 +56,7 @@ void RegisterLibraryFunctions(void)
   RegisterMultifieldFunctions();
   RegisterStringFunctions();
   RegisterExtendedMathFunctions();
-  // The help functions.
+  RegisterHelpFunctions();
   SetupConstructsToCCommand();
 }
 
