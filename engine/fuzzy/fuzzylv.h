@@ -12,7 +12,6 @@ extern "C" {
 
 struct FunctionDefinition;
 struct scanToken;
-struct token;
 typedef struct deffunctionStruct DEFFUNCTION;
 
 /* The interval of numbers the variable ranges over; units may be null. */
@@ -47,9 +46,39 @@ struct fuzzyLv {
 /* The tolerance for x values and standard-function parameters. */
 double UniverseTolerance(const struct universe *universe);
 
+/* The checks of the parameters of a standard set (S or Z feet p1 < p2; PI
+   width p1 and centre p2) against a universe. Values beyond a bound by no
+   more than the tolerance are clamped onto it, and the S and Z feet are
+   compared after clamping, so that no set has an x outside the universe
+   or two equal x values. Each failure reports its message, worded for the
+   context, through report, and gives 0. */
+struct standardSetMessages {
+    const char *widthNotPositive;
+    const char *firstTooSmall;
+    const char *firstTooLarge;
+    const char *centreOutOfRange;
+    const char *spanTooSmall;
+    const char *spanTooLarge;
+    const char *secondTooLarge;
+    const char *secondNotAbove;
+};
+typedef void (*FUZZY_MESSAGE_REPORTER)(const char *text);
+int CheckFirstStandardParameter(const struct universe *universe, short code, double *p1,
+                                const struct standardSetMessages *messages,
+                                FUZZY_MESSAGE_REPORTER report);
+int CheckSecondStandardParameter(const struct universe *universe, short code, double *p1,
+                                 double *p2, const struct standardSetMessages *messages,
+                                 FUZZY_MESSAGE_REPORTER report);
+
+/* Reads the next token of fuzzy syntax into the pretty-print text with a
+   blank before it, except right after "(" and before ")". *afterOpen tells
+   whether the token before was "(" and is updated. */
+void ScanFuzzyToken(const char *logicalName, struct scanToken *token, int *afterOpen);
+
 /* Parses a fuzzy template's body from the number in the token (the lower
-   end of the universe) through the template's closing ")": the new
-   variable, or null with *error set to 1 after its own message. */
+   end of the universe) through the template's closing ")", which is left
+   as the current token: the new variable, or null with *error set to 1
+   after its own message. */
 struct fuzzyLv *ParseFuzzyDeftemplate(const char *logicalName, struct scanToken *token, int *error);
 
 void InstallFuzzyLv(struct fuzzyLv *lv);

@@ -328,7 +328,12 @@ void STORE_UNION_POINT(struct fuzzy_value *result, double x, double y)
         }
         return;
     }
-    y = std::clamp(y, 0.0, 1.0);
+    StoreMergedPoint(result, x, std::clamp(y, 0.0, 1.0));
+}
+
+void StoreMergedPoint(struct fuzzy_value *result, double x, double y)
+{
+    int32_t n = result->n;
     if ((n == 1) && (y == result->y[0])) {
         result->x[0] = x;
         return;

@@ -40,6 +40,10 @@ struct fuzzy_value *CutFuzzyValue(const struct fuzzy_value *value, double level,
 struct fuzzy_value *ClipFuzzyValue(const struct fuzzy_value *value, double level);
 struct fuzzy_value *RaiseFuzzyValue(const struct fuzzy_value *value, double level);
 
+/* Stores a point after the last one, merging flat runs: with one point of
+   the same membership stored, that point moves to x; when the last two
+   stored points have the membership, the last one moves to x. */
+void StoreMergedPoint(struct fuzzy_value *result, double x, double y);
 /* Stores one point of a union's upper envelope (see funion). */
 void STORE_UNION_POINT(struct fuzzy_value *result, double x, double y);
 /* max(A, B). */

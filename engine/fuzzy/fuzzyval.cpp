@@ -106,14 +106,6 @@ unsigned long FuzzyValueHash(const struct fuzzy_value *value, unsigned long rang
     return sum % range;
 }
 
-// Until the fuzzy-set syntax exists no expression of a set can be made, so
-// no set can be built from one.
-struct fuzzy_value *BuildFuzzyValueFromExpression(struct expr *, int *error)
-{
-    *error = 1;
-    return nullptr;
-}
-
 void IncrementFuzzyValueCount(FUZZY_VALUE_HN *atom)
 {
     if (atom == nullptr) return;

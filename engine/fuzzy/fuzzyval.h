@@ -65,7 +65,9 @@ void FillStandardFunctionTables(void);
 struct fuzzy_value *BuildStandardFuzzySet(double a, double b, double c, short code);
 
 /* A new fuzzy value (owned by the caller) from an expression of a fuzzy set
-   (an explicit set, S, Z or PI); null with *error set when none can be built. */
+   (an explicit set, S, Z or PI); null with *error set when none can be
+   built. The evaluator calls it; it is defined with the syntax of sets
+   (fuzzypsr). */
 struct fuzzy_value *BuildFuzzyValueFromExpression(struct expr *node, int *error);
 
 #ifdef __cplusplus
