@@ -2,16 +2,208 @@
 // printing of fuzzy values.
 #include "fuzzycom.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "argacces.h"
 #include "certainty.h"
 #include "evaluatn.h"
+#include "extnfunc.h"
+#include "factmngr.h"
+#include "fuzzylv.h"
 #include "prntutil.h"
 #include "router.h"
+#include "tmpltdef.h"
 
 void InitFuzzyExtensions(void)
 {
+    RegisterFuzzyFunctions();
     FillStandardFunctionTables();
+}
+
+// The defuzzifiers and get-u-from and get-u-to give doubles: their results
+// print in full, as moment-defuzzify of (10 1) (20 0) over 0 to 100 does
+// (7.777777777777778).
+void RegisterFuzzyFunctions(void)
+{
+    RegisterRestrictedFunction("moment-defuzzify", 'd', NELKO_FN(moment_defuzzify), "moment_defuzzify", "11z");
+    RegisterRestrictedFunction("maximum-defuzzify", 'd', NELKO_FN(maximum_defuzzify), "maximum_defuzzify", "11z");
+    RegisterRestrictedFunction("get-u", 'w', NELKO_FN(getu), "getu", "11z");
+    RegisterRestrictedFunction("get-u-from", 'd', NELKO_FN(getu_from), "getu_from", "11z");
+    RegisterRestrictedFunction("get-u-to", 'd', NELKO_FN(getu_to), "getu_to", "11z");
+    RegisterRestrictedFunction("get-u-units", 'w', NELKO_FN(getu_units), "getu_units", "11z");
+    RegisterRestrictedFunction("get-fs", 'w', NELKO_FN(get_fs), "get_fs", "11z");
+    RegisterRestrictedFunction("get-fs-length", 'i', NELKO_FN(get_fs_length), "get_fs_length", "11z");
+    RegisterRestrictedFunction("get-fs-x", 'd', NELKO_FN(get_fs_x), "get_fs_x", "22*zi");
+    RegisterRestrictedFunction("get-fs-y", 'd', NELKO_FN(get_fs_y), "get_fs_y", "22*zi");
+}
+
+struct factRecord *GetFuzzyFactArgument(int position, const char *functionName)
+{
+    DATA_OBJECT value;
+    RtnUnknown(position, &value);
+    if (EvaluationErrorFlag) return nullptr;
+    struct factRecord *fact = nullptr;
+    if (value.type == INTEGER) {
+        int32_t index = ValueToLong(value.value);
+        if (index < 0) {
+            ReportArgumentTypeError(functionName, position, "fact-index must be positive");
+            return nullptr;
+        }
+        for (fact = NextFact(nullptr); fact != nullptr; fact = NextFact(fact)) {
+            if (fact->factIndex == index) break;
+        }
+        if (fact == nullptr) {
+            char name[24];
+            std::snprintf(name, sizeof(name), "f-%ld", (long)index);
+            ReportCannotFind("fuzzy fact", name);
+            return nullptr;
+        }
+    } else if (value.type == FACT_ADDRESS) {
+        fact = (struct factRecord *)value.value;
+    }
+    if ((fact == nullptr) || (fact->fields->fields[0].type != FUZZY_VALUE)) {
+        ReportArgumentTypeError(functionName, position, "fact-index or fact-address of fuzzy fact");
+        return nullptr;
+    }
+    return fact;
+}
+
+namespace {
+
+// The fuzzy fact of the one argument of a function, or null after the
+// argument-count or argument error, with the evaluation-error flag set.
+struct factRecord *FuzzyFactOfCall(const char *functionName, int arguments)
+{
+    if (VerifyArgumentCount(functionName, EXACTLY, arguments) == -1) return nullptr;
+    struct factRecord *fact = GetFuzzyFactArgument(1, functionName);
+    if (fact == nullptr) FlagEvaluationError(1);
+    return fact;
+}
+
+struct fuzzy_value *SetOf(struct factRecord *fact)
+{
+    return ((FUZZY_VALUE_HN *)fact->fields->fields[0].value)->contents;
+}
+
+struct universe *UniverseOf(struct factRecord *fact)
+{
+    return fact->deftemplate->fuzzyLv->universe;
+}
+
+// The text of a printf-style format, measured first, so any number fits.
+template <class... Numbers> std::string Formatted(const char *format, Numbers... numbers)
+{
+    int length = std::snprintf(nullptr, 0, format, numbers...);
+    std::string text((size_t)length, '\0');
+    std::snprintf(text.data(), text.size() + 1, format, numbers...);
+    return text;
+}
+
+// The point of the given index (argument 2) of the set, or -1 after the
+// argument error or the range error.
+int32_t PointIndexArgument(const char *functionName, struct fuzzy_value *set)
+{
+    DATA_OBJECT value;
+    if (!VerifyArgumentType(functionName, 2, INTEGER_OR_FLOAT, &value)) return -1;
+    double index = (value.type == INTEGER) ? (double)ValueToLong(value.value) : ValueToDouble(value.value);
+    if (!(index >= 0.0) || !(index < (double)set->n)) {
+        WriteToLogicalName(LN_WERROR, "Function ");
+        WriteToLogicalName(LN_WERROR, functionName);
+        WriteToLogicalName(LN_WERROR, ", index out of range\n");
+        FlagEvaluationError(1);
+        return -1;
+    }
+    return (int32_t)index;
+}
+
+// Each text is measured before it is written, so that no universe or set,
+// however wide its numbers, is cut short.
+std::string UniverseToString(const struct universe *universe)
+{
+    if (universe->units != nullptr) {
+        return Formatted("%.2f - %.2f %s", universe->from, universe->to, ValueToString(universe->units));
+    }
+    return Formatted("%.2f - %.2f", universe->from, universe->to);
+}
+
+std::string fs_to_string(const struct fuzzy_value *set)
+{
+    std::string text;
+    for (int32_t i = 0; i < set->n; i++) text += Formatted("(%.3f, %.3f) ", set->x[i], set->y[i]);
+    return text;
+}
+
+} // namespace
+
+double moment_defuzzify(void)
+{
+    struct factRecord *fact = FuzzyFactOfCall("moment-defuzzify", 1);
+    if (fact == nullptr) return 0.0;
+    return MomentDefuzzify(SetOf(fact), UniverseOf(fact)->from, UniverseOf(fact)->to);
+}
+
+double maximum_defuzzify(void)
+{
+    struct factRecord *fact = FuzzyFactOfCall("maximum-defuzzify", 1);
+    if (fact == nullptr) return 0.0;
+    return MaximumDefuzzify(SetOf(fact), UniverseOf(fact)->from, UniverseOf(fact)->to);
+}
+
+void *getu(void)
+{
+    struct factRecord *fact = FuzzyFactOfCall("get-u", 1);
+    if (fact == nullptr) return InternSymbol("");
+    return InternSymbol(UniverseToString(UniverseOf(fact)).c_str());
+}
+
+double getu_from(void)
+{
+    struct factRecord *fact = FuzzyFactOfCall("get-u-from", 1);
+    return (fact == nullptr) ? 0.0 : UniverseOf(fact)->from;
+}
+
+double getu_to(void)
+{
+    struct factRecord *fact = FuzzyFactOfCall("get-u-to", 1);
+    return (fact == nullptr) ? 0.0 : UniverseOf(fact)->to;
+}
+
+void *getu_units(void)
+{
+    struct factRecord *fact = FuzzyFactOfCall("get-u-units", 1);
+    if ((fact == nullptr) || (UniverseOf(fact)->units == nullptr)) return InternSymbol("");
+    return UniverseOf(fact)->units;
+}
+
+void *get_fs(void)
+{
+    struct factRecord *fact = FuzzyFactOfCall("get-fs", 1);
+    if (fact == nullptr) return InternSymbol("");
+    return InternSymbol(fs_to_string(SetOf(fact)).c_str());
+}
+
+int get_fs_length(void)
+{
+    struct factRecord *fact = FuzzyFactOfCall("get-fs-length", 1);
+    return (fact == nullptr) ? 0 : (int)SetOf(fact)->n;
+}
+
+double get_fs_x(void)
+{
+    struct factRecord *fact = FuzzyFactOfCall("get-fs-x", 2);
+    if (fact == nullptr) return 0.0;
+    int32_t index = PointIndexArgument("get-fs-x", SetOf(fact));
+    return (index < 0) ? 0.0 : SetOf(fact)->x[index];
+}
+
+double get_fs_y(void)
+{
+    struct factRecord *fact = FuzzyFactOfCall("get-fs-y", 2);
+    if (fact == nullptr) return 0.0;
+    int32_t index = PointIndexArgument("get-fs-y", SetOf(fact));
+    return (index < 0) ? 0.0 : SetOf(fact)->y[index];
 }
 
 void TrapezoidMoment(double x1, double y1, double x2, double y2, long double *centroid,

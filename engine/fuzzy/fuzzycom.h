@@ -20,6 +20,26 @@ void PrintFuzzyValue(const char *logicalName, struct fuzzy_value *value, double 
    tables; called once by the engine's initialisation. */
 void InitFuzzyExtensions(void);
 
+/* Registers the ten fuzzy language functions. */
+void RegisterFuzzyFunctions(void);
+
+/* The fact that argument n of the current call names (a fact index or a
+   fact address) when it is a fuzzy fact; else null after the argument error. */
+struct factRecord;
+struct factRecord *GetFuzzyFactArgument(int position, const char *functionName);
+
+/* The language functions. */
+double moment_defuzzify(void);
+double maximum_defuzzify(void);
+void *getu(void);
+double getu_from(void);
+double getu_to(void);
+void *getu_units(void);
+void *get_fs(void);
+int get_fs_length(void);
+double get_fs_x(void);
+double get_fs_y(void);
+
 /* Centroid and area of the piece of a set between two neighbouring points.
    Long double, with exact thirds, so that sums of pieces come out exact. */
 void TrapezoidMoment(double x1, double y1, double x2, double y2, long double *centroid,

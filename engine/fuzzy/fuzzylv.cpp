@@ -470,7 +470,7 @@ class TemplateParser {
             Next();
         }
         if (token->type != RIGHT_PAREN) return Fail("Deftemplate (Closing ')' for deftemplate expected)");
-        RewriteLastPiece("\n)");
+        RewriteLastPiece("\n)\n");
         return true;
     }
 

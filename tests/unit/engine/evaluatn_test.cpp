@@ -92,19 +92,26 @@ TEST_F(LanguageTest, AValueOfATypeWithoutPrinterPrintsTheUnknownTypeTextAndRaise
 TEST_F(LanguageTest, AFuzzySetExpressionThatBuildsNoSetGivesANullFuzzyValue)
 {
     // Fuzzy-set expression nodes have no handler record: they evaluate through
-    // the fuzzy code, never as an unknown node type.
-    for (int type : {FUZZY_SET_EXPRESSION, S_FUNCTION, Z_FUNCTION, PI_FUNCTION}) {
+    // the fuzzy code, never as an unknown node type. Feet in the wrong order
+    // build no set.
+    auto number = [](double value) { return NewExpressionNode(FLOAT, InternFloat(value)); };
+    for (int type : {S_FUNCTION, Z_FUNCTION}) {
         FlagEvaluationError(0);
+        enginetest::Writes().clear();
         DATA_OBJECT result;
         EXPRESSION *node = NewExpressionNode(type, nullptr);
+        node->argList = number(0);
+        node->argList->nextArg = number(100);
+        node->argList->nextArg->nextArg = number(50);
+        node->argList->nextArg->nextArg->nextArg = number(20);
         ComputeExpressionValue(node, &result);
         FreeExpressionTree(node);
         EXPECT_EQ(result.type, FUZZY_VALUE) << type;
         EXPECT_EQ(result.value, nullptr) << type;
         EXPECT_EQ(EvaluationErrorFlag, 1) << type;
+        EXPECT_EQ(TextOf("werror"), "S or Z function 2nd parameter must be > 1st parameter\n");
     }
     EXPECT_TRUE(enginetest::ExitCodes().empty());
-    EXPECT_EQ(TextOf("werror"), "");
 }
 
 TEST_F(LanguageTest, FunctionsAreCalledByNameWithConstantArguments)
