@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "constrct.h"
 #include "cstrcpsr.h"
 #include "evaluatn.h"
 #include "exprnpsr.h"
@@ -183,7 +184,7 @@ int ExecuteCommandString(const char *text)
 
   DATA_OBJECT result;
   EvaluatingTopLevelCommand = 1;
-  ComputeExpressionValue(call, &result);
+  EvaluateCommandExpression(call, &result);
   EvaluatingTopLevelCommand = 0;
   FreeExpressionTree(call);
   if (result.type != RVOID)
@@ -192,6 +193,16 @@ int ExecuteCommandString(const char *text)
     WriteToLogicalName(LN_STDOUT, "\n");
   }
   return 1;
+}
+
+int EvaluateCommandExpression(struct expr *expression, DATA_OBJECT *result)
+{
+  // After a clear the constructs are gone, and with them the counts.
+  uint32_t clears = ClearCount();
+  RetainExpressionConstructs(expression);
+  int error = ComputeExpressionValue(expression, result);
+  if (ClearCount() == clears) ReleaseExpressionConstructs(expression);
+  return error;
 }
 
 int TopLevelCallBeingParsed(void)

@@ -7,12 +7,19 @@
 extern "C" {
 #endif
 
+struct dataObject;
+struct expr;
+
 /* 1 while ExecuteCommandString evaluates a top-level function call. */
 extern short EvaluatingTopLevelCommand;
 
 typedef void (*COMMAND_LOOP_HOOK)(void);
 
 int ExecuteCommandString(const char *text);
+/* Evaluates an expression parsed for a command (not installed anywhere),
+   holding the constructs it refers to while it runs, so that the command
+   cannot delete a construct it goes on to use. */
+int EvaluateCommandExpression(struct expr *expression, struct dataObject *result);
 int TopLevelCallBeingParsed(void);
 
 int AppendCommandChar(int character);

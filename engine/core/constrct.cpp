@@ -33,6 +33,7 @@ struct callListEntry *SaveFunctions = nullptr;
 short CompilationsFlag = 1;
 short EchoLoading = 0;
 short ExecutingConstruct = 0;
+uint32_t ClearsRun = 0;
 BEFORE_RESET_HOOK BeforeResetHook = nullptr;
 
 struct constructBase *Header(void *construct) { return (struct constructBase *)construct; }
@@ -388,6 +389,7 @@ void Clear(void)
         return;
     }
     ClearInProgress = 1;
+    ClearsRun++;
     for (struct callListEntry *entry = ClearFunctions; entry != nullptr;) {
         struct callListEntry *next = entry->next;
         entry->function();
@@ -435,6 +437,8 @@ int SaveConstructsToFile(const char *fileName)
     SetDirectSaveFile(outer);
     return (written && closed) ? 1 : 0;
 }
+
+uint32_t ClearCount(void) { return ClearsRun; }
 
 int CompilationsWatched(void) { return CompilationsFlag; }
 

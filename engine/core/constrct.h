@@ -120,6 +120,9 @@ BEFORE_RESET_HOOK SetBeforeResetHook(BEFORE_RESET_HOOK hook);
 void Clear(void);
 void ResetEnvironment(void);
 int ClearPermitted(void);
+/* How many clears have run: a clear frees every construct, whatever refers
+   to it. */
+uint32_t ClearCount(void);
 /* 1 when every construct was written and the file closed; 0 when the file
    could not be opened or not be written completely. */
 int SaveConstructsToFile(const char *fileName);

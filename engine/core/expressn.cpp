@@ -154,6 +154,33 @@ void ReleaseExpressionAtoms(EXPRESSION *chain)
   }
 }
 
+// The nodes that refer to a construct: types whose handler record counts
+// the construct busy (atoms and bit maps are counted by the atom tables).
+static bool RefersToConstruct(const EXPRESSION *node)
+{
+  struct primitiveTypeRecord *record = PrimitiveTypeRecordOf(node->type);
+  return node->type != MF_GLOBAL_VARIABLE && record != nullptr && !(record->flags & BIT_MAP_VALUE_FLAG) &&
+         record->incrementBusyCount != nullptr && record->decrementBusyCount != nullptr;
+}
+
+void RetainExpressionConstructs(EXPRESSION *chain)
+{
+  for (; chain != nullptr; chain = chain->nextArg)
+  {
+    if (RefersToConstruct(chain)) PrimitiveTypeRecordOf(chain->type)->incrementBusyCount(chain->value);
+    RetainExpressionConstructs(chain->argList);
+  }
+}
+
+void ReleaseExpressionConstructs(EXPRESSION *chain)
+{
+  for (; chain != nullptr; chain = chain->nextArg)
+  {
+    if (RefersToConstruct(chain)) PrimitiveTypeRecordOf(chain->type)->decrementBusyCount(chain->value);
+    ReleaseExpressionConstructs(chain->argList);
+  }
+}
+
 unsigned ExpressionTreeHash(EXPRESSION *chain)
 {
   uint32_t tally = 269;

@@ -52,6 +52,11 @@ EXPRESSION *FlattenExpression(EXPRESSION *chain);
 void FreePackedExpression(EXPRESSION *packed);
 void RetainExpressionAtoms(EXPRESSION *chain);
 void ReleaseExpressionAtoms(EXPRESSION *chain);
+/* Count up and down only the constructs the nodes refer to (calls of
+   deffunctions and generic functions, defglobal references and the like),
+   leaving atoms alone. */
+void RetainExpressionConstructs(EXPRESSION *chain);
+void ReleaseExpressionConstructs(EXPRESSION *chain);
 
 EXPRESSION *InternExpression(EXPRESSION *chain);
 void ReleaseInternedExpression(EXPRESSION *chain);

@@ -69,17 +69,6 @@ int DeffunctionCallHandler(void *value, DATA_OBJECT *result)
   return !(result->type == SYMBOL && result->value == FalseAtom);
 }
 
-// While a clear runs the records go away in any order, so counts are left.
-void LowerDeffunctionBusyCount(void *value)
-{
-  if (!ClearInProgress) AsDeffunction(value)->busy--;
-}
-
-void RaiseDeffunctionBusyCount(void *value)
-{
-  AsDeffunction(value)->busy++;
-}
-
 struct defmoduleItemHeader *NewDeffunctionModuleHeader()
 {
   return static_cast<struct defmoduleItemHeader *>(GetPoolBlock(sizeof(DEFFUNCTION_MODULE)));
@@ -181,6 +170,17 @@ bool CleanupAllowedHere()
 }
 
 }  // namespace
+
+// While a clear runs the records go away in any order, so counts are left.
+void LowerDeffunctionBusyCount(void *deffunction)
+{
+  if (!ClearInProgress) AsDeffunction(deffunction)->busy--;
+}
+
+void RaiseDeffunctionBusyCount(void *deffunction)
+{
+  AsDeffunction(deffunction)->busy++;
+}
 
 void SetupDeffunctionConstruct(void)
 {

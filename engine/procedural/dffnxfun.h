@@ -57,6 +57,10 @@ void RunDeffunction(DEFFUNCTION *deffunction, struct expr *arguments, DATA_OBJEC
 
 DEFFUNCTION *InstallDeffunction(SYMBOL_HN *name, struct expr *actions, int minimum, int maximum,
                                 int localCount, int headerOnly);
+/* A reference from outside the deffunction (an installed call, a fuzzy
+   modifier) holds it busy; not lowered while a clear runs. */
+void RaiseDeffunctionBusyCount(void *deffunction);
+void LowerDeffunctionBusyCount(void *deffunction);
 int CanDeleteDeffunction(void *deffunction);
 int DeleteDeffunctionConstruct(void *deffunction);
 int DeleteAllDeffunctions(void);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "argacces.h"
+#include "commline.h"
 #include "cstrcpsr.h"
 #include "evaluatn.h"
 #include "expressn.h"
@@ -262,7 +263,7 @@ void EvalFunction(DATA_OBJECT *result)
     FlagEvaluationError(1);
   }
   else
-    ComputeExpressionValue(expression, result);
+    EvaluateCommandExpression(expression, result);
 
   EvalNestingCount--;
   FreeExpressionTree(expression);

@@ -35,3 +35,20 @@ TEST_F(LanguageTest, ASecondInitialisationChangesNothing)
     EXPECT_EQ(FunctionRegistryHead(), head);
     EXPECT_EQ(MemoryRequestCount(), requests);
 }
+
+TEST_F(LanguageTest, ModuleItemKindsTakeTheirIndexesInSetUpOrder)
+{
+    // defrule (0) and deffacts (1) where they exist, then generic functions,
+    // deffunctions, defglobals and deftemplates.
+    auto index = [](const char *name) {
+        struct moduleItemKind *kind = ModuleItemKindNamed(name);
+        return kind == nullptr ? -1 : kind->index;
+    };
+    int first = (index("defrule") >= 0 ? 1 : 0) + (index("deffacts") >= 0 ? 1 : 0);
+    EXPECT_EQ(index("defgeneric"), first);
+    EXPECT_EQ(index("deffunction"), first + 1);
+    EXPECT_EQ(index("defglobal"), first + 2);
+    if (index("deftemplate") >= 0) {
+        EXPECT_EQ(index("deftemplate"), first + 3);
+    }
+}
