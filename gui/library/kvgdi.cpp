@@ -3,6 +3,7 @@
 #include "kvgdi.h"
 
 #include "kvapp.h"
+#include "kvframe.h"
 
 kvPenList* kvGlobalPenList = nullptr;
 kvBrushList* kvGlobalBrushList = nullptr;
@@ -319,6 +320,7 @@ kvIcon::kvIcon(const char*, int16_t w, int16_t h) {
 }
 
 kvIcon::~kvIcon() {
+  if (ownerFrame) ownerFrame->ForgetIcon(this);
   Delist(kvGlobalIconList, this);
   if (handle) DestroyIcon(handle);
 }

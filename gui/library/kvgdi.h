@@ -15,6 +15,7 @@
 #include "windows.h"
 
 class kvBitmap;
+class kvGenericFrame;
 
 // Pen and brush styles.
 enum : int16_t {
@@ -213,6 +214,8 @@ class kvIcon : public kvGenericIcon {
   kvIcon& operator=(const kvIcon&) = delete;
 
   HICON handle = 0;
+  // The frame that owns the icon, which the icon leaves when it is deleted.
+  kvGenericFrame* ownerFrame = nullptr;
 
  private:
   void Register();

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "kvapp.h"
+#include "kvframe.h"
 #include "kvlibdata.h"
 #include "kvlist.h"
+#include "kvsysframe.h"
 #include "kvtypetree.h"
 #include "kvutils.h"
 #include "kvwindow.h"
@@ -26,9 +28,22 @@ kvSysWindow* FindSysWindow(HWND hwnd) {
 kvSysWindow::kvSysWindow() { backgroundBrush = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)); }
 
 kvSysWindow::~kvSysWindow() {
+  for (kvSysWindowWatch* w = watches; w; w = w->next) w->sysWindow = nullptr;
   if (kvWindowHandleList) kvWindowHandleList->RemoveObject(this);
   if (kvWindowBeingCreated == this) kvWindowBeingCreated = nullptr;
 }
+
+kvSysWindowWatch::kvSysWindowWatch(kvSysWindow* watched) : sysWindow(watched), next(watched->watches) {
+  watched->watches = this;
+}
+
+// Watches end in the reverse order of their start (they live on the stack
+// of nested handlers), so this one is at the head of a living window's list.
+kvSysWindowWatch::~kvSysWindowWatch() {
+  if (sysWindow) sysWindow->watches = next;
+}
+
+int ClampScrollValue(int32_t value) { return value < -32768 ? -32768 : value > 32767 ? 32767 : value; }
 
 void kvSysWindow::LogicalToDevice(float x, float y, int16_t* deviceX, int16_t* deviceY) {
   if (deviceX) *deviceX = static_cast<int16_t>(x - static_cast<float>(scrollPositionH * pixelsPerUnitH));
@@ -103,11 +118,16 @@ void kvSysWindow::OnMouseEnter(int, int, WORD) {}
 void kvSysWindow::OnMouseLeave(int, int, WORD) {}
 void kvSysWindow::OnChar(WORD, bool) {}
 
-// The activation of an MDI parent is handed on to its active child by the
-// MDI parent's own system window.
+// An MDI parent that becomes active also activates its active child.
 int kvSysWindow::OnActivate(int state, HWND, bool) {
   if (!window) return 1;
-  window->OnActivated(state == WA_ACTIVE || state == WA_CLICKACTIVE);
+  bool active = state == WA_ACTIVE || state == WA_CLICKACTIVE;
+  kvSysWindowWatch watch(this);
+  window->OnActivated(active);
+  if (!active || !watch.Alive()) return 0;
+  auto* mdi = dynamic_cast<kvSysMDIParent*>(this);
+  if (mdi && mdi->frame && mdi->frame->style == kvMDI_PARENT && mdi->activeChild && mdi->activeChild->window)
+    mdi->activeChild->window->OnActivated(true);
   return 0;
 }
 
@@ -150,22 +170,11 @@ BOOL kvSysWindow::Detach() {
   return handle ? DestroyWindow(handle) : FALSE;
 }
 
-namespace {
+kvCreationMark::kvCreationMark(kvSysWindow* sysWindow) : outer(kvWindowBeingCreated) {
+  kvWindowBeingCreated = sysWindow;
+}
 
-// Marks a system window as the one being created for the duration of one
-// creation call, giving the mark back to an outer creation afterwards.
-class CreationMark {
- public:
-  explicit CreationMark(kvSysWindow* sysWindow) : outer(kvWindowBeingCreated) { kvWindowBeingCreated = sysWindow; }
-  ~CreationMark() { kvWindowBeingCreated = outer; }
-  CreationMark(const CreationMark&) = delete;
-  CreationMark& operator=(const CreationMark&) = delete;
-
- private:
-  kvSysWindow* outer;
-};
-
-}  // namespace
+kvCreationMark::~kvCreationMark() { kvWindowBeingCreated = outer; }
 
 void kvSysWindow::Create(kvSysWindow* parentSys, const char* className, kvGenericWindow* object, const char* title,
                          int x, int y, int width, int height, DWORD style, const char* dialogTemplate,
@@ -187,7 +196,7 @@ void kvSysWindow::Create(kvSysWindow* parentSys, const char* className, kvGeneri
 
   HWND created = 0;
   {
-    CreationMark mark(this);
+    kvCreationMark mark(this);
     if (dialogTemplate) {
       created = CreateDialog(kvInstance, dialogTemplate, owner, KVDLGPROC);
       if (created) {

@@ -11,6 +11,7 @@
 #include "windows.h"
 
 class kvGenericWindow;
+class kvSysWindowWatch;
 
 class kvSysWindow : public kvRootObject {
  public:
@@ -78,12 +79,14 @@ class kvSysWindow : public kvRootObject {
   int16_t scrollByWindowV = 1;
   int16_t pixelsPerUnitH = 0;
   int16_t pixelsPerUnitV = 0;
-  int16_t unitsH = 0;
-  int16_t unitsV = 0;
-  int16_t unitsPerPageH = 0;
-  int16_t unitsPerPageV = 0;
-  int16_t scrollPositionH = 0;
-  int16_t scrollPositionV = 0;
+  // Unit counts and positions are 32-bit: a text window has a unit per
+  // line. The scroll bars of the window system see them clamped to 16 bits.
+  int32_t unitsH = 0;
+  int32_t unitsV = 0;
+  int32_t unitsPerPageH = 0;
+  int32_t unitsPerPageV = 0;
+  int32_t scrollPositionH = 0;
+  int32_t scrollPositionV = 0;
   float lastMouseX = -1.0f;
   float lastMouseY = -1.0f;
   int16_t lastMouseEventType = -1;
@@ -97,7 +100,28 @@ class kvSysWindow : public kvRootObject {
   kvGenericWindow* window = nullptr;
   HDC borrowedDC = 0;
   int16_t borrowCount = 0;
+  // The watches of handlers running on this system window right now.
+  kvSysWindowWatch* watches = nullptr;
 };
+
+// Tells a handler whether its system window outlived a call that may have
+// deleted it (a window's own callback may delete the window).
+class kvSysWindowWatch {
+ public:
+  explicit kvSysWindowWatch(kvSysWindow* watched);
+  ~kvSysWindowWatch();
+  kvSysWindowWatch(const kvSysWindowWatch&) = delete;
+  kvSysWindowWatch& operator=(const kvSysWindowWatch&) = delete;
+  bool Alive() const { return sysWindow != nullptr; }
+
+ private:
+  friend class kvSysWindow;
+  kvSysWindow* sysWindow;
+  kvSysWindowWatch* next;
+};
+
+// The scroll-bar range of the window system is 16-bit.
+int ClampScrollValue(int32_t value);
 
 extern "C" {
 LRESULT CALLBACK KVWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -117,3 +141,16 @@ kvSysWindow* FindSysWindow(HWND hwnd);
 
 // Takes the "&Window" pop-up out of the window's menu (it is not destroyed).
 void RemoveWindowMenu(kvSysWindow* sysWindow);
+
+// Marks a system window as the one being created for the duration of one
+// creation call, giving the mark back to an outer creation afterwards.
+class kvCreationMark {
+ public:
+  explicit kvCreationMark(kvSysWindow* sysWindow);
+  ~kvCreationMark();
+  kvCreationMark(const kvCreationMark&) = delete;
+  kvCreationMark& operator=(const kvCreationMark&) = delete;
+
+ private:
+  kvSysWindow* outer;
+};

@@ -1,9 +1,15 @@
-// The platform-independent window: its tree, user pointer, command function
-// and the window operations' generic behaviour.
+// Windows: the platform-independent window's tree, user pointer, command
+// function and generic behaviour, and the Windows window's operations over
+// the window system.
 #include "kvwindow.h"
 
+#include <cstring>
+
+#include "kvapp.h"
 #include "kvgdi.h"
 #include "kvlist.h"
+#include "kvmenu.h"
+#include "kvsyswin.h"
 
 kvGenericWindow::kvGenericWindow() {
   kindId = kvKIND_WINDOW;
@@ -69,3 +75,234 @@ void kvGenericWindow::DeleteChildren() {
     delete child;
   }
 }
+
+// ---- the Windows window ----
+
+kvMenu* kvPendingPopupMenu = nullptr;
+
+HWND GetWindowHandle(kvGenericWindow* window) {
+  auto* w = dynamic_cast<kvWindow*>(window);
+  if (!w) return window && window->sysWindow ? window->sysWindow->hwnd : 0;
+  if (w->windowKind == kvWINDOW_OWN || w->windowKind == kvWINDOW_MDI_CHILD)
+    return w->sysWindow ? w->sysWindow->hwnd : 0;
+  return w->controlHandle;
+}
+
+kvWindow::kvWindow() = default;
+
+kvWindow::~kvWindow() {
+  if (parent) parent->RemoveChild(this);
+  DeleteChildren();
+  switch (windowKind) {
+    case kvWINDOW_OWN:
+      if (sysWindow) {
+        HWND handle = sysWindow->hwnd;
+        HDC dc = GetDC(handle);
+        kvWindow::ReleaseDrawingObjects(dc);
+        ReleaseDC(handle, dc);
+        sysWindow->Detach();
+        delete sysWindow;
+      }
+      break;
+    case kvWINDOW_CONTROL:
+      if (controlHandle) DestroyWindow(controlHandle);
+      controlHandle = 0;
+      break;
+    case kvWINDOW_MDI_CHILD:
+      if (sysWindow) {
+        sysWindow->Detach();
+        delete sysWindow;
+      }
+      break;
+    default:
+      break;
+  }
+  sysWindow = nullptr;
+  delete children;
+  children = nullptr;
+}
+
+namespace {
+
+RECT WindowRectOf(kvGenericWindow* window) {
+  RECT r{};
+  GetWindowRect(GetWindowHandle(window), &r);
+  return r;
+}
+
+// The top-left corner of a window, in its parent's client coordinates when
+// it has a parent.
+POINT CornerInParent(kvGenericWindow* window) {
+  RECT r = WindowRectOf(window);
+  POINT corner{r.left, r.top};
+  if (window->GetParent()) ::ScreenToClient(GetWindowHandle(window->GetParent()), &corner);
+  return corner;
+}
+
+}  // namespace
+
+void kvWindow::GetSize(int* width, int* height) {
+  RECT r = WindowRectOf(this);
+  if (width) *width = r.right - r.left;
+  if (height) *height = r.bottom - r.top;
+}
+
+void kvWindow::GetPosition(int* x, int* y) {
+  POINT corner = CornerInParent(this);
+  if (x) *x = corner.x;
+  if (y) *y = corner.y;
+}
+
+void kvWindow::GetClientSize(int* width, int* height) {
+  RECT r{};
+  GetClientRect(GetWindowHandle(this), &r);
+  if (width) *width = r.right;
+  if (height) *height = r.bottom;
+}
+
+void kvWindow::KeepUnchanged(int* x, int* y, int* width, int* height) {
+  int currentX, currentY, currentWidth, currentHeight;
+  GetPosition(&currentX, &currentY);
+  GetSize(&currentWidth, &currentHeight);
+  if (*x == -1) *x = currentX;
+  if (*y == -1) *y = currentY;
+  if (*width == -1) *width = currentWidth;
+  if (*height == -1) *height = currentHeight;
+}
+
+void kvWindow::SetSize(int x, int y, int width, int height) {
+  KeepUnchanged(&x, &y, &width, &height);
+  MoveWindow(GetWindowHandle(this), x, y, width, height, TRUE);
+  OnSize(width, height);
+}
+
+void kvWindow::SetClientSize(int width, int height) {
+  HWND handle = GetWindowHandle(this);
+  RECT client{}, outer{};
+  GetClientRect(handle, &client);
+  GetWindowRect(handle, &outer);
+  int outerWidth = width + (outer.right - outer.left) - client.right;
+  int outerHeight = height + (outer.bottom - outer.top) - client.bottom;
+  POINT corner = CornerInParent(this);
+  MoveWindow(handle, corner.x, corner.y, outerWidth, outerHeight, TRUE);
+  OnSize(outerWidth, outerHeight);
+}
+
+void kvWindow::ClientToScreen(int* x, int* y) {
+  POINT p{x ? *x : 0, y ? *y : 0};
+  ::ClientToScreen(GetWindowHandle(this), &p);
+  if (x) *x = p.x;
+  if (y) *y = p.y;
+}
+
+void kvWindow::ScreenToClient(int* x, int* y) {
+  POINT p{x ? *x : 0, y ? *y : 0};
+  ::ScreenToClient(GetWindowHandle(this), &p);
+  if (x) *x = p.x;
+  if (y) *y = p.y;
+}
+
+namespace {
+
+// The handle that focus, capture, enabling and dropped files act on: the
+// system window's for windows of their own, the control's for items; 0 for
+// any other kind.
+HWND InputHandle(kvWindow* window) {
+  if (window->windowKind == kvWINDOW_OWN) return window->sysWindow ? window->sysWindow->hwnd : 0;
+  if (window->windowKind == kvWINDOW_CONTROL) return window->controlHandle;
+  return 0;
+}
+
+}  // namespace
+
+void kvWindow::Enable(bool enable) {
+  enabled = enable ? 1 : 0;
+  if (HWND h = InputHandle(this)) EnableWindow(h, enable);
+}
+
+void kvWindow::SetFocus() {
+  if (HWND h = InputHandle(this)) ::SetFocus(h);
+}
+
+void kvWindow::CaptureMouse() {
+  if (HWND h = InputHandle(this)) SetCapture(h);
+}
+
+void kvWindow::ReleaseMouse() { ReleaseCapture(); }
+
+void kvWindow::AcceptDroppedFiles(bool accept) {
+  if (HWND h = InputHandle(this)) DragAcceptFiles(h, accept);
+}
+
+void kvWindow::Show(bool show) {
+  HWND handle = GetWindowHandle(this);
+  ShowWindow(handle, show ? SW_SHOW : SW_HIDE);
+  if (show) BringWindowToTop(handle);
+}
+
+kvCursor* kvWindow::SetCursor(kvCursor* newCursor) {
+  kvCursor* previous = cursor;
+  cursor = newCursor;
+  if (newCursor) {
+    POINT at{};
+    GetCursorPos(&at);
+    RECT r = WindowRectOf(this);
+    if (PtInRect(&r, at)) ::SetCursor(newCursor->handle);
+  }
+  return previous;
+}
+
+void kvWindow::Spare(int16_t, int16_t) {}
+
+TEXTMETRIC TextMetricsOf(HWND window) {
+  HDC dc = GetDC(window);
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  ReleaseDC(window, dc);
+  return tm;
+}
+
+void MeasureText(HWND window, const char* text, kvFont* font, float* width, float* height, float* descent,
+                 float* externalLeading) {
+  HDC dc = GetDC(window);
+  HFONT handle = font ? font->GetHandle(dc) : 0;
+  HGDIOBJ previous = handle ? SelectObject(dc, handle) : 0;
+  const char* measured = text ? text : "";
+  SIZE extent{};
+  GetTextExtentPoint(dc, measured, static_cast<int>(std::strlen(measured)), &extent);
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  if (handle) SelectObject(dc, previous);
+  ReleaseDC(window, dc);
+  if (width) *width = static_cast<float>(extent.cx);
+  if (height) *height = static_cast<float>(extent.cy);
+  if (descent) *descent = static_cast<float>(tm.tmDescent);
+  if (externalLeading) *externalLeading = static_cast<float>(tm.tmExternalLeading);
+}
+
+float kvWindow::GetCharWidth() { return static_cast<float>(TextMetricsOf(GetWindowHandle(this)).tmAveCharWidth); }
+
+float kvWindow::GetCharHeight() { return static_cast<float>(TextMetricsOf(GetWindowHandle(this)).tmHeight); }
+
+void kvWindow::GetTextExtent(const char* text, float* width, float* height, float* descent,
+                             float* externalLeading) {
+  MeasureText(GetWindowHandle(this), text, nullptr, width, height, descent, externalLeading);
+}
+
+// The chosen entry's WM_COMMAND is dispatched while the menu is still
+// pending: the child system window hands it to the pending menu. Pop-up
+// menus do not nest.
+int kvWindow::PopupMenu(kvMenu* menu, float x, float y) {
+  HWND handle = GetWindowHandle(this);
+  POINT at{static_cast<int>(x), static_cast<int>(y)};
+  ::ClientToScreen(handle, &at);
+  kvPendingPopupMenu = menu;
+  TrackPopupMenu(menu ? menu->controlHandle : 0, TPM_LEFTBUTTON, at.x, at.y, 0, handle, nullptr);
+  DrainMessages();
+  kvPendingPopupMenu = nullptr;
+  return 1;
+}
+
+int16_t kvWindow::HandleItemCommand(int16_t, int16_t) { return 0; }
+
+void kvWindow::ReleaseDrawingObjects(HDC) {}

@@ -1,13 +1,16 @@
-// The platform-independent window: the base of everything in the window
-// tree (frames, panels, dialog boxes, canvases, text windows, items, menus).
-// It holds the tree, the user pointer, the command function, the cursor and
-// the system window, and declares the window operations in their fixed
-// order; the Windows window class implements the operations left pure here.
+// Windows: the platform-independent window, the base of everything in the
+// window tree (frames, panels, dialog boxes, canvases, text windows, items,
+// menus), which holds the tree, the user pointer, the command function, the
+// cursor and the system window and declares the window operations in their
+// fixed order; and the Windows window, which implements them over the
+// window system (geometry, focus, capture, cursors, text metrics, showing,
+// enabling, dropped files, pop-up menus).
 #pragma once
 
 #include <cstdint>
 
 #include "kvroot.h"
+#include "windows.h"
 
 class kvList;
 class kvFont;
@@ -92,3 +95,70 @@ class kvGenericWindow : public kvRootObject {
   char* name = nullptr;
   kvCommandFunction commandFunction = nullptr;
 };
+
+// Window kinds of the Windows window.
+enum : int16_t {
+  kvWINDOW_OWN = 1,        // has its own system window: frames, panels, canvases, text windows
+  kvWINDOW_CONTROL = 2,    // a control of the window system: panel items
+  kvWINDOW_MENU = 3,       // menus and menu bars
+  kvWINDOW_MDI_CHILD = 4,  // MDI child frames
+};
+
+class kvWindow : public kvGenericWindow {
+ public:
+  kvWindow();
+  // Leaves the parent, deletes the children, then destroys the window.
+  ~kvWindow() override;
+
+  void GetSize(int* width, int* height) override;
+  // In the parent's client coordinates when there is a parent, else on the
+  // screen.
+  void GetPosition(int* x, int* y) override;
+  void GetClientSize(int* width, int* height) override;
+  // -1 keeps a value; then OnSize with the new size.
+  void SetSize(int x, int y, int width, int height) override;
+  void SetClientSize(int width, int height) override;
+  void ClientToScreen(int* x, int* y) override;
+  void ScreenToClient(int* x, int* y) override;
+  void Enable(bool enable) override;
+  void SetFocus() override;
+  void CaptureMouse() override;
+  void ReleaseMouse() override;
+  void AcceptDroppedFiles(bool accept) override;
+  void Show(bool show) override;
+  kvCursor* SetCursor(kvCursor* cursor) override;
+  void Spare(int16_t a, int16_t b) override;
+  float GetCharWidth() override;
+  float GetCharHeight() override;
+  void GetTextExtent(const char* text, float* width, float* height, float* descent,
+                     float* externalLeading) override;
+  // Shows the menu at a point of the window's client area and hands the
+  // chosen entry to the menu's command function.
+  int PopupMenu(kvMenu* menu, float x, float y) override;
+  // 0: not handled; panel items and menus answer it.
+  virtual int16_t HandleItemCommand(int16_t notification, int16_t id);
+  // Canvases give their device context back here.
+  virtual void ReleaseDrawingObjects(HDC dc);
+
+  // Replaces each -1 by the window's current position or size.
+  void KeepUnchanged(int* x, int* y, int* width, int* height);
+
+  HWND controlHandle = 0;
+  int16_t windowKind = kvWINDOW_OWN;
+  int16_t enabled = 1;
+};
+
+// The text metrics of a device context of the window (its default font).
+TEXTMETRIC TextMetricsOf(HWND window);
+// The extent of the text on a device context of the window, with the
+// font selected when one is given; null outputs are skipped.
+void MeasureText(HWND window, const char* text, kvFont* font, float* width, float* height, float* descent,
+                 float* externalLeading);
+
+// The handle to use for a window: its system window's for windows of their
+// own and MDI children, the control handle otherwise (0 when none).
+HWND GetWindowHandle(kvGenericWindow* window);
+
+// The menu shown as a pop-up right now, whose chosen entry goes to it; null
+// otherwise.
+extern kvMenu* kvPendingPopupMenu;
