@@ -1,5 +1,8 @@
 // Message boxes, beeps, help requests and formatting: recorded, with the
-// answers of message boxes taken from the input script.
+// answers of message boxes taken from the input script (or, with a display,
+// from the user).
+#include <sys/stat.h>
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -14,7 +17,8 @@ extern "C" {
 
 int WINAPI MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
     W16_TRACE("MessageBox", owner, text ? text : "", caption ? caption : "", style);
-    int answer = takeMessageBoxAnswer(style);
+    int answer = 0;
+    if (!scriptedMessageBoxAnswer(&answer)) answer = CurrentPresenter().AskMessageBox(owner, text, caption, style);
     RecordEvent(std::string("MessageBox \"") + (caption ? caption : "") + "\" \"" + (text ? text : "") +
                 "\" -> " + std::to_string(answer));
     return answer;
@@ -27,8 +31,17 @@ void WINAPI MessageBeep(UINT type) {
 
 BOOL WINAPI WinHelp(HWND hwnd, LPCSTR file, UINT command, DWORD data) {
     W16_TRACE("WinHelp", hwnd, file ? file : "", command, data);
-    RecordEvent(std::string("WinHelp \"") + (file ? file : "") + "\" " + std::to_string(command) +
-                " " + std::to_string(data));
+    std::string name = file ? file : "";
+    RecordEvent("WinHelp \"" + name + "\" " + std::to_string(command) + " " + std::to_string(data));
+    if (command == HELP_QUIT) return TRUE;
+    // There is no help viewer here: a file that does not exist is reported
+    // as the help program would report it.
+    struct stat st;
+    if (name.empty() || stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::string text = "Cannot find the help file " + name + ".";
+        MessageBox(hwnd, text.c_str(), "Help", MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     return TRUE;
 }
 

@@ -105,9 +105,16 @@ HDC newWindowDC(HWND hwnd, bool nonClient) {
     return makeDC(nonClient ? DCObj::NonClient : DCObj::Client, hwnd);
 }
 
+HDC createPrinterDC(const std::string& folder, bool infoOnly) {
+    HDC h = makeDC(infoOnly ? DCObj::Info : DCObj::Printer, 0);
+    if (!infoOnly) printerMade(h, folder);
+    return h;
+}
+
 void freeDC(HDC h) {
     DCObj* dc = dcOf(h);
     if (!dc) return;
+    if (dc->type == DCObj::Printer) printerGone(h);
     if (BitmapObj* b = bitmapOf(dc->bitmap)) {
         if (b->selectedIn == h) b->selectedIn = 0;
     }
@@ -181,6 +188,7 @@ Target targetOf(const DCObj* dc) {
         t.ok = true;
         return t;
     }
+    if (dc->type == DCObj::Printer) return pageTarget(dc);
     if (dc->type != DCObj::Client && dc->type != DCObj::NonClient) return t;
     Window* w = win(dc->hwnd);
     if (!w || !isVisibleOnScreen(w)) return t;
@@ -297,14 +305,13 @@ HDC WINAPI CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void*) {
     W16_TRACE("CreateDC", driver ? driver : "", device ? device : "", output ? output : "");
     if (driver && strcasecmp(driver, "DISPLAY") == 0) return makeDC(DCObj::Screen, 0);
     if (!driver && !device) return 0;
-    return makeDC(DCObj::Printer, 0);
+    return createPrinterDC("", false);
 }
 
-HDC WINAPI CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init) {
-    HDC h = CreateDC(driver, device, output, init);
-    if (DCObj* dc = dcOf(h))
-        if (dc->type == DCObj::Printer) dc->type = DCObj::Info;
-    return h;
+HDC WINAPI CreateIC(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
+    if (driver && strcasecmp(driver, "DISPLAY") == 0) return makeDC(DCObj::Screen, 0);
+    if (!driver && !device) return 0;
+    return createPrinterDC("", true);
 }
 
 BOOL WINAPI DeleteDC(HDC hdc) {
@@ -352,10 +359,10 @@ int WINAPI GetDeviceCaps(HDC hdc, int index) {
     switch (index) {
         case DRIVERVERSION: return 0x300;
         case TECHNOLOGY: return printer ? DT_RASPRINTER : DT_RASDISPLAY;
-        case HORZSIZE: return 169;
-        case VERTSIZE: return 127;
-        case HORZRES: return kScreenW;
-        case VERTRES: return kScreenH;
+        case HORZSIZE: return printer ? kPageMmW : 169;
+        case VERTSIZE: return printer ? kPageMmH : 127;
+        case HORZRES: return printer ? kPageW : kScreenW;
+        case VERTRES: return printer ? kPageH : kScreenH;
         case BITSPIXEL: return 4;
         case PLANES: return 1;
         case NUMBRUSHES: return -1;
@@ -601,6 +608,7 @@ int WINAPI GetClipBox(HDC hdc, LPRECT rect) {
     if (rect) *rect = RECT{};
     if (!dc || !rect) return ERROR;
     RECT r{0, 0, kScreenW, kScreenH};
+    if (dc->type == DCObj::Printer || dc->type == DCObj::Info) r = RECT{0, 0, kPageW, kPageH};
     if (Window* w = win(dc->hwnd)) r = RECT{0, 0, clientWidth(w), clientHeight(w)};
     if (dc->type == DCObj::Memory)
         if (BitmapObj* b = bitmapOf(dc->bitmap)) r = RECT{0, 0, b->w, b->h};
@@ -669,46 +677,6 @@ int WINAPI GetTextFace(HDC hdc, int max, LPSTR face) {
     std::memcpy(face, name, static_cast<size_t>(n));
     face[n] = 0;
     return n;
-}
-
-int WINAPI StartDoc(HDC hdc, const DOCINFO* info) {
-    W16_TRACE("StartDoc", hdc, info && info->lpszDocName ? info->lpszDocName : "");
-    DCObj* dc = dcOf(hdc);
-    if (!dc || dc->type != DCObj::Printer || dc->inDoc) return -1;
-    dc->inDoc = true;
-    dc->pages = 0;
-    RecordEvent(std::string("StartDoc \"") + (info && info->lpszDocName ? info->lpszDocName : "") + "\"");
-    return 1;
-}
-
-int WINAPI EndDoc(HDC hdc) {
-    W16_TRACE("EndDoc", hdc);
-    DCObj* dc = dcOf(hdc);
-    if (!dc || !dc->inDoc) return -1;
-    dc->inDoc = false;
-    RecordEvent("EndDoc pages " + std::to_string(dc->pages));
-    return 1;
-}
-
-int WINAPI StartPage(HDC hdc) {
-    W16_TRACE("StartPage", hdc);
-    DCObj* dc = dcOf(hdc);
-    return dc && dc->inDoc ? 1 : -1;
-}
-
-int WINAPI EndPage(HDC hdc) {
-    W16_TRACE("EndPage", hdc);
-    DCObj* dc = dcOf(hdc);
-    if (!dc || !dc->inDoc) return -1;
-    ++dc->pages;
-    return 1;
-}
-
-int WINAPI AbortDoc(HDC hdc) {
-    DCObj* dc = dcOf(hdc);
-    if (!dc || !dc->inDoc) return -1;
-    dc->inDoc = false;
-    return 1;
 }
 
 }  // extern "C"

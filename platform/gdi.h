@@ -156,6 +156,9 @@
 #define RGN_DIFF 4
 #define RGN_COPY 5
 
+// The failure of the printing calls.
+#define SP_ERROR (-1)
+
 // Object types for GetObject's callers.
 #define OBJ_PEN 1
 #define OBJ_BRUSH 2

@@ -75,9 +75,20 @@ struct DCObj {
     bool hasPaintClip = false;
     RECT paintClip{};
     std::vector<DCObj> saved;
-    bool inDoc = false;
-    int pages = 0;
 };
+
+// Printers: a page of A4 at the screen's 96 dots per inch, and the print
+// jobs of printer DCs, whose pages become PNG files in a folder (the
+// folder named by W16_PRINT_DIR, or the current one, when none is given).
+constexpr int kPageW = 794;
+constexpr int kPageH = 1123;
+constexpr int kPageMmW = 210;
+constexpr int kPageMmH = 297;
+HDC createPrinterDC(const std::string& folder, bool infoOnly);
+void printerMade(HDC h, const std::string& folder);
+void printerGone(HDC h);
+// Writes 0xRRGGBB pixels as a PNG file; false when it cannot.
+bool writePng(const char* path, int width, int height, const std::vector<uint32_t>& pixels);
 
 DCObj* dcOf(HDC h);
 HDC createPrivateDC(HWND hwnd);
@@ -124,6 +135,7 @@ struct Target {
     bool inside(int sx, int sy) const;
 };
 Target targetOf(const DCObj* dc);
+Target pageTarget(const DCObj* dc);  // a printer DC's page
 // The device rectangle of everything the DC can draw on (client area, paint
 // clip and clip rectangle), for the display list's covered-by-a-fill test.
 bool fullClientCover(const DCObj* dc, const RECT& deviceRect);

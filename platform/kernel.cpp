@@ -100,6 +100,8 @@ void writeDumpAtExit() {
 }
 
 void Reset() {
+    resetDde();
+    resetPrinting();
     resetScript();
     resetDrops();
     resetTrace();

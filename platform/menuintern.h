@@ -6,6 +6,7 @@
 #include <string>
 
 #include "windows.h"
+#include "wintern.h"
 
 namespace w16 {
 
@@ -17,9 +18,9 @@ int menuChoose(HWND owner, HMENU menu, UINT id, bool popup, std::string* why);
 bool menuIdForLabel(HMENU menu, const std::string& label, UINT* id);
 std::string dumpMenu(HMENU menu, const std::string& indent);
 
-// The choice the input script makes in a pop-up menu being tracked: true
-// with the item's id, false when the menu is dismissed.
-bool takePopupChoice(HMENU menu, UINT* id);
+// The choice the input script makes in a pop-up menu being tracked: the
+// item's id, or the menu dismissed, or no choice scripted.
+ScriptAnswer takePopupChoice(HMENU menu, UINT* id);
 // A press on a window's menu bar at a screen point: the user browses the
 // bar and its pop-ups until a choice or a press elsewhere ends it.
 void trackMenuBar(HWND owner, POINT press);

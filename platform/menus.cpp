@@ -405,7 +405,9 @@ BOOL WINAPI TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, H
     sendMsg(owner, WM_INITMENUPOPUP, menu, MAKELPARAM(0, 0));
     if (!win(owner)) return FALSE;
     UINT id = 0;
-    if (!takePopupChoice(menu, &id)) {
+    ScriptAnswer a = takePopupChoice(menu, &id);
+    if (a == ScriptAnswer::None) a = CurrentPresenter().AskPopup(menu, x, y, owner, &id);
+    if (a != ScriptAnswer::Given) {
         sendMsg(owner, WM_MENUSELECT, 0, MAKELPARAM(0xFFFF, 0));
         return TRUE;
     }

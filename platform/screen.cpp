@@ -198,28 +198,34 @@ uint32_t ScreenshotPixel(HWND hwnd, int x, int y) {
     return c.s.px[static_cast<size_t>(y * c.s.w + x)];
 }
 
-bool WriteScreenshot(HWND hwnd, const char* path) {
-    Canvas c;
-    if (!compose(hwnd, &c) || c.s.w == 0 || c.s.h == 0 || !path) return false;
+bool writePng(const char* path, int width, int height, const std::vector<uint32_t>& pixels) {
+    if (!path || width <= 0 || height <= 0) return false;
 #ifdef W16_HAVE_PNG
-    std::vector<png_byte> rgb(static_cast<size_t>(c.s.w) * static_cast<size_t>(c.s.h) * 3);
-    for (size_t i = 0; i < c.s.px.size(); ++i) {
-        uint32_t p = c.s.px[i];
+    std::vector<png_byte> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    for (size_t i = 0; i < rgb.size() / 3; ++i) {
+        uint32_t p = pixels[i];
         rgb[i * 3] = GetRValue(p);
         rgb[i * 3 + 1] = GetGValue(p);
         rgb[i * 3 + 2] = GetBValue(p);
     }
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
-    img.width = static_cast<png_uint_32>(c.s.w);
-    img.height = static_cast<png_uint_32>(c.s.h);
+    img.width = static_cast<png_uint_32>(width);
+    img.height = static_cast<png_uint_32>(height);
     img.format = PNG_FORMAT_RGB;
     bool ok = png_image_write_to_file(&img, path, 0, rgb.data(), 0, nullptr) != 0;
     png_image_free(&img);
     return ok;
 #else
+    (void)pixels;
     return false;
 #endif
+}
+
+bool WriteScreenshot(HWND hwnd, const char* path) {
+    Canvas c;
+    if (!compose(hwnd, &c)) return false;
+    return writePng(path, c.s.w, c.s.h, c.s.px);
 }
 
 }  // namespace w16

@@ -13,6 +13,7 @@
 //   popup ID|"LABEL"|cancel       the choice in the next pop-up menu
 //   msgbox ok|cancel|yes|no|abort|retry|ignore|N   the answer of the next message box
 //   file "PATH"|cancel            the answer of the next file dialog
+//   print ok|"FOLDER"|cancel      the answer of the next print dialog (where its pages go)
 //   drop TARGET X Y "FILE"...     drop files on the window at client X, Y
 //   close TARGET                  the close box of the window
 //   scroll TARGET horz|vert CODE [POS]   a scroll bar: lineup, linedown, pageup,
@@ -53,6 +54,7 @@ struct ScriptState {
     std::deque<Action> actions;
     std::deque<int> msgboxAnswers;
     std::deque<std::optional<std::string>> fileAnswers;
+    std::deque<std::optional<std::string>> printAnswers;  // "" for ok
     std::deque<std::string> popupAnswers;
     bool loaded = false;
 };
@@ -438,6 +440,13 @@ bool perform(const Action& a) {
         else S().fileAnswers.push_back(unquote(a.words[1]));
         return false;
     }
+    if (verb == "print") {
+        need(a, 2);
+        if (a.words[1] == "cancel") S().printAnswers.push_back(std::nullopt);
+        else if (a.words[1] == "ok") S().printAnswers.push_back(std::string());
+        else S().printAnswers.push_back(unquote(a.words[1]));
+        return false;
+    }
     if (verb == "drop") {
         need(a, 5);
         HWND h = resolve(a, a.words[1]);
@@ -533,15 +542,16 @@ void resetScript() {
     endRun(W16_EXIT_SCRIPT_ERROR, "w16: input script: " + why);
 }
 
-int takeMessageBoxAnswer(UINT style) {
+bool scriptedMessageBoxAnswer(int* answer) {
     ScriptState& s = S();
     if (s.msgboxAnswers.empty()) takeAnswerLine("msgbox");
-    if (!s.msgboxAnswers.empty()) {
-        int v = s.msgboxAnswers.front();
-        s.msgboxAnswers.pop_front();
-        return v;
-    }
-    // No answer scripted: the default button.
+    if (s.msgboxAnswers.empty()) return false;
+    *answer = s.msgboxAnswers.front();
+    s.msgboxAnswers.pop_front();
+    return true;
+}
+
+int defaultMessageBoxAnswer(UINT style) {
     static const int first[6][3] = {{IDOK, IDOK, IDOK},          {IDOK, IDCANCEL, IDOK},
                                     {IDABORT, IDRETRY, IDIGNORE}, {IDYES, IDNO, IDCANCEL},
                                     {IDYES, IDNO, IDYES},         {IDRETRY, IDCANCEL, IDRETRY}};
@@ -552,32 +562,39 @@ int takeMessageBoxAnswer(UINT style) {
     return first[type][def];
 }
 
-bool takeFileAnswer(std::string* path) {
-    ScriptState& s = S();
-    if (s.fileAnswers.empty()) takeAnswerLine("file");
-    if (s.fileAnswers.empty()) return false;
-    std::optional<std::string> a = s.fileAnswers.front();
-    s.fileAnswers.pop_front();
-    if (!a) return false;
-    *path = *a;
-    return true;
+namespace {
+
+ScriptAnswer takeText(std::deque<std::optional<std::string>>& answers, const char* verb, std::string* out) {
+    if (answers.empty()) takeAnswerLine(verb);
+    if (answers.empty()) return ScriptAnswer::None;
+    std::optional<std::string> a = answers.front();
+    answers.pop_front();
+    if (!a) return ScriptAnswer::Cancelled;
+    *out = *a;
+    return ScriptAnswer::Given;
 }
 
-bool takePopupChoice(HMENU menu, UINT* id) {
+}  // namespace
+
+ScriptAnswer takeFileAnswer(std::string* path) { return takeText(S().fileAnswers, "file", path); }
+
+ScriptAnswer takePrintAnswer(std::string* folder) { return takeText(S().printAnswers, "print", folder); }
+
+ScriptAnswer takePopupChoice(HMENU menu, UINT* id) {
     ScriptState& s = S();
     if (s.popupAnswers.empty()) takeAnswerLine("popup");
-    if (s.popupAnswers.empty()) return false;
+    if (s.popupAnswers.empty()) return ScriptAnswer::None;
     std::string w = s.popupAnswers.front();
     s.popupAnswers.pop_front();
-    if (w == "cancel") return false;
+    if (w == "cancel") return ScriptAnswer::Cancelled;
     int n;
     if (quoted(w)) {
         if (!menuIdForLabel(menu, unquote(w), id)) scriptFailure("popup: no item " + w);
-        return true;
+        return ScriptAnswer::Given;
     }
     if (!number(w, &n)) scriptFailure("popup: id, label or cancel expected");
     *id = static_cast<UINT>(n);
-    return true;
+    return ScriptAnswer::Given;
 }
 
 bool LoadScript(const std::string& text, std::string* error) {
@@ -588,7 +605,7 @@ bool LoadScript(const std::string& text, std::string* error) {
     std::deque<Action> parsed;
     static const char* verbs[] = {"click", "dblclick", "down",   "up",   "move",  "drag",
                                   "key",   "type",     "menu",   "popup", "msgbox", "file",
-                                  "drop",  "close",    "scroll", "dump", "screenshot"};
+                                  "print", "drop",     "close",  "scroll", "dump", "screenshot"};
     while (std::getline(in, line)) {
         ++n;
         Action a;
@@ -634,6 +651,14 @@ bool StepScript() {
     }
     return false;
 }
+
+int Presenter::AskMessageBox(HWND, const char*, const char*, UINT style) { return defaultMessageBoxAnswer(style); }
+Answer Presenter::AskFile(OPENFILENAME*, bool, std::string*) { return Answer::Cancelled; }
+Answer Presenter::AskPrint(PRINTDLG*, std::string* folder) {
+    folder->clear();
+    return Answer::Given;
+}
+Answer Presenter::AskPopup(HMENU, int, int, HWND, UINT*) { return Answer::Cancelled; }
 
 void SetPresenter(std::unique_ptr<Presenter> p) {
     if (!presenter) presenter = new std::unique_ptr<Presenter>();

@@ -465,6 +465,9 @@
 #define FCONTROL 0x08
 #define FALT 0x10
 
+// Clipboard formats (also the formats of DDE data).
+#define CF_TEXT 1
+
 // Help commands.
 #define HELP_CONTEXT 0x0001
 #define HELP_QUIT 0x0002

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "commdlg.h"
 #include "displaylist.h"
 #include "windows.h"
 
@@ -67,6 +68,9 @@ std::vector<std::string> TakeTrace();
 std::vector<std::string> TakeEvents();
 void RecordEvent(const std::string& line);
 
+// How a modal question was answered.
+enum class Answer { Given, Cancelled, None };
+
 // The presenter shows top-level windows and feeds input into the queue. The
 // headless presenter (the default) shows nothing and takes its input from
 // the input script.
@@ -75,8 +79,20 @@ public:
     virtual ~Presenter() = default;
     // GetMessage found nothing to do: queue input or end the run.
     virtual void WaitForInput() = 0;
+    // PeekMessage found nothing to do: show what changed and take the input
+    // that waits, without waiting.
+    virtual void Poll() {}
     // A top-level window was shown, hidden, moved, resized or drawn on.
     virtual void WindowChanged(HWND) {}
+    // The modal questions the input script gave no answer to. These take
+    // the defaults, as a headless run does: a message box's default button,
+    // a cancelled file dialog, a confirmed print dialog (pages in the
+    // default folder), a dismissed pop-up menu. A presenter with a user
+    // asks the user instead.
+    virtual int AskMessageBox(HWND owner, const char* text, const char* caption, UINT style);
+    virtual Answer AskFile(OPENFILENAME* ofn, bool save, std::string* path);
+    virtual Answer AskPrint(PRINTDLG* pd, std::string* folder);
+    virtual Answer AskPopup(HMENU menu, int x, int y, HWND owner, UINT* id);
 };
 void SetPresenter(std::unique_ptr<Presenter> presenter);
 Presenter& CurrentPresenter();

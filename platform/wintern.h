@@ -12,6 +12,7 @@
 
 #include "displaylist.h"
 #include "handles.h"
+#include "w16hooks.h"
 #include "windows.h"
 
 namespace w16 {
@@ -29,6 +30,8 @@ void resetInput();
 void resetScript();
 void resetResources();
 void resetTrace();
+void resetDde();
+void resetPrinting();
 
 // Fixed screen and non-client metrics.
 constexpr int kScreenW = 640;
@@ -167,9 +170,14 @@ HINSTANCE programInstance();
 [[noreturn]] void endRun(int code, const std::string& message);
 const std::vector<std::string>& eventsSoFar();
 
-// The answers the input script gives to modal calls.
-int takeMessageBoxAnswer(UINT style);
-bool takeFileAnswer(std::string* path);  // false: cancelled
+// The answers the input script gives to modal calls: given, cancelled, or
+// none scripted (then a headless run takes the default and a display asks
+// the user).
+using ScriptAnswer = Answer;
+bool scriptedMessageBoxAnswer(int* answer);
+int defaultMessageBoxAnswer(UINT style);
+ScriptAnswer takeFileAnswer(std::string* path);
+ScriptAnswer takePrintAnswer(std::string* folder);  // "" for the default folder
 void resetDrops();
 
 // Virtual time in milliseconds, advanced by injected input.

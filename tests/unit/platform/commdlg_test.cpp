@@ -1,0 +1,154 @@
+// The common dialogs answered from the input script, printing to PNG pages,
+// and help requests.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "commdlg.h"
+#include "w16test.h"
+
+namespace {
+
+class CommonDialogs : public W16Test {
+protected:
+    char file[400] = "";
+    char title[50] = "";
+    OPENFILENAME ofn{};
+
+    void SetUp() override {
+        W16Test::SetUp();
+        ofn.lStructSize = W16_SIZEOF_OPENFILENAME;
+        ofn.lpstrFilter = "Files (*.clp)\0*.clp\0\0";
+        ofn.nFilterIndex = 1;
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = sizeof file;
+        ofn.lpstrFileTitle = title;
+        ofn.nMaxFileTitle = sizeof title;
+        ofn.lpstrTitle = "Load";
+        ofn.Flags = OFN_HIDEREADONLY;
+    }
+
+    std::string tempDir() {
+        char dir[] = "/tmp/w16dlgXXXXXX";
+        EXPECT_NE(mkdtemp(dir), nullptr);
+        return dir;
+    }
+};
+
+TEST_F(CommonDialogs, FileDialogsReturnTheScriptedPathOrCancel) {
+    ASSERT_TRUE(w16::LoadScript("file \"/rules/zoo.clp\"\nfile cancel\nfile \"/rules/farm\""));
+    EXPECT_TRUE(GetOpenFileName(&ofn));
+    EXPECT_STREQ(file, "/rules/zoo.clp");
+    EXPECT_STREQ(title, "zoo.clp");
+    EXPECT_EQ(ofn.nFileOffset, 7u);
+    EXPECT_EQ(ofn.nFileExtension, 11u);
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);  // a cancel is no error
+    // A name without extension takes the default one.
+    ofn.lpstrDefExt = "clp";
+    EXPECT_TRUE(GetSaveFileName(&ofn));
+    EXPECT_STREQ(file, "/rules/farm.clp");
+    // Nothing scripted: a headless run cancels.
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    std::vector<std::string> ev = w16::TakeEvents();
+    ASSERT_EQ(ev.size(), 4u);
+    EXPECT_EQ(ev[0], "GetOpenFileName \"Load\" filter \"Files (*.clp)|*.clp\" dir \"\" file \"\" -> \"/rules/zoo.clp\"");
+    EXPECT_EQ(ev[1].substr(ev[1].size() - 9), "-> cancel");
+}
+
+TEST_F(CommonDialogs, APathThatDoesNotFitIsRefusedNotCut) {
+    char small[8] = "";
+    ofn.lpstrFile = small;
+    ofn.nMaxFile = sizeof small;
+    ASSERT_TRUE(w16::LoadScript("file \"/a/long/path.clp\""));
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
+    WORD need;
+    std::memcpy(&need, small, 2);
+    EXPECT_EQ(need, 17);  // the path and its NUL
+    ofn.lStructSize = 12;
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_STRUCTSIZE));
+}
+
+TEST_F(CommonDialogs, SavingOverAnExistingFileAsksFirst) {
+    std::string dir = tempDir();
+    std::string existing = dir + "/old.clp";
+    std::ofstream(existing) << "x";
+    ofn.Flags |= OFN_OVERWRITEPROMPT;
+    // "No" to replacing returns to the dialog, which takes the next answer.
+    ASSERT_TRUE(w16::LoadScript("file \"" + existing + "\"\nmsgbox no\nfile \"" + dir + "/new.clp\""));
+    EXPECT_TRUE(GetSaveFileName(&ofn));
+    EXPECT_EQ(std::string(file), dir + "/new.clp");
+    std::vector<std::string> ev = w16::TakeEvents();
+    ASSERT_EQ(ev.size(), 2u);
+    EXPECT_EQ(ev[0], "MessageBox \"Load\" \"" + existing + " already exists.\nDo you want to replace it?\" -> 7");
+    unlink(existing.c_str());
+    rmdir(dir.c_str());
+}
+
+TEST_F(CommonDialogs, PrintDialogGivesAPrinterWhosePagesBecomePngFiles) {
+    std::string dir = tempDir();
+    ASSERT_TRUE(w16::LoadScript("print cancel\nprint \"" + dir + "\""));
+    PRINTDLG pd{};
+    pd.lStructSize = W16_SIZEOF_PRINTDLG;
+    pd.Flags = PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION;
+    pd.nCopies = 1;
+    EXPECT_FALSE(PrintDlg(&pd));
+    ASSERT_TRUE(PrintDlg(&pd));
+    HDC dc = pd.hDC;
+    ASSERT_NE(dc, 0);
+    EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 794);
+    EXPECT_EQ(GetDeviceCaps(dc, VERTRES), 1123);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZSIZE), 210);
+    EXPECT_EQ(StartPage(dc), SP_ERROR);  // no document yet
+    DOCINFO di{W16_SIZEOF_DOCINFO, "Zoo/report", nullptr};
+    EXPECT_GT(StartDoc(dc, &di), 0);
+    EXPECT_GT(StartPage(dc), 0);
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    Rectangle(dc, 100, 100, 300, 200);
+    TextOut(dc, 100, 250, "Printed", 7);
+    EXPECT_EQ(GetPixel(dc, 150, 150), 0x000000u);
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_EQ(GetPixel(dc, 150, 150), 0xFFFFFFu);  // the next page starts white
+    StartPage(dc);
+    EndPage(dc);
+    EXPECT_GT(EndDoc(dc), 0);
+    // The document's name is made a plain file name.
+    for (const char* page : {"/Zoo_report-1.png", "/Zoo_report-2.png"}) {
+        std::ifstream png(dir + page, std::ios::binary);
+        ASSERT_TRUE(png.good()) << page;
+        unsigned char head[24];
+        png.read(reinterpret_cast<char*>(head), sizeof head);
+        EXPECT_EQ(std::memcmp(head + 1, "PNG", 3), 0);
+        EXPECT_EQ((head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19], 794);  // the width
+        EXPECT_EQ((head[20] << 24) | (head[21] << 16) | (head[22] << 8) | head[23], 1123);
+        unlink((dir + page).c_str());
+    }
+    DeleteDC(dc);
+    rmdir(dir.c_str());
+    std::vector<std::string> ev = w16::TakeEvents();
+    EXPECT_EQ(ev.front(), "PrintDlg -> cancel");
+    EXPECT_EQ(ev.back(), "EndDoc pages 2");
+}
+
+TEST_F(CommonDialogs, HelpForAMissingFileShowsAMessageBox) {
+    HWND f = top("Frame");
+    EXPECT_FALSE(WinHelp(f, "/nowhere/quorvel.hlp", HELP_CONTENTS, 0));
+    std::string dir = tempDir();
+    std::string there = dir + "/quorvel.hlp";
+    std::ofstream(there) << "help";
+    EXPECT_TRUE(WinHelp(f, there.c_str(), HELP_CONTEXT, 7));
+    std::vector<std::string> ev = w16::TakeEvents();
+    ASSERT_EQ(ev.size(), 3u);
+    EXPECT_EQ(ev[0], "WinHelp \"/nowhere/quorvel.hlp\" 3 0");
+    EXPECT_EQ(ev[1], "MessageBox \"Help\" \"Cannot find the help file /nowhere/quorvel.hlp.\" -> 1");
+    EXPECT_EQ(ev[2], "WinHelp \"" + there + "\" 1 7");
+    unlink(there.c_str());
+    rmdir(dir.c_str());
+}
+
+}  // namespace
