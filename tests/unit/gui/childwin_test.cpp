@@ -176,14 +176,19 @@ TEST_F(ChildWindows, ScrollRangesComeFromUnitsPixelsPerUnitAndTheClientSize) {
   GetScrollRange(child->Handle(), SB_HORZ, &low, &high);
   EXPECT_EQ(high, 0);  // 100 pixels in 200: (100 - 200) / 20 + 2 is 0 after the division
 
-  // Pixels per unit of 0 mean no scrolling on that axis.
-  s->pixelsPerUnitV = 0;
-  s->unitsV = 50;
-  MoveWindow(child->Handle(), 0, 0, 200, 120, TRUE);
-  GetScrollRange(child->Handle(), SB_VERT, &low, &high);
-  EXPECT_EQ(high, 4);
-  s->OnVScroll(SB_BOTTOM, 0, 0);
-  EXPECT_EQ(s->scrollPositionV, 4);
+  // Pixels per unit of 0 or less mean no scrolling on that axis.
+  for (int16_t pixels : {0, -20}) {
+    s->pixelsPerUnitV = pixels;
+    s->unitsV = 50;
+    MoveWindow(child->Handle(), 0, 0, 200, 120 + pixels, TRUE);
+    GetScrollRange(child->Handle(), SB_VERT, &low, &high);
+    EXPECT_EQ(high, 4);
+    s->OnVScroll(SB_BOTTOM, 0, 0);
+    s->OnVScroll(SB_LINEUP, 0, 0);
+    EXPECT_EQ(s->scrollPositionV, 4);
+  }
+  EXPECT_EQ(LargestScrollPosition(10, -20, 150), 0);
+  EXPECT_EQ(LargestScrollPosition(0, 20, 150), 0);
 }
 
 TEST_F(ChildWindows, ScrollStepsStayWithinTheRange) {

@@ -366,6 +366,29 @@ TEST_F(Frames, SearchesByLabelAndByMenuItem) {
   EXPECT_EQ(FindMenuItemInFrame(&alpha, "Edit", "Wrap"), -1);
 }
 
+TEST_F(Frames, OtherHandlersRunWhileAFrameGoesAndFindItHalfGone) {
+  ScriptedApp app;
+  auto* going = new NotingFrame(nullptr, "Going", 0, 0, 300, 200);
+  going->SetMenuBar(FileAndHelp());
+  going->CreateStatusLine(2, nullptr);
+  app.topFrame = going;
+  NotingFrame other(nullptr, "Other", 0, 0, 300, 200);
+  bool seen = false;
+  other.onCommand = [&](int16_t) {
+    // Runs while the going frame drains its messages: its menu bar is
+    // already gone.
+    seen = true;
+    EXPECT_EQ(going->GetMenuBar(), nullptr);
+    going->SetStatusText("too late", 0);
+    going->OnMenuHighlight(10);
+  };
+  PostMessage(other.Handle(), WM_COMMAND, 77, 0);
+  delete going;
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(app.topFrame, nullptr);
+  EXPECT_TRUE(QuitPosted());
+}
+
 // ---- MDI ----
 
 // The default decorations on an MDI parent and on MDI children.
