@@ -1,10 +1,13 @@
-// factbld.cpp: the fact pattern network's set-up. The gathering call that
-// builds the multifields of asserted facts is registered here; the test
-// types and the "facts" pattern parser join it with the pattern network.
+// factbld.cpp: the fact pattern network's set-up: the primitive types of its
+// tests and the "facts" pattern parser with its operations.
 #include "factbld.h"
 
 #include "evaluatn.h"
+#include "factgen.h"
+#include "factlhs.h"
 #include "factmch.h"
+#include "factmngr.h"
+#include "pattern.h"
 
 namespace {
 
@@ -22,4 +25,12 @@ struct primitiveTypeRecord GatheringCallRecord = {
 
 } // namespace
 
-void SetupFactPatternNetwork(void) { RegisterPrimitiveType(&GatheringCallRecord, FACT_STORE_MULTIFIELD); }
+void SetupFactPatternNetwork(void)
+{
+    RegisterPrimitiveType(&GatheringCallRecord, FACT_STORE_MULTIFIELD);
+    RegisterPatternParser("facts", 0, &FactEntityRecord, RecognizeFactPattern, ParseFactPattern, nullptr, nullptr,
+                          nullptr, nullptr, ReplaceFactJoinVariable, FactJoinVariable, FactJoinComparison,
+                          FactPatternConstant, ReplaceFactPatternVariable, FactPatternVariable,
+                          FactPatternComparison, nullptr, nullptr, nullptr, nullptr, MakeInitialFactPattern,
+                          nullptr);
+}

@@ -1,18 +1,132 @@
-/* pattern.h: the words reserved by the pattern parsers, which may not begin
-   a pattern, name a relation or name a template. */
+/* pattern.h: the registry of pattern parsers (one per kind of pattern
+   entity), the reserved pattern words, the header of every pattern network
+   node, walks over all entities, and the field constraints that every kind
+   of pattern shares (errors PATTERN). */
 #ifndef PATTERN_H
 #define PATTERN_H
+
+#include <stdio.h>
+
+#include "constrnt.h"
+#include "reorder.h"
+#include "scanner.h"
+#include "symbol.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-/* Reserves a word; a construct kind named with it may still use it. */
+struct expr;
+struct entityTypeRecord;
+struct partialMatchRecord;
+struct joinNode;
+
+/* The header that every node of a pattern network begins with. */
+struct patternNodeBase {
+    struct partialMatchRecord *alphaFirst;
+    struct partialMatchRecord *alphaLast;
+    struct joinNode *firstEntryJoin;
+    unsigned int testsOneField : 1;
+    unsigned int testsFieldRange : 1;
+    unsigned int endsPattern : 1;
+    unsigned int initialize : 1;
+    unsigned int marked : 1;
+    unsigned int startsSlot : 1;
+    unsigned int closesSlot : 1;
+};
+
+typedef int (*PATTERN_RECOGNIZER)(SYMBOL_HN *firstSymbol);
+typedef struct ruleLhsNode *(*PATTERN_PARSER)(const char *logicalName, struct scanToken *token);
+typedef int (*PATTERN_POST_ANALYSIS)(struct ruleLhsNode *patternCE);
+typedef struct patternNodeBase *(*PATTERN_ADDER)(struct ruleLhsNode *patternCE);
+typedef void (*PATTERN_REMOVER)(struct patternNodeBase *stopNode);
+typedef struct expr *(*FIELD_TEST_GENERATOR)(struct ruleLhsNode *field);
+typedef void *(*VARIABLE_REPLACER)(struct expr *node, struct ruleLhsNode *field);
+typedef struct expr *(*FIELD_COMPARISON_GENERATOR)(struct ruleLhsNode *field,
+                                                   struct ruleLhsNode *other);
+typedef void (*PARSER_DATA_RELEASER)(void *data);
+typedef void *(*PARSER_DATA_COPIER)(void *data);
+typedef void (*PATTERN_RESET_MARKER)(struct patternNodeBase *stopNode, int value);
+typedef void (*PATTERN_RESET_DRIVER)(void);
+typedef struct ruleLhsNode *(*INITIAL_PATTERN_MAKER)(void);
+typedef void (*PATTERN_NODE_REFERENCE_WRITER)(void *node, FILE *output, int imageId,
+                                              int maximumIndices);
+
+/* One registered kind of pattern entity. */
+struct patternParserEntry {
+    const char *name;
+    struct entityTypeRecord *entityType;
+    short index;
+    PATTERN_RECOGNIZER recognize;
+    PATTERN_PARSER parse;
+    PATTERN_POST_ANALYSIS postAnalysis;
+    PATTERN_ADDER addPattern;
+    PATTERN_REMOVER removePattern;
+    FIELD_TEST_GENERATOR genJoinConstant;
+    VARIABLE_REPLACER replaceJoinVariable;
+    FIELD_TEST_GENERATOR genJoinVariable;
+    FIELD_COMPARISON_GENERATOR genJoinComparison;
+    FIELD_TEST_GENERATOR genPatternConstant;
+    VARIABLE_REPLACER replacePatternVariable;
+    FIELD_TEST_GENERATOR genPatternVariable;
+    FIELD_COMPARISON_GENERATOR genPatternComparison;
+    PARSER_DATA_RELEASER returnUserData;
+    PARSER_DATA_COPIER copyUserData;
+    PATTERN_RESET_MARKER markForIncrementalReset;
+    PATTERN_RESET_DRIVER incrementalReset;
+    INITIAL_PATTERN_MAKER initialPattern;
+    PATTERN_NODE_REFERENCE_WRITER writeCReference;
+    short priority;
+    struct patternParserEntry *next;
+};
+
+#define MAXIMUM_PATTERN_PARSERS 8
+
+/* The reserved words, newest first. */
+struct reservedPatternWord {
+    const char *word;
+    const char *constructKind;
+    struct reservedPatternWord *next;
+};
+
 void ReservePatternKeyword(const char *word, const char *constructKind);
-/* 1 when the word is reserved for the asker (a construct kind or null). */
 int IsReservedPatternKeyword(const char *word, const char *constructKind);
-/* PATTERN 1: the word may not be used as the usage says. */
 void ReportReservedPatternKeyword(const char *word, const char *usage);
+
+int RegisterPatternParser(const char *name, int priority, struct entityTypeRecord *entityType,
+                          PATTERN_RECOGNIZER recognize, PATTERN_PARSER parse,
+                          PATTERN_POST_ANALYSIS postAnalysis, PATTERN_ADDER addPattern,
+                          PATTERN_REMOVER removePattern, FIELD_TEST_GENERATOR genJoinConstant,
+                          VARIABLE_REPLACER replaceJoinVariable,
+                          FIELD_TEST_GENERATOR genJoinVariable,
+                          FIELD_COMPARISON_GENERATOR genJoinComparison,
+                          FIELD_TEST_GENERATOR genPatternConstant,
+                          VARIABLE_REPLACER replacePatternVariable,
+                          FIELD_TEST_GENERATOR genPatternVariable,
+                          FIELD_COMPARISON_GENERATOR genPatternComparison,
+                          PARSER_DATA_RELEASER returnUserData, PARSER_DATA_COPIER copyUserData,
+                          PATTERN_RESET_MARKER markForIncrementalReset,
+                          PATTERN_RESET_DRIVER incrementalReset,
+                          INITIAL_PATTERN_MAKER initialPattern,
+                          PATTERN_NODE_REFERENCE_WRITER writeCReference);
+struct patternParserEntry *PatternParserAt(int index);
+struct patternParserEntry *FindPatternParser(const char *name);
+/* The first parser in priority order (null when none is registered). */
+struct patternParserEntry *FirstPatternParser(void);
+void NextEntityAcrossParsers(struct patternParserEntry **parser, void **entity);
+void DetachPattern(int parserIndex, struct patternNodeBase *stopNode);
+int RunPatternPostAnalysis(struct ruleLhsNode *firstCE);
+
+struct ruleLhsNode *ParseFieldRestrictions(const char *logicalName, struct scanToken *token,
+                                           int multifieldSlot, SYMBOL_HN *slotName,
+                                           int slotNumber, CONSTRAINT_RECORD *record,
+                                           int firstPosition);
+struct ruleLhsNode *ParseConnectedConstraint(const char *logicalName, struct scanToken *token,
+                                             int *error);
+struct ruleLhsNode *ParseConstraintTerm(const char *logicalName, struct scanToken *token,
+                                        int *error);
+int CheckFieldKindMixing(struct ruleLhsNode *top);
+void CountFieldKinds(struct ruleLhsNode *firstField);
 
 #ifdef __cplusplus
 }

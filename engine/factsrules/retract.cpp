@@ -4,5 +4,3 @@
 #include "retract.h"
 
 void RetractEntityMatches(struct patternMatchLink *) {}
-
-void FlushGarbageMatches(void) {}

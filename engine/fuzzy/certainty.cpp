@@ -1,10 +1,15 @@
 // certainty.cpp: certainty factors of facts: scaling at assert, the merge
-// of duplicates, printing, and the certainty-factor errors.
+// of duplicates, printing; the declaration of a rule's factor; and the
+// certainty-factor errors.
 #include "certainty.h"
 
 #include <cstdio>
 
+#include "evaluatn.h"
+#include "expressn.h"
+#include "exprnpsr.h"
 #include "factmngr.h"
+#include "pprint.h"
 #include "prntutil.h"
 #include "router.h"
 #include "tmpltdef.h"
@@ -42,6 +47,43 @@ void PrintCertaintyFactor(const char *logicalName, double certainty)
     char text[64];
     std::snprintf(text, sizeof(text), " CF %.2f ", certainty);
     WriteToLogicalName(logicalName, text);
+}
+
+struct expr *ParseCertaintyFactorDeclaration(const char *logicalName, const char *ruleName,
+                                             int *error, double *certainty)
+{
+    AppendPrettyPrintText(" ");
+    struct expr *expression = ParseOperand(logicalName, nullptr);
+    *certainty = 1.0;
+    if (expression == nullptr) {
+        *error = 1;
+        return nullptr;
+    }
+    FlagEvaluationError(0);
+    DATA_OBJECT value;
+    ComputeExpressionValue(expression, &value);
+    if (EvaluationErrorRaised()) {
+        ReportCfEvaluationError(ruleName);
+        *error = 1;
+        return expression;
+    }
+    double number;
+    if (value.type == INTEGER) {
+        number = (double)ValueToLong(value.value);
+    } else if (value.type == FLOAT) {
+        number = ValueToDouble(value.value);
+    } else {
+        ReportCfTypeError();
+        *error = 1;
+        return expression;
+    }
+    if (number < 0.0 || number > 1.0) {
+        ReportCfRangeError();
+        *error = 1;
+        return expression;
+    }
+    *certainty = number;
+    return expression;
 }
 
 void ReportCfEvaluationError(const char *ruleName)
