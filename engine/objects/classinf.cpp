@@ -189,20 +189,27 @@ void CollectSlotTypes(DEFCLASS *cls, const char *slotName, DATA_OBJECT *result)
     SetMultifieldResult(result, fields, count);
 }
 
+// The constants of the slot's allowed values; ?VARIABLE, which stands for
+// any value, is no value and is left out.
 void CollectSlotAllowedValues(DEFCLASS *cls, const char *slotName, DATA_OBJECT *result)
 {
     SLOT_DESC *slot = FindSlotForInfo(result, cls, slotName, "slot-allowed-values");
     if (slot == nullptr) return;
     CONSTRAINT_RECORD *r = slot->constraint;
-    if ((r == nullptr) || (r->allowedValues == nullptr)) {
+    int32_t count = 0;
+    if (r != nullptr) {
+        for (EXPRESSION *value = r->allowedValues; value != nullptr; value = value->nextArg)
+            count += TypeIsConstant(value->type) ? 1 : 0;
+    }
+    if (count == 0) {
         SetFalseResult(result);
         return;
     }
-    int32_t count = ArgumentChainLength(r->allowedValues);
     struct multifieldBlock *fields = NewEphemeralMultifield(count);
     int32_t position = 0;
-    for (EXPRESSION *value = r->allowedValues; value != nullptr; value = value->nextArg)
-        SetField(fields, position++, value->type, value->value);
+    for (EXPRESSION *value = r->allowedValues; value != nullptr; value = value->nextArg) {
+        if (TypeIsConstant(value->type)) SetField(fields, position++, value->type, value->value);
+    }
     SetMultifieldResult(result, fields, count);
 }
 

@@ -83,12 +83,14 @@ bool ParseClassQualifier(const char *logicalName, const char *qualifier, const c
 }
 
 // Skips a (message-handler ...) declaration after its keyword, keeping its
-// tokens in the pretty form one blank apart.
+// tokens in the pretty form one blank apart, with no blank after "(" or
+// before ")".
 bool SkipHandlerDeclaration(const char *logicalName)
 {
     int depth = 1;
+    bool afterParenthesis = false;
     while (depth > 0) {
-        AppendPrettyPrintText(" ");
+        if (!afterParenthesis) AppendPrettyPrintText(" ");
         struct scanToken token;
         ScanToken(logicalName, &token);
         if (token.type == END_OF_INPUT) {
@@ -99,10 +101,13 @@ bool SkipHandlerDeclaration(const char *logicalName)
             depth++;
         } else if (token.type == RIGHT_PAREN) {
             depth--;
-            UndoPrettyPrintAppend();
-            UndoPrettyPrintAppend();
-            AppendPrettyPrintText(")");
+            if (!afterParenthesis) {
+                UndoPrettyPrintAppend();
+                UndoPrettyPrintAppend();
+                AppendPrettyPrintText(")");
+            }
         }
+        afterParenthesis = token.type == LEFT_PAREN;
     }
     return true;
 }
