@@ -30,6 +30,19 @@ uint32_t IdCapacity = 0;
 
 int TraversalCount = 0;
 
+// Beside the slot-name table: which slot ids are in use, and a number below
+// which every id is in use, so that a new id is found without a walk over
+// the table.
+std::vector<bool> SlotIdsInUse;
+uint32_t LowestFreeSlotId = 0;
+
+void MarkSlotId(uint32_t id, bool used)
+{
+    if (id >= SlotIdsInUse.size()) SlotIdsInUse.resize((size_t)id + 1, false);
+    SlotIdsInUse[id] = used;
+    if (!used && (id < LowestFreeSlotId)) LowestFreeSlotId = id;
+}
+
 constexpr unsigned NAME_HASH_FACTOR = 11329;
 
 unsigned AtomBucket(SYMBOL_HN *name, unsigned range)
@@ -206,6 +219,7 @@ SLOT_NAME *AddSlotName(SYMBOL_HN *name, uint32_t id, int prescribed)
     entry->hashBucket = (unsigned short)bucket;
     entry->useCount = 1;
     entry->slotId = prescribed ? id : NewSlotNameId();
+    MarkSlotId(entry->slotId, true);
     entry->name = name;
     name->count++;
     std::string putName = std::string("put-") + ValueToString(name);
@@ -224,6 +238,7 @@ void ReleaseSlotName(SLOT_NAME *entry)
     SLOT_NAME **link = &SlotNameTable[entry->hashBucket];
     while ((*link != nullptr) && (*link != entry)) link = &(*link)->nextInBucket;
     if (*link != nullptr) *link = entry->nextInBucket;
+    MarkSlotId(entry->slotId, false);
     DropSymbolReference(entry->name);
     DropSymbolReference(entry->putHandlerName);
     FreePoolRecord(slotName, entry);
@@ -231,16 +246,18 @@ void ReleaseSlotName(SLOT_NAME *entry)
 
 uint32_t NewSlotNameId(void)
 {
-    std::vector<bool> used;
+    while ((LowestFreeSlotId < SlotIdsInUse.size()) && SlotIdsInUse[LowestFreeSlotId]) LowestFreeSlotId++;
+    return LowestFreeSlotId;
+}
+
+void RebuildSlotIdIndex(void)
+{
+    SlotIdsInUse.clear();
+    LowestFreeSlotId = 0;
     for (unsigned bucket = 0; bucket < SLOT_NAME_TABLE_HASH_SIZE; bucket++) {
-        for (SLOT_NAME *entry = SlotNameTable[bucket]; entry != nullptr; entry = entry->nextInBucket) {
-            if (entry->slotId >= used.size()) used.resize((size_t)entry->slotId + 1, false);
-            used[entry->slotId] = true;
-        }
+        for (SLOT_NAME *entry = SlotNameTable[bucket]; entry != nullptr; entry = entry->nextInBucket)
+            MarkSlotId(entry->slotId, true);
     }
-    uint32_t id = 0;
-    while ((id < used.size()) && used[id]) id++;
-    return id;
 }
 
 int32_t SlotIdOfName(SYMBOL_HN *name)

@@ -66,6 +66,9 @@ int DefclassDeletable(DEFCLASS *cls);
 SLOT_NAME *AddSlotName(SYMBOL_HN *name, uint32_t id, int prescribed);
 void ReleaseSlotName(SLOT_NAME *entry);
 uint32_t NewSlotNameId(void);
+/* The table keeps an index of the ids in use beside it; code that fills the
+   table other than through AddSlotName rebuilds it. */
+void RebuildSlotIdIndex(void);
 /* The slot id of the name; -1 when no slot has that name. */
 int32_t SlotIdOfName(SYMBOL_HN *name);
 SLOT_NAME *LookupSlotNameById(uint32_t id);

@@ -278,7 +278,9 @@ void UpdateDefclassScopes(void)
     }
 }
 
+// A clear waits for the instances to go, and for a class definition whose
+// slot defaults are running: its records refer to the classes a clear frees.
 int ClassesClearReady(void)
 {
-    return GetInstanceCount() == 0;
+    return (GetInstanceCount() == 0) && !DefclassParseInProgress();
 }

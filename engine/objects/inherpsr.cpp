@@ -5,8 +5,6 @@
 #include "inherpsr.h"
 
 #include <cstring>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "classcom.h"
@@ -28,27 +26,37 @@ void ReportInheritanceError(int number, const char *text)
 }
 
 // A class that stands in the precedence computation, with the orderings
-// recorded for it: the nodes it must precede, and how many must precede it.
+// recorded for it: a chain of links to the nodes it must precede (in the
+// order recorded), and how many links lead to it.
 struct Candidate {
     DEFCLASS *cls;
     uint32_t predecessors;
-    std::vector<int> links;
+    int firstLink;
+    int lastLink;
     int next;
     bool marked;
+};
+
+struct Link {
+    int target;
+    int next;
 };
 
 class PrecedenceSort
 {
   public:
     PrecedenceSort(DEFCLASS *oldClass, CLASS_LINK_ARRAY *superclasses)
+        : nodeOf_(ClassIdTableTop(), -1)
     {
+        nodes_.reserve(ClassIdTableTop() + 1);
+        links_.reserve(2 * ((size_t)ClassIdTableTop() + 1));
         Collect(superclasses);
         int firstOrdered = first_;
         if (oldClass != nullptr) {
             int node = NewNode(oldClass);
             nodes_[node].next = first_;
             first_ = node;
-            nodeOf_[oldClass] = node;
+            nodeOf_[oldClass->classId] = node;
             for (uint32_t i = 0; i < superclasses->classCount; i++)
                 Precede(node, NodeOf(superclasses->classArray[i]));
         }
@@ -87,8 +95,9 @@ class PrecedenceSort
                 position = node.next;
                 continue;
             }
-            for (int successor : node.links) nodes_[successor].predecessors--;
-            node.links.clear();
+            for (int link = node.firstLink; link != -1; link = links_[link].next)
+                nodes_[links_[link].target].predecessors--;
+            node.firstLink = node.lastLink = -1;
             if (previous == -1) first_ = node.next;
             else nodes_[previous].next = node.next;
             output_.push_back(node.cls);
@@ -115,30 +124,30 @@ class PrecedenceSort
         for (int node = first_; node != -1; node = nodes_[node].next) nodes_[node].marked = false;
         for (int node = first_; node != -1; node = nodes_[node].next) {
             Candidate &each = nodes_[node];
-            std::vector<int> taken;
-            if (each.marked) {
-                if (each.links.size() > 1) {
-                    taken.assign(each.links.begin() + 1, each.links.end());
-                    each.links.erase(each.links.begin() + 1, each.links.end());
-                }
+            // A marked node keeps its first link, the back link it was given.
+            int taken = each.firstLink;
+            if (each.marked && (taken != -1)) {
+                taken = links_[taken].next;
+                links_[each.firstLink].next = -1;
+                each.lastLink = each.firstLink;
             } else {
-                taken.swap(each.links);
+                each.firstLink = each.lastLink = -1;
             }
-            for (int target : taken) {
-                Candidate &other = nodes_[target];
+            for (; taken != -1; taken = links_[taken].next) {
+                Candidate &other = nodes_[links_[taken].target];
                 if (other.marked) continue;
-                std::vector<int> relinked{node};
-                relinked.insert(relinked.end(), other.links.begin(), other.links.end());
-                other.links.swap(relinked);
+                links_.push_back(Link{node, other.firstLink});
+                other.firstLink = (int)links_.size() - 1;
+                if (other.lastLink == -1) other.lastLink = other.firstLink;
                 other.marked = true;
             }
         }
 
         for (int node = first_; node != -1; node = nodes_[node].next) nodes_[node].marked = false;
         int start = first_;
-        while (!nodes_[start].marked && !nodes_[start].links.empty()) {
+        while (!nodes_[start].marked && (nodes_[start].firstLink != -1)) {
             nodes_[start].marked = true;
-            start = nodes_[start].links.front();
+            start = BackLink(start);
         }
         WriteToLogicalName(LN_WERROR, "Precedence loop in superclasses:");
         int node = start;
@@ -146,7 +155,7 @@ class PrecedenceSort
             WriteToLogicalName(LN_WERROR, " ");
             PrintClassName(LN_WERROR, nodes_[node].cls, 0);
             nodes_[node].marked = false;
-            node = nodes_[node].links.empty() ? start : nodes_[node].links.front();
+            node = (nodes_[node].firstLink == -1) ? start : BackLink(node);
         } while (node != start);
         WriteToLogicalName(LN_WERROR, " ");
         PrintClassName(LN_WERROR, nodes_[start].cls, 0);
@@ -156,7 +165,7 @@ class PrecedenceSort
   private:
     int NewNode(DEFCLASS *cls)
     {
-        nodes_.push_back(Candidate{cls, 0, {}, -1, false});
+        nodes_.push_back(Candidate{cls, 0, -1, -1, -1, false});
         return (int)nodes_.size() - 1;
     }
 
@@ -165,9 +174,9 @@ class PrecedenceSort
     {
         for (uint32_t i = 0; i < classes->classCount; i++) {
             DEFCLASS *cls = classes->classArray[i];
-            if (nodeOf_.count(cls) != 0) continue;
+            if (nodeOf_[cls->classId] != -1) continue;
             int node = NewNode(cls);
-            nodeOf_[cls] = node;
+            nodeOf_[cls->classId] = node;
             if (last_ == -1) first_ = node;
             else nodes_[last_].next = node;
             last_ = node;
@@ -175,16 +184,24 @@ class PrecedenceSort
         }
     }
 
-    int NodeOf(DEFCLASS *cls) { return nodeOf_.at(cls); }
+    int NodeOf(DEFCLASS *cls) { return nodeOf_[cls->classId]; }
+    int BackLink(int node) { return links_[nodes_[node].firstLink].target; }
 
     void Precede(int before, int after)
     {
-        nodes_[before].links.push_back(after);
+        links_.push_back(Link{after, -1});
+        int link = (int)links_.size() - 1;
+        Candidate &from = nodes_[before];
+        if (from.lastLink == -1) from.firstLink = link;
+        else links_[from.lastLink].next = link;
+        from.lastLink = link;
         nodes_[after].predecessors++;
     }
 
     std::vector<Candidate> nodes_;
-    std::unordered_map<DEFCLASS *, int> nodeOf_;
+    std::vector<Link> links_;
+    // The candidate node of each class, by class id.
+    std::vector<int> nodeOf_;
     std::vector<DEFCLASS *> output_;
     int first_ = -1;
     int last_ = -1;
@@ -321,13 +338,16 @@ void BuildSlotTemplate(DEFCLASS *cls)
     // Slots are gathered from the class toward the most general class,
     // each class's from its last to its first, every one put in front.
     std::vector<SLOT_DESC *> gathered;
-    std::unordered_set<SLOT_NAME *> names;
+    std::vector<bool> taken;
     for (uint32_t i = 0; i < cls->precedenceList.classCount; i++) {
         DEFCLASS *source = cls->precedenceList.classArray[i];
         for (uint32_t j = source->ownSlotCount; j > 0; j--) {
             SLOT_DESC *slot = &source->ownSlots[j - 1];
             if (slot->noInherit && (source != cls)) continue;
-            if (!names.insert(slot->slotName).second) continue;
+            uint32_t id = slot->slotName->slotId;
+            if (id >= taken.size()) taken.resize((size_t)id + 1, false);
+            if (taken[id]) continue;
+            taken[id] = true;
             gathered.push_back(slot);
         }
     }
