@@ -7,6 +7,7 @@
 #include "clsltpsr.h"
 
 #include <cstring>
+#include <string>
 
 #include "classfun.h"
 #include "classini.h"
@@ -321,10 +322,42 @@ bool CheckSlotFacetConflicts(SLOT_DESC *slot, struct attributeParseFlags *constr
     return true;
 }
 
+// The indentation of a slot's facets in the pretty form: the defclass's
+// three blanks and the slot's three.
+constexpr int FACET_INDENT = 6;
+
+// User code run by a default may parse constructs of its own through the
+// one pretty-print buffer; the class's text so far is put back afterwards.
+class PrettyPrintKeeper
+{
+  public:
+    PrettyPrintKeeper()
+        : text_(GetPrettyPrintText() != nullptr ? GetPrettyPrintText() : ""), saving_(GetPrettyPrintSaving())
+    {
+    }
+    ~PrettyPrintKeeper()
+    {
+        const char *now = GetPrettyPrintText();
+        if ((GetPrettyPrintSaving() == saving_) && (now != nullptr) && (text_ == now)) return;
+        SetPrettyPrintSaving(1);
+        ClearPrettyPrintText();
+        AppendPrettyPrintText(text_.c_str());
+        SetPrettyPrintSaving(saving_);
+        SetPrettyPrintIndent(FACET_INDENT);
+    }
+    PrettyPrintKeeper(const PrettyPrintKeeper &) = delete;
+    PrettyPrintKeeper &operator=(const PrettyPrintKeeper &) = delete;
+
+  private:
+    std::string text_;
+    int saving_;
+};
+
 // Evaluates a static default given here with dynamic constraint checking
 // following the static switch, and checks the value for the slot.
 bool EvaluateGivenDefault(SLOT_DESC *slot, DATA_OBJECT *value)
 {
+    PrettyPrintKeeper keeper;
     int executing = InsideConstructExecution();
     SetInsideConstructExecution(1);
     int dynamicChecking = SetDynamicChecking(StaticCheckingEnabled());

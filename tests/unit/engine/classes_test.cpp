@@ -298,6 +298,13 @@ TEST_F(LanguageTest, DefaultsRunInsideTheDefinition)
     EXPECT_EQ(Transcript("(defclass C (is-a A) (slot x (default (progn (clear) 1))))"),
               "[CONSTRCT1] Some constructs are still in use. Clear cannot continue.\n");
     EXPECT_NE(Class("C"), nullptr);
+    // A construct defined by a default keeps its text, and so does the class.
+    EXPECT_EQ(Transcript("(defclass D (is-a USER) (slot x (default (progn (build \"(defclass Z (is-a USER))\") 1))) (slot y))"),
+              "");
+    EXPECT_EQ(Transcript("(ppdefclass Z)"), "(defclass MAIN::Z\n   (is-a USER))\n");
+    EXPECT_EQ(Transcript("(ppdefclass D)"),
+              "(defclass MAIN::D\n   (is-a USER)\n   (slot x\n      (default (progn\n"
+              "         (build \"(defclass Z (is-a USER))\")\n         1)))\n   (slot y))\n");
     EXPECT_EQ(Transcript("(clear)"), "");
     EXPECT_EQ(Class("A"), nullptr);
 }
