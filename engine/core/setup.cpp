@@ -9,6 +9,7 @@
 #include "conscomp.h"
 #include "constrct.h"
 #include "constrnt.h"
+#include "dffctdef.h"
 #include "dffnxfun.h"
 #include "emathfun.h"
 #include "expressn.h"
@@ -72,7 +73,7 @@ void InitializeEngine(void)
   CreateExpressionTable();
   SetupConstructManager();
   // defrule.
-  // deffacts.
+  SetupDeffactsConstruct();
   SetupDefgenericConstruct();
   SetupDeffunctionConstruct();
   SetupDefglobalConstruct();

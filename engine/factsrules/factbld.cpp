@@ -8,6 +8,7 @@
 #include "factmch.h"
 #include "factmngr.h"
 #include "pattern.h"
+#include "symbol.h"
 
 namespace {
 
@@ -33,4 +34,10 @@ void SetupFactPatternNetwork(void)
                           FactPatternConstant, ReplaceFactPatternVariable, FactPatternVariable,
                           FactPatternComparison, nullptr, nullptr, nullptr, nullptr, MakeInitialFactPattern,
                           nullptr);
+}
+
+EXPRESSION *NewFactGatheringCall(void)
+{
+    const unsigned char nothing = 0;
+    return NewExpressionNode(FACT_STORE_MULTIFIELD, InternBitMap(&nothing, 1));
 }

@@ -3,6 +3,8 @@
 #ifndef FACTBLD_H
 #define FACTBLD_H
 
+#include "expressn.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -12,6 +14,8 @@ extern "C" {
 #define FACT_STORE_MULTIFIELD 26
 
 void SetupFactPatternNetwork(void);
+/* A new gathering call without arguments. */
+EXPRESSION *NewFactGatheringCall(void);
 
 #ifdef __cplusplus
 }

@@ -16,8 +16,16 @@ extern "C" {
 #endif
 
 struct defmodule;
+struct factRecord;
 
 void SetupFactCommands(void);
+
+/* The cannot-find message for the fact f-index. */
+void ReportFactIndexNotFound(int32_t index);
+
+/* An unasserted fact from a parsed fact: its certainty factor and values
+   evaluated and checked; null (the record freed) after an error. */
+struct factRecord *BuildFactFromTemplateNode(EXPRESSION *templateNode);
 
 void AssertCommand(DATA_OBJECT *result);
 void RetractCommand(void);

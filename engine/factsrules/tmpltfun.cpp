@@ -1,15 +1,221 @@
-// tmpltfun.cpp: modify and duplicate, the dynamic check of template facts,
-// and the multifield-into-single-slot error.
+// tmpltfun.cpp: modify and duplicate (their parsers, and the commands that
+// assert a changed copy of a template fact, retracting the old one for
+// modify), the dynamic constraint check of asserted template facts, and the
+// multifield-into-single-slot error.
 #include "tmpltfun.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "argacces.h"
+#include "commline.h"
 #include "cstrnchk.h"
+#include "extnfunc.h"
 #include "factmngr.h"
+#include "factcom.h"
+#include "factrhs.h"
+#include "multifld.h"
+#include "pprint.h"
 #include "prntutil.h"
 #include "router.h"
+#include "scanner.h"
+#include "tmpltrhs.h"
 
-void SetupModifyDuplicate(void) {}
+namespace {
+
+EXPRESSION *FailParse(EXPRESSION *call)
+{
+    FreeExpressionTree(call);
+    return nullptr;
+}
+
+EXPRESSION *ParseModifyOrDuplicate(EXPRESSION *call, const char *logicalName, const char *functionName)
+{
+    AppendPrettyPrintText(" ");
+    struct scanToken token;
+    ScanToken(logicalName, &token);
+    if ((token.type == SF_VARIABLE) || (token.type == GLOBAL_VARIABLE)) {
+        call->argList = NewExpressionNode(token.type, token.value);
+    } else if (token.type == INTEGER) {
+        if (!TopLevelCallBeingParsed()) {
+            WriteErrorHeader("TMPLTFUN", 1, 1);
+            WriteToLogicalName(LN_WERROR, "Fact-indexes can only be used by ");
+            WriteToLogicalName(LN_WERROR, functionName);
+            WriteToLogicalName(LN_WERROR, " as a top level command.\n");
+            return FailParse(call);
+        }
+        call->argList = NewExpressionNode(INTEGER, token.value);
+    } else {
+        ReportRestrictionTypeError(functionName, 1);
+        return FailParse(call);
+    }
+
+    EXPRESSION *last = call->argList;
+    for (ScanToken(logicalName, &token); token.type != RIGHT_PAREN; ScanToken(logicalName, &token)) {
+        UndoPrettyPrintAppend();
+        AppendPrettyPrintText(" ");
+        AppendPrettyPrintText(token.printForm);
+        bool opened = token.type == LEFT_PAREN;
+        if (opened) ScanToken(logicalName, &token);
+        if (!opened || (token.type != SYMBOL)) {
+            ReportSyntaxError("duplicate/modify function");
+            return FailParse(call);
+        }
+        for (EXPRESSION *earlier = call->argList->nextArg; earlier != nullptr; earlier = earlier->nextArg) {
+            if (earlier->value == token.value) {
+                ReportAlreadyParsed("slot ", ValueToString(token.value));
+                return FailParse(call);
+            }
+        }
+        EXPRESSION *specification = NewExpressionNode(SYMBOL, token.value);
+        last->nextArg = specification;
+        last = specification;
+        int error;
+        specification->argList = ParseSlotValueList(logicalName, &token, 0, &error);
+        if (error) return FailParse(call);
+    }
+    return call;
+}
+
+// The fact the designator names; null after an error.
+struct factRecord *DesignatedFact(EXPRESSION *designator, const char *functionName)
+{
+    DATA_OBJECT value;
+    if (ComputeExpressionValue(designator, &value)) return nullptr;
+    if (value.type == FACT_ADDRESS) return static_cast<struct factRecord *>(value.value);
+    if ((value.type == INTEGER) && (ValueToLong(value.value) >= 0)) {
+        struct factRecord *fact = FactWithIndex(ValueToLong(value.value));
+        if (fact == nullptr) {
+            ReportFactIndexNotFound(ValueToLong(value.value));
+            FlagEvaluationError(1);
+        }
+        return fact;
+    }
+    ReportRestrictionTypeError(functionName, 1);
+    FlagEvaluationError(1);
+    return nullptr;
+}
+
+// Fills the fields that a slot specification changes; false (after its
+// message) when the new fact cannot be made.
+bool ApplySpecification(struct factRecord *copy, EXPRESSION *specification)
+{
+    struct deftemplate *deftemplate = copy->deftemplate;
+    int position = (specification->type == INTEGER)
+                       ? ValueToLong(specification->value)
+                       : TemplateSlotPosition(deftemplate, static_cast<SYMBOL_HN *>(specification->value)) - 1;
+    struct templateSlot *slot = NthTemplateSlot(deftemplate, position);
+    if (slot == nullptr) {
+        ReportInternalError("TMPLTCOM", 1);
+        FlagEvaluationError(1);
+        return false;
+    }
+    struct fieldEntry *field = &copy->fields->fields[position];
+    FlagEvaluationError(0);
+    if (slot->multislot) {
+        DATA_OBJECT gathered;
+        EvaluateIntoMultifield(&gathered, specification->argList, 0);
+        FreeMultifield(static_cast<struct multifieldBlock *>(field->value));
+        field->value = gathered.value;
+        return !EvaluationErrorFlag;
+    }
+    if ((specification->argList == nullptr) || (specification->argList->nextArg != nullptr)) {
+        ReportMultifieldIntoSingleSlot(slot, deftemplate);
+        return false;
+    }
+    DATA_OBJECT value;
+    if (ComputeExpressionValue(specification->argList, &value)) return false;
+    if (value.type == MULTIFIELD) {
+        ReportMultifieldIntoSingleSlot(slot, deftemplate);
+        return false;
+    }
+    field->type = value.type;
+    field->value = value.value;
+    return true;
+}
+
+void ModifyOrDuplicateFact(int retractOld, DATA_OBJECT *result)
+{
+    result->type = SYMBOL;
+    result->value = FalseAtom;
+    const char *functionName = retractOld ? "modify" : "duplicate";
+    EXPRESSION *designator = CurrentCallExpression->argList;
+    struct factRecord *old = DesignatedFact(designator, functionName);
+    // A retracted fact no longer holds its values.
+    if ((old == nullptr) || old->garbage) return;
+    struct deftemplate *deftemplate = old->deftemplate;
+    if (deftemplate->implied || (deftemplate->fuzzyLv != nullptr)) return;
+
+    struct factRecord *copy = NewFactRecord(old->fields->fieldCount);
+    copy->deftemplate = deftemplate;
+    for (int32_t i = 0; i < old->fields->fieldCount; i++) {
+        copy->fields->fields[i].type = old->fields->fields[i].type;
+        copy->fields->fields[i].value =
+            (old->fields->fields[i].type == MULTIFIELD) ? nullptr : old->fields->fields[i].value;
+    }
+    // Every value is evaluated before the old fact goes, so values may refer
+    // to it; an error in any of them leaves the old fact as it was.
+    for (EXPRESSION *specification = designator->nextArg; specification != nullptr;
+         specification = specification->nextArg) {
+        if (!ApplySpecification(copy, specification)) {
+            FreeFactRecord(copy);
+            FlagEvaluationError(1);
+            return;
+        }
+    }
+    for (int32_t i = 0; i < old->fields->fieldCount; i++) {
+        struct fieldEntry *field = &copy->fields->fields[i];
+        if ((field->type == MULTIFIELD) && (field->value == nullptr))
+            field->value = CloneMultifield(static_cast<struct multifieldBlock *>(old->fields->fields[i].value));
+    }
+    if (retractOld) RetractFactRecord(old);
+    struct factRecord *fact = AssertFactRecord(copy);
+    if (fact == nullptr) return;
+    result->type = FACT_ADDRESS;
+    result->value = fact;
+    result->begin = 0;
+    result->end = fact->fields->fieldCount - 1;
+}
+
+} // namespace
+
+void ModifyCommand(DATA_OBJECT *result) { ModifyOrDuplicateFact(1, result); }
+
+void DuplicateCommand(DATA_OBJECT *result) { ModifyOrDuplicateFact(0, result); }
+
+EXPRESSION *ParseModifyCall(EXPRESSION *call, const char *logicalName)
+{
+    return ParseModifyOrDuplicate(call, logicalName, "modify");
+}
+
+EXPRESSION *ParseDuplicateCall(EXPRESSION *call, const char *logicalName)
+{
+    return ParseModifyOrDuplicate(call, logicalName, "duplicate");
+}
+
+void SetupModifyDuplicate(void)
+{
+    RegisterRestrictedFunction("modify", 'u', NELKO_FN(ModifyCommand), "ModifyCommand", nullptr);
+    RegisterRestrictedFunction("duplicate", 'u', NELKO_FN(DuplicateCommand), "DuplicateCommand", nullptr);
+    AttachFunctionParser("modify", ParseModifyCall);
+    AttachFunctionParser("duplicate", ParseDuplicateCall);
+    SetFunctionExpansionFlags("modify", 0, 0);
+    SetFunctionExpansionFlags("duplicate", 0, 0);
+}
+
+struct templateSlot *NthTemplateSlot(struct deftemplate *deftemplate, int n)
+{
+    if (n < 0) return nullptr;
+    struct templateSlot *slot = deftemplate->slotList;
+    for (; (slot != nullptr) && (n > 0); n--) slot = slot->next;
+    return slot;
+}
+
+int TemplateSlotPosition(struct deftemplate *deftemplate, SYMBOL_HN *slotName)
+{
+    int position;
+    return (FindTemplateSlot(deftemplate, slotName, &position) == nullptr) ? 0 : position;
+}
 
 void ReportMultifieldIntoSingleSlot(struct templateSlot *slot, struct deftemplate *deftemplate)
 {

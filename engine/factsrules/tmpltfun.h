@@ -1,5 +1,5 @@
-/* tmpltfun.h: modify and duplicate (their parsers, the resolution of slot
-   names inside rule actions, and the commands), the dynamic constraint check
+/* tmpltfun.h: modify and duplicate (their parsers and the commands), the
+   dynamic constraint check
    of an asserted template fact, and the error of a multifield value given to
    a single-field slot. */
 #ifndef TMPLTFUN_H
@@ -20,13 +20,6 @@ void ModifyCommand(DATA_OBJECT *result);
 void DuplicateCommand(DATA_OBJECT *result);
 EXPRESSION *ParseModifyCall(EXPRESSION *call, const char *logicalName);
 EXPRESSION *ParseDuplicateCall(EXPRESSION *call, const char *logicalName);
-
-/* Turns the slot names of a modify or duplicate call in a rule's actions
-   into slot positions, when the fact variable's pattern names a template
-   with slots; the rule's parsed left-hand side is given. 1, or 0 after an
-   error. */
-struct ruleLhsNode;
-int ResolveModifySlotNames(EXPRESSION *call, const char *functionName, struct ruleLhsNode *lhs);
 
 /* TMPLTFUN 2; sets the evaluation-error flag. Either argument may be null. */
 void ReportMultifieldIntoSingleSlot(struct templateSlot *slot, struct deftemplate *deftemplate);

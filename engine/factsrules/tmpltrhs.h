@@ -17,6 +17,10 @@ extern "C" {
    multislot), or null with *error set. */
 EXPRESSION *ParseTemplateFactSlots(const char *logicalName, struct scanToken *token, int *error,
                                    int endType, int constantsOnly, struct deftemplate *deftemplate);
+/* The values of a multislot specification through its ")"; null with
+   *error set after the syntax message. */
+EXPRESSION *ParseSlotValueList(const char *logicalName, struct scanToken *token, int constantsOnly,
+                               int *error);
 /* 1, or 0 after printing the violation of the slot's constraints. */
 int CheckLiteralSlotValues(EXPRESSION *values, struct templateSlot *slot, const char *functionName);
 
