@@ -87,7 +87,7 @@ BOOL fileDialog(OPENFILENAME* ofn, bool save) {
     for (;;) {
         std::string path;
         ScriptAnswer a = takeFileAnswer(&path);
-        if (a == ScriptAnswer::None) a = CurrentPresenter().AskFile(ofn, save, &path);
+        if (a == ScriptAnswer::NoAnswer) a = CurrentPresenter().AskFile(ofn, save, &path);
         if (a != ScriptAnswer::Given) {
             RecordEvent(asked + " -> cancel");
             return FALSE;
@@ -139,7 +139,7 @@ BOOL WINAPI PrintDlg(LPPRINTDLG pd) {
     ScriptAnswer a = ScriptAnswer::Given;
     if (!(pd->Flags & PD_RETURNDEFAULT)) {
         a = takePrintAnswer(&folder);
-        if (a == ScriptAnswer::None) a = CurrentPresenter().AskPrint(pd, &folder);
+        if (a == ScriptAnswer::NoAnswer) a = CurrentPresenter().AskPrint(pd, &folder);
     }
     if (a != ScriptAnswer::Given) {
         RecordEvent("PrintDlg -> cancel");

@@ -178,6 +178,8 @@ struct CaptionParts {
 };
 CaptionParts captionParts(const Window* w);
 RECT menuBarRect(const Window* w);
+// The titles of a window's menu bar, one rectangle each, on the screen.
+std::vector<RECT> menuBarItemRects(const Window* w);
 
 // Runs a message loop with the mouse captured by `owner` until the left
 // button goes up, calling `moved` with each new pointer position (screen

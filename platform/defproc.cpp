@@ -5,6 +5,7 @@
 
 #include "ctlintern.h"
 #include "gdiintern.h"
+#include "modalintern.h"
 #include "resources.h"
 #include "trace.h"
 #include "w16hooks.h"
@@ -63,6 +64,16 @@ void registerSystemClasses() {
     RegisterClass(&dc);
     findClass("#32770", 0)->system = true;
     registerControlClasses();
+    registerMenuWindowClass();
+}
+
+HWND createDialogWindow(DWORD exStyle, const char* title, DWORD style, int x, int y, int w, int h, HWND owner,
+                        DLGPROC proc) {
+    pendingDialogProc = proc;
+    HWND dlg = CreateWindowEx(exStyle, "#32770", title, style & ~WS_VISIBLE, x, y, w, h, owner, 0, programInstance(),
+                              nullptr);
+    pendingDialogProc = nullptr;
+    return dlg;
 }
 
 }  // namespace w16

@@ -235,6 +235,22 @@ int WINAPI lstrcmpi(LPCSTR a, LPCSTR b) { return strcasecmp(a ? a : "", b ? b : 
 
 namespace w16 {
 
+namespace {
+
+// X11 when there is a display and no input script drives the run, or when
+// W16_PRESENTER asks for it; headless otherwise.
+void choosePresenter() {
+    const char* want = std::getenv("W16_PRESENTER");
+    const char* display = std::getenv("DISPLAY");
+    const char* script = std::getenv("W16_SCRIPT");
+    bool x11 = want ? std::strcmp(want, "x11") == 0 : display && *display && !(script && *script);
+    if (!x11) return;
+    if (auto p = MakeX11Presenter(nullptr)) SetPresenter(std::move(p));
+    else std::fprintf(stderr, "w16: the X display cannot be used; running headless\n");
+}
+
+}  // namespace
+
 int Start(int argc, char** argv, W16ENTRY entry) {
     delete modulePath;
     modulePath = nullptr;
@@ -257,6 +273,7 @@ int Start(int argc, char** argv, W16ENTRY entry) {
         if (traceFile) SetTrace(true, traceFile);
     }
     setDumpAtExit(std::getenv("W16_DUMP"));
+    choosePresenter();
     std::vector<char> line(cmd.begin(), cmd.end());
     line.push_back(0);
     int code = entry(programInstance(), 0, line.data(), SW_SHOWNORMAL);

@@ -4,6 +4,7 @@
 #define W16_MENUINTERN_H
 
 #include <string>
+#include <vector>
 
 #include "windows.h"
 #include "wintern.h"
@@ -21,6 +22,15 @@ std::string dumpMenu(HMENU menu, const std::string& indent);
 // The choice the input script makes in a pop-up menu being tracked: the
 // item's id, or the menu dismissed, or no choice scripted.
 ScriptAnswer takePopupChoice(HMENU menu, UINT* id);
+// The items of a menu, in order.
+struct MenuEntry {
+    UINT flags = 0;
+    UINT id = 0;
+    HMENU popup = 0;
+    std::string text;
+};
+std::vector<MenuEntry> menuEntries(HMENU menu);
+
 // A press on a window's menu bar at a screen point: the user browses the
 // bar and its pop-ups until a choice or a press elsewhere ends it.
 void trackMenuBar(HWND owner, POINT press);

@@ -191,7 +191,12 @@ int menuChoose(HWND owner, HMENU menu, UINT id, bool popup, std::string* why) {
     return 1;
 }
 
-void trackMenuBar(HWND, POINT) {}
+std::vector<MenuEntry> menuEntries(HMENU h) {
+    std::vector<MenuEntry> out;
+    if (MenuObj* m = menuOf(h))
+        for (const MenuItem& it : m->items) out.push_back(MenuEntry{it.flags, it.id, it.popup, it.text});
+    return out;
+}
 
 std::string dumpMenu(HMENU h, const std::string& indent) {
     MenuObj* m = menuOf(h);
@@ -406,7 +411,10 @@ BOOL WINAPI TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, H
     if (!win(owner)) return FALSE;
     UINT id = 0;
     ScriptAnswer a = takePopupChoice(menu, &id);
-    if (a == ScriptAnswer::None) a = CurrentPresenter().AskPopup(menu, x, y, owner, &id);
+    if (a == ScriptAnswer::NoAnswer) {
+        CurrentPresenter().TrackPopup(menu, x, y, owner);
+        return TRUE;
+    }
     if (a != ScriptAnswer::Given) {
         sendMsg(owner, WM_MENUSELECT, 0, MAKELPARAM(0xFFFF, 0));
         return TRUE;

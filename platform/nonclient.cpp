@@ -51,6 +51,19 @@ RECT menuBarRect(const Window* w) {
     return RECT{r.left + b, top, r.right - b, top + kMenuBar};
 }
 
+std::vector<RECT> menuBarItemRects(const Window* w) {
+    std::vector<RECT> out;
+    RECT bar = menuBarRect(w);
+    if (IsRectEmpty(&bar)) return out;
+    int x = bar.left;
+    for (const MenuEntry& e : menuEntries(GetMenu(w->h))) {
+        int width = static_cast<int>(withoutPrefix(e.text.substr(0, e.text.find('\t')), nullptr).size()) * 8 + 16;
+        out.push_back(RECT{x, bar.top, x + width, bar.bottom - 1});
+        x += width;
+    }
+    return out;
+}
+
 int nonClientHit(const Window* w, POINT p) {
     RECT r = windowRectOnScreen(w);
     if (!PtInRect(&r, p)) return HTNOWHERE;

@@ -160,7 +160,13 @@ BOOL WINAPI GetMessage(LPMSG msg, HWND hwnd, UINT first, UINT last) {
 
 BOOL WINAPI PeekMessage(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT flags) {
     MSG m{};
-    if (!takeNext(&m, hwnd, first, last, (flags & PM_REMOVE) != 0)) return FALSE;
+    bool remove = (flags & PM_REMOVE) != 0;
+    if (!takeNext(&m, hwnd, first, last, remove)) {
+        // Nothing waits: the presenter shows what changed and takes the
+        // input that arrived meanwhile.
+        CurrentPresenter().Poll();
+        if (!takeNext(&m, hwnd, first, last, remove)) return FALSE;
+    }
     if (msg) *msg = m;
     return TRUE;
 }

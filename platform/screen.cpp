@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "ctlintern.h"
+#include "menuintern.h"
+#include "modalintern.h"
 #include "gdiintern.h"
 #include "raster.h"
 #include "w16hooks.h"
@@ -146,15 +148,16 @@ void nonClient(Target& t, HWND h, POINT topOrigin) {
         OffsetRect(&bar, -topOrigin.x, -topOrigin.y);
         fill(t, bar, GetSysColor(COLOR_MENU));
         fill(t, RECT{bar.left, bar.bottom - 1, bar.right, bar.bottom}, 0x000000);
-        HMENU m = GetMenu(h);
-        int x = bar.left + 8;
-        for (int i = 0; i < GetMenuItemCount(m); ++i) {
-            char label[128];
-            GetMenuString(m, static_cast<UINT>(i), label, sizeof label, MF_BYPOSITION);
-            std::string s = stripAmp(label);
-            UINT st = GetMenuState(m, static_cast<UINT>(i), MF_BYPOSITION);
-            text(t, x, bar.top + 2, s, GetSysColor((st & MF_GRAYED) ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
-            x += static_cast<int>(s.size()) * 8 + 16;
+        std::vector<MenuEntry> items = menuEntries(GetMenu(h));
+        std::vector<RECT> titles = menuBarItemRects(w);
+        int lit = menuBarHighlight(h);
+        for (size_t i = 0; i < items.size() && i < titles.size(); ++i) {
+            RECT r = titles[i];
+            OffsetRect(&r, -topOrigin.x, -topOrigin.y);
+            bool on = static_cast<int>(i) == lit;
+            if (on) fill(t, r, GetSysColor(COLOR_HIGHLIGHT));
+            int colour = (items[i].flags & MF_GRAYED) ? COLOR_GRAYTEXT : on ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT;
+            text(t, r.left + 8, r.top + 2, stripAmp(items[i].text), GetSysColor(colour));
         }
     }
     bool enabled = !(w->style & WS_DISABLED);

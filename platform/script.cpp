@@ -566,7 +566,7 @@ namespace {
 
 ScriptAnswer takeText(std::deque<std::optional<std::string>>& answers, const char* verb, std::string* out) {
     if (answers.empty()) takeAnswerLine(verb);
-    if (answers.empty()) return ScriptAnswer::None;
+    if (answers.empty()) return ScriptAnswer::NoAnswer;
     std::optional<std::string> a = answers.front();
     answers.pop_front();
     if (!a) return ScriptAnswer::Cancelled;
@@ -583,7 +583,7 @@ ScriptAnswer takePrintAnswer(std::string* folder) { return takeText(S().printAns
 ScriptAnswer takePopupChoice(HMENU menu, UINT* id) {
     ScriptState& s = S();
     if (s.popupAnswers.empty()) takeAnswerLine("popup");
-    if (s.popupAnswers.empty()) return ScriptAnswer::None;
+    if (s.popupAnswers.empty()) return ScriptAnswer::NoAnswer;
     std::string w = s.popupAnswers.front();
     s.popupAnswers.pop_front();
     if (w == "cancel") return ScriptAnswer::Cancelled;
@@ -658,7 +658,11 @@ Answer Presenter::AskPrint(PRINTDLG*, std::string* folder) {
     folder->clear();
     return Answer::Given;
 }
-Answer Presenter::AskPopup(HMENU, int, int, HWND, UINT*) { return Answer::Cancelled; }
+void Presenter::TrackPopup(HMENU, int, int, HWND owner) { sendMsg(owner, WM_MENUSELECT, 0, MAKELPARAM(0xFFFF, 0)); }
+
+#ifndef W16_HAVE_X11
+std::unique_ptr<Presenter> MakeX11Presenter(const char*) { return nullptr; }
+#endif
 
 void SetPresenter(std::unique_ptr<Presenter> p) {
     if (!presenter) presenter = new std::unique_ptr<Presenter>();

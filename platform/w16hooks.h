@@ -26,7 +26,9 @@ namespace w16 {
 // The program start-up that our main runs: the command line is argv[1..]
 // joined by single blanks; W16_SCRIPT names an input-script file, W16_DUMP a
 // file that receives the state dump when the run ends, W16_TRACE a file that
-// receives the call trace. Returns the entry's exit code.
+// receives the call trace. The presenter is the X11 one when DISPLAY is set
+// and no input script is given, the headless one otherwise; W16_PRESENTER
+// ("x11" or "headless") chooses it outright. Returns the entry's exit code.
 int Start(int argc, char** argv, W16ENTRY entry);
 
 // Discards every window, object, message and script and starts afresh.
@@ -69,7 +71,7 @@ std::vector<std::string> TakeEvents();
 void RecordEvent(const std::string& line);
 
 // How a modal question was answered.
-enum class Answer { Given, Cancelled, None };
+enum class Answer { Given, Cancelled, NoAnswer };
 
 // The presenter shows top-level windows and feeds input into the queue. The
 // headless presenter (the default) shows nothing and takes its input from
@@ -92,7 +94,34 @@ public:
     virtual int AskMessageBox(HWND owner, const char* text, const char* caption, UINT style);
     virtual Answer AskFile(OPENFILENAME* ofn, bool save, std::string* path);
     virtual Answer AskPrint(PRINTDLG* pd, std::string* folder);
-    virtual Answer AskPopup(HMENU menu, int x, int y, HWND owner, UINT* id);
+    // A pop-up menu being tracked (TrackPopupMenu): browse it and post the
+    // command chosen, or dismiss it.
+    virtual void TrackPopup(HMENU menu, int x, int y, HWND owner);
+    // Shows every change now.
+    virtual void Sync() {}
+};
+
+// A presenter with a user: the questions become our own windows that the
+// user answers (a message box, the file and print dialogs, a pop-up menu),
+// each run by a nested message loop. The input script can still answer them
+// with clicks and keys.
+class UserPresenter : public Presenter {
+public:
+    int AskMessageBox(HWND owner, const char* text, const char* caption, UINT style) override;
+    Answer AskFile(OPENFILENAME* ofn, bool save, std::string* path) override;
+    Answer AskPrint(PRINTDLG* pd, std::string* folder) override;
+    void TrackPopup(HMENU menu, int x, int y, HWND owner) override;
+};
+
+// The presenter that shows the windows on an X display (null when the
+// display cannot be opened or the layer was built without X11), and what
+// it shows tests: the display and the X window of a top-level window.
+std::unique_ptr<Presenter> MakeX11Presenter(const char* display = nullptr);
+class X11View {
+public:
+    virtual ~X11View() = default;
+    virtual void* XDisplay() = 0;                // the Display*
+    virtual unsigned long XWindowOf(HWND) = 0;  // 0 while not shown
 };
 void SetPresenter(std::unique_ptr<Presenter> presenter);
 Presenter& CurrentPresenter();
