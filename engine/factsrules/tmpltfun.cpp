@@ -9,6 +9,7 @@
 
 #include "argacces.h"
 #include "commline.h"
+#include "cstrccom.h"
 #include "cstrnchk.h"
 #include "extnfunc.h"
 #include "factmngr.h"
@@ -16,6 +17,7 @@
 #include "factrhs.h"
 #include "multifld.h"
 #include "pprint.h"
+#include "reorder.h"
 #include "prntutil.h"
 #include "router.h"
 #include "scanner.h"
@@ -191,6 +193,59 @@ EXPRESSION *ParseModifyCall(EXPRESSION *call, const char *logicalName)
 EXPRESSION *ParseDuplicateCall(EXPRESSION *call, const char *logicalName)
 {
     return ParseModifyOrDuplicate(call, logicalName, "duplicate");
+}
+
+SYMBOL_HN *TemplateOfFactVariable(SYMBOL_HN *variable, struct ruleLhsNode *lhs)
+{
+    for (struct ruleLhsNode *ce = lhs; ce != nullptr; ce = ce->bottom) {
+        // The conditions of an and (a logical one among them) stand below it.
+        if (ce->kind == AND_CE) {
+            SYMBOL_HN *found = TemplateOfFactVariable(variable, ce->right);
+            if (found != nullptr) return found;
+            continue;
+        }
+        if ((ce->kind != PATTERN_CE) || (ce->value != variable)) continue;
+        struct ruleLhsNode *first = ce->right;
+        if ((first == nullptr) || (first->kind != SF_WILDCARD)) return nullptr;
+        struct ruleLhsNode *term = first->bottom;
+        if ((term == nullptr) || (term->bottom != nullptr) || (term->right != nullptr) || (term->kind != SYMBOL) ||
+            term->negated)
+            return nullptr;
+        return static_cast<SYMBOL_HN *>(term->value);
+    }
+    return nullptr;
+}
+
+int ResolveModifySlotNames(EXPRESSION *call, const char *functionName, struct ruleLhsNode *lhs)
+{
+    EXPRESSION *designator = call->argList;
+    if ((designator == nullptr) || (designator->type != SF_VARIABLE)) return 1;
+    SYMBOL_HN *relation = TemplateOfFactVariable(static_cast<SYMBOL_HN *>(designator->value), lhs);
+    if (relation == nullptr) return 1;
+    auto *deftemplate = static_cast<struct deftemplate *>(
+        ResolveConstructReference(DeftemplateConstruct, ValueToString(relation), 0));
+    if ((deftemplate == nullptr) || deftemplate->implied) return 1;
+
+    for (EXPRESSION *specification = designator->nextArg; specification != nullptr;
+         specification = specification->nextArg) {
+        int position;
+        struct templateSlot *slot =
+            FindTemplateSlot(deftemplate, static_cast<SYMBOL_HN *>(specification->value), &position);
+        if (slot == nullptr) {
+            ReportInvalidSlot(ValueToString(specification->value), DeftemplateName(deftemplate));
+            return 0;
+        }
+        EXPRESSION *values = specification->argList;
+        if (!slot->multislot &&
+            ((values == nullptr) || (values->nextArg != nullptr) || ValueYieldsMultifield(values))) {
+            ReportSingleFieldSlotViolation(ValueToString(slot->slotName));
+            return 0;
+        }
+        if (!CheckLiteralSlotValues(values, slot, functionName)) return 0;
+        specification->type = INTEGER;
+        specification->value = InternInteger(position - 1);
+    }
+    return 1;
 }
 
 void SetupModifyDuplicate(void)

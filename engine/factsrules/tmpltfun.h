@@ -1,5 +1,5 @@
-/* tmpltfun.h: modify and duplicate (their parsers and the commands), the
-   dynamic constraint check
+/* tmpltfun.h: modify and duplicate (their parsers, the resolution of slot
+   names inside rule actions, and the commands), the dynamic constraint check
    of an asserted template fact, and the error of a multifield value given to
    a single-field slot. */
 #ifndef TMPLTFUN_H
@@ -20,6 +20,15 @@ void ModifyCommand(DATA_OBJECT *result);
 void DuplicateCommand(DATA_OBJECT *result);
 EXPRESSION *ParseModifyCall(EXPRESSION *call, const char *logicalName);
 EXPRESSION *ParseDuplicateCall(EXPRESSION *call, const char *logicalName);
+
+/* Turns the slot names of a modify or duplicate call in a rule's actions
+   into slot positions counted from 0, when the fact variable is bound to a
+   pattern of a template with slots; lhs is the rule's first conditional
+   element as parsed. 1, or 0 after an error. */
+struct ruleLhsNode;
+int ResolveModifySlotNames(EXPRESSION *call, const char *functionName, struct ruleLhsNode *lhs);
+/* The relation of the pattern the variable is bound to, or null. */
+SYMBOL_HN *TemplateOfFactVariable(SYMBOL_HN *variable, struct ruleLhsNode *lhs);
 
 /* TMPLTFUN 2; sets the evaluation-error flag. Either argument may be null. */
 void ReportMultifieldIntoSingleSlot(struct templateSlot *slot, struct deftemplate *deftemplate);

@@ -30,13 +30,6 @@ EXPRESSION *FindParsedSlot(EXPRESSION *parsed, SYMBOL_HN *name)
     return nullptr;
 }
 
-bool YieldsMultifield(EXPRESSION *value)
-{
-    if ((value->type == MF_VARIABLE) || (value->type == MF_GLOBAL_VARIABLE)) return true;
-    return (value->type == FUNCTION_CALL) &&
-           (static_cast<struct FunctionDefinition *>(value->value)->returnValueType == 'm');
-}
-
 // Reads "(" and the slot name after a blank; the slot, or null after an error.
 struct templateSlot *ReadSlotLabel(const char *logicalName, struct scanToken *token,
                                    struct deftemplate *deftemplate)
@@ -69,7 +62,7 @@ EXPRESSION *ReadSlotValues(const char *logicalName, struct scanToken *token, str
         if (printError) ReportSyntaxError("deftemplate pattern");
         return Fail(error, nullptr);
     }
-    if ((value == nullptr) || YieldsMultifield(value)) {
+    if ((value == nullptr) || ValueYieldsMultifield(value)) {
         ReportSingleFieldSlotViolation(name);
         return Fail(error, value);
     }
@@ -189,6 +182,13 @@ EXPRESSION *ParseSlotValueList(const char *logicalName, struct scanToken *token,
     UndoPrettyPrintAppend();
     AppendPrettyPrintText(")");
     return first;
+}
+
+int ValueYieldsMultifield(EXPRESSION *value)
+{
+    if ((value->type == MF_VARIABLE) || (value->type == MF_GLOBAL_VARIABLE)) return 1;
+    return (value->type == FUNCTION_CALL) &&
+           (static_cast<struct FunctionDefinition *>(value->value)->returnValueType == 'm');
 }
 
 int CheckLiteralSlotValues(EXPRESSION *values, struct templateSlot *slot, const char *functionName)

@@ -21,6 +21,9 @@ EXPRESSION *ParseTemplateFactSlots(const char *logicalName, struct scanToken *to
    *error set after the syntax message. */
 EXPRESSION *ParseSlotValueList(const char *logicalName, struct scanToken *token, int constantsOnly,
                                int *error);
+/* Whether a value written for a slot is a multifield variable or a call of
+   a function returning a multifield. */
+int ValueYieldsMultifield(EXPRESSION *value);
 /* 1, or 0 after printing the violation of the slot's constraints. */
 int CheckLiteralSlotValues(EXPRESSION *values, struct templateSlot *slot, const char *functionName);
 
