@@ -3,6 +3,7 @@
 #include "kvgdi.h"
 
 #include "kvapp.h"
+#include "kvdc.h"
 #include "kvframe.h"
 
 kvPenList* kvGlobalPenList = nullptr;
@@ -135,6 +136,7 @@ kvPen::kvPen(const char* colourName, int16_t w, int16_t s) {
 }
 
 kvPen::~kvPen() {
+  kvForgetDrawingObject(this);
   Delist(kvGlobalPenList, this);
   if (gdiPen) DeleteObject(gdiPen);
   if (supersededPen) DeleteObject(supersededPen);
@@ -205,6 +207,7 @@ kvBrush::kvBrush(const char* colourName, int16_t s) {
 }
 
 kvBrush::~kvBrush() {
+  kvForgetDrawingObject(this);
   Delist(kvGlobalBrushList, this);
   if (gdiBrush) DeleteObject(gdiBrush);
   if (supersededBrush) DeleteObject(supersededBrush);
@@ -263,6 +266,7 @@ kvFont::kvFont(int16_t size, int16_t fam, int16_t st, int16_t wt, int16_t ul) {
 }
 
 kvFont::~kvFont() {
+  kvForgetDrawingObject(this);
   Delist(kvGlobalFontList, this);
   if (gdiFont) DeleteObject(gdiFont);
 }
@@ -421,6 +425,7 @@ kvBitmap::kvBitmap(const char*, int16_t w, int16_t h, int16_t d) {
 }
 
 kvBitmap::~kvBitmap() {
+  kvForgetDrawingObject(this);
   Delist(kvGlobalBitmapList, this);
   if (handle) DeleteObject(handle);
 }

@@ -2,6 +2,9 @@
 // of the window system, their global lists and stock objects, two point
 // classes and the screen's capabilities.
 //
+// A pen, brush, font or bitmap that goes is first taken out of every device
+// context that holds it.
+//
 // Pens, brushes and fonts make their drawing objects when a device context
 // first needs them; a pen or brush makes a new one only after an attribute
 // changed, and deletes the one it replaced only at its next selection (the

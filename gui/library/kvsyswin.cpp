@@ -45,9 +45,10 @@ kvSysWindowWatch::~kvSysWindowWatch() {
 
 int ClampScrollValue(int32_t value) { return value < -32768 ? -32768 : value > 32767 ? 32767 : value; }
 
+// Far-off points and scroll offsets end at the edge of the 16-bit range.
 void kvSysWindow::LogicalToDevice(float x, float y, int16_t* deviceX, int16_t* deviceY) {
-  if (deviceX) *deviceX = static_cast<int16_t>(x - static_cast<float>(scrollPositionH * pixelsPerUnitH));
-  if (deviceY) *deviceY = static_cast<int16_t>(y - static_cast<float>(scrollPositionV * pixelsPerUnitV));
+  if (deviceX) *deviceX = ToShortUnits(static_cast<double>(x) - static_cast<double>(scrollPositionH) * pixelsPerUnitH);
+  if (deviceY) *deviceY = ToShortUnits(static_cast<double>(y) - static_cast<double>(scrollPositionV) * pixelsPerUnitV);
 }
 
 void kvSysWindow::DeviceToLogical(int16_t x, int16_t y, float* logicalX, float* logicalY) {

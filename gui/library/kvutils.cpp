@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +52,13 @@ int32_t NewObjectId() {
 }
 
 // ---- numbers and text ----
+
+int16_t ToShortUnits(double value) {
+  if (std::isnan(value)) return 0;
+  if (value <= -32768.0) return -32768;
+  if (value >= 32767.0) return 32767;
+  return static_cast<int16_t>(value);
+}
 
 void TextToInt(const char* text, int16_t& value) {
   if (text && *text) value = static_cast<int16_t>(std::strtol(text, nullptr, 10));

@@ -30,6 +30,10 @@ int32_t RegisterControlId(int32_t id);
 // 32-bit range is used up.
 int32_t NewObjectId();
 
+// A coordinate, size or radius in the window system's 16-bit units:
+// truncated toward zero and clamped to -32768..32767; NaN gives 0.
+int16_t ToShortUnits(double value);
+
 // Text to number: when the text is present and not empty the value becomes
 // its number, else it stays as it was.
 void TextToInt(const char* text, int16_t& value);

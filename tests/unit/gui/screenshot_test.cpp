@@ -1,12 +1,16 @@
 // Screenshots of frames compared with reviewed PNG fixtures: a
 // single-document frame with a menu bar, a text window and a status line,
-// and an MDI parent with its "&Window" menu and two children. A screenshot
+// an MDI parent with its "&Window" menu and two children, and a frame
+// holding a scrolled canvas with a drawing. A screenshot
 // that differs is written beside the test as NAME.actual.png; after review,
 // QUORVEL_ACCEPT=1 writes the new fixtures.
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "kvcanvas.h"
+#include "kvdckinds.h"
+#include "kvgdi.h"
 #include "kvsysframe.h"
 #include "kvtextwin.h"
 #include "kvwintest.h"
@@ -120,6 +124,46 @@ TEST_F(Screenshots, AnMDIParentWithItsWindowMenuAndTwoChildren) {
   parent.SetStatusText("2 windows", 0);
   RunInput();
   ExpectLikeFixture(parent.Handle(), "frame-mdi");
+}
+
+// A canvas that paints shapes, a spline and text in pens and brushes of
+// several colours.
+class DrawingCanvas : public kvCanvas {
+ public:
+  explicit DrawingCanvas(kvGenericFrame* parent) : kvCanvas(parent, 0, 0, 100, 100) {}
+  void OnPaint() override {
+    kvPen thick("BLUE", 3, kvSOLID);
+    kvBrush yellow("YELLOW", kvSOLID);
+    kvBrush hatched("RED", kvCROSS_HATCH);
+    kvFloatPoint star[] = {{60, 20}, {75, 65}, {35, 37}, {85, 37}, {45, 65}};
+    SetPen(&thick);
+    SetBrush(&yellow);
+    DrawPolygon(5, star, 20, 20, kvWINDING_RULE);
+    SetPen(kvStockBlackPen);
+    SetBrush(&hatched);
+    DrawEllipse(150, 30, 80, 50);
+    SetBrush(kvStockCyanBrush);
+    DrawRoundedRectangle(150, 100, 90, 40, 16);
+    DrawArc(60, 160, 20, 120, 20, 160);
+    SetPen(kvStockGreenPen);
+    DrawSpline(20, 190, 120, 110, 230, 190);
+    kvColour navy("NAVY");
+    SetTextForeground(&navy);
+    GetDC()->SetBackgroundMode(kvTRANSPARENT);
+    DrawText("scrolled by 1, 1", 150, 160);
+    SetPen(nullptr);
+    SetBrush(nullptr);
+  }
+};
+
+TEST_F(Screenshots, AFrameWithAScrolledCanvasAndADrawing) {
+  NotingFrame frame(nullptr, "Canvas", 20, 20, 300, 230);
+  auto* canvas = new DrawingCanvas(&frame);
+  frame.Show(true);
+  frame.SetSize(-1, -1, 300, 230);
+  canvas->SetScrollbars(10, 10, 40, 30, 5, 5, 1, 1);
+  RunInput();
+  ExpectLikeFixture(frame.Handle(), "canvas-drawing");
 }
 
 }  // namespace
