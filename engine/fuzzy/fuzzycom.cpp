@@ -107,15 +107,15 @@ int32_t PointIndexArgument(const char *functionName, struct fuzzy_value *set)
 {
     DATA_OBJECT value;
     if (!VerifyArgumentType(functionName, 2, INTEGER_OR_FLOAT, &value)) return -1;
-    double index = (value.type == INTEGER) ? (double)ValueToLong(value.value) : ValueToDouble(value.value);
-    if (!(index >= 0.0) || !(index < (double)set->n)) {
+    int32_t index = (value.type == INTEGER) ? ValueToLong(value.value) : FloatToInteger(ValueToDouble(value.value));
+    if ((index < 0) || (index >= set->n)) {
         WriteToLogicalName(LN_WERROR, "Function ");
         WriteToLogicalName(LN_WERROR, functionName);
         WriteToLogicalName(LN_WERROR, ", index out of range\n");
         FlagEvaluationError(1);
         return -1;
     }
-    return (int32_t)index;
+    return index;
 }
 
 // Each text is measured before it is written, so that no universe or set,
