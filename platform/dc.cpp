@@ -65,7 +65,7 @@ RECT intersect(const RECT& a, const RECT& b) {
     return r;
 }
 
-RECT screenRectOf(Window* w) {
+RECT screenRectOf(const Window* w) {
     RECT r;
     GetWindowRect(w->h, &r);
     return r;
@@ -229,19 +229,27 @@ Target targetOf(const DCObj* dc) {
     if (dc->type == DCObj::Client)
         for (HWND k : w->children)
             if (win(k) && (win(k)->style & WS_VISIBLE)) addExcl(win(k));
-    for (Window* x = w; x && x->parent; x = win(x->parent)) {
+    for (const RECT& r : windowsAbove(w, topOrigin)) t.excl.push_back(r);
+    t.ok = !IsRectEmpty(&t.clip);
+    return t;
+}
+
+std::vector<RECT> windowsAbove(const Window* w, POINT origin) {
+    std::vector<RECT> out;
+    for (const Window* x = w; x && x->parent; x = win(x->parent)) {
         Window* p = win(x->parent);
         if (!p) break;
         for (HWND s : p->children) {
             if (s == x->h) break;
             Window* sib = win(s);
             // A group box's frame lies over its buttons without hiding them.
-            if (sib && (sib->style & WS_VISIBLE) && !(sib->cls->overlays && sib->cls->overlays(sib)))
-                addExcl(sib);
+            if (!sib || !(sib->style & WS_VISIBLE) || (sib->cls->overlays && sib->cls->overlays(sib))) continue;
+            RECT r = screenRectOf(sib);
+            OffsetRect(&r, -origin.x, -origin.y);
+            out.push_back(r);
         }
     }
-    t.ok = !IsRectEmpty(&t.clip);
-    return t;
+    return out;
 }
 
 bool fullClientCover(const DCObj* dc, const RECT& r) {

@@ -5,6 +5,7 @@
 
 #include "ctlintern.h"
 #include "gdiintern.h"
+#include "menuintern.h"
 #include "modalintern.h"
 #include "resources.h"
 #include "trace.h"
@@ -147,10 +148,17 @@ LRESULT WINAPI DefWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             DestroyWindow(hwnd);
             return 0;
         case WM_SYSKEYDOWN:
-            // Alt+F4 closes the top-level window.
+            // Alt+F4 closes the top-level window; F10 enters its menu bar.
             if (wp == VK_F4 && (lp & 0x20000000)) {
                 if (HWND top = topLevelOf(hwnd)) sendMsg(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+            } else if (wp == VK_F10) {
+                if (HWND top = topLevelOf(hwnd)) trackMenuBarKeys(top, 0);
             }
+            return 0;
+        case WM_SYSCHAR:
+            // Alt and a letter open the menu of the title with that mnemonic.
+            if (wp > ' ' && (lp & 0x20000000))
+                if (HWND top = topLevelOf(hwnd); top && GetMenu(top)) trackMenuBarKeys(top, wp);
             return 0;
         case WM_ACTIVATE:
             if (LOWORD(wp) != WA_INACTIVE && !HIWORD(lp)) SetFocus(hwnd);

@@ -135,6 +135,10 @@ struct Target {
     bool inside(int sx, int sy) const;
 };
 Target targetOf(const DCObj* dc);
+// The rectangles of the windows above a window or above one of its
+// ancestors (they hide it), relative to an origin on the screen.
+struct Window;
+std::vector<RECT> windowsAbove(const Window* w, POINT origin);
 Target pageTarget(const DCObj* dc);  // a printer DC's page
 // The device rectangle of everything the DC can draw on (client area, paint
 // clip and clip rectangle), for the display list's covered-by-a-fill test.

@@ -34,6 +34,9 @@ std::vector<MenuEntry> menuEntries(HMENU menu);
 // A press on a window's menu bar at a screen point: the user browses the
 // bar and its pop-ups until a choice or a press elsewhere ends it.
 void trackMenuBar(HWND owner, POINT press);
+// The menu bar entered from the keyboard: with F10 (key 0) its first title
+// is highlighted; with Alt and a letter the title of that mnemonic opens.
+void trackMenuBarKeys(HWND owner, int key);
 
 // A script line that cannot be carried out ends the run.
 [[noreturn]] void scriptFailure(const std::string& why);

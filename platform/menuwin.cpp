@@ -139,6 +139,16 @@ public:
         loop();
     }
 
+    // The bar entered from the keyboard: a title highlighted (F10) or its
+    // menu opened (Alt and the title's letter).
+    void startKeys(int index, bool openIt) {
+        sendMsg(owner_, WM_INITMENU, bar_, 0);
+        if (!win(owner_)) return;
+        if (openIt) openFromBar(index);
+        else selectBar(index, false);
+        loop();
+    }
+
     void startPopup(HMENU menu, POINT at) {
         openPopup(menu, at, 0);
         loop();
@@ -338,10 +348,15 @@ private:
         size_t level = open_.size() - 1;
         int sel = selected(level);
         switch (vk) {
-            case VK_ESCAPE:
-                if (open_.size() > 1 || bar_) closeFrom(open_.size() - 1);
-                if (open_.empty() && !bar_) done_ = true;
-                if (open_.empty() && bar_) SetCapture(owner_);
+            case VK_ESCAPE:  // closes the innermost menu; from the bar's, back to its title
+                if (open_.size() > 1) {
+                    closeFrom(open_.size() - 1);
+                } else if (bar_) {
+                    closeFrom(0);
+                    SetCapture(owner_);
+                } else {
+                    done_ = true;
+                }
                 return;
             case VK_UP: step(-1); return;
             case VK_DOWN: step(1); return;
@@ -430,6 +445,28 @@ void trackMenuBar(HWND owner, POINT press) {
     if (!bar || !win(owner)) return;
     Tracker t(owner, bar);
     t.startBar(press);
+}
+
+void trackMenuBarKeys(HWND owner, int key) {
+    HMENU bar = GetMenu(owner);
+    if (!bar || !win(owner) || GetMenuItemCount(bar) <= 0) return;
+    int index = 0;
+    if (key) {  // the title whose mnemonic the letter is
+        index = -1;
+        std::vector<MenuEntry> items = menuEntries(bar);
+        for (size_t i = 0; i < items.size() && index < 0; ++i) {
+            size_t amp = items[i].text.find('&');
+            if (amp != std::string::npos && amp + 1 < items[i].text.size() &&
+                std::toupper(static_cast<unsigned char>(items[i].text[amp + 1])) == std::toupper(key))
+                index = static_cast<int>(i);
+        }
+        if (index < 0) {
+            MessageBeep(0);
+            return;
+        }
+    }
+    Tracker t(owner, bar);
+    t.startKeys(index, key != 0);
 }
 
 int menuBarHighlight(HWND owner) { return current && current->owner() == owner ? current->barSel() : -1; }

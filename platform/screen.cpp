@@ -98,9 +98,12 @@ void captionBox(RasterPainter& p, const RECT& box, int glyph) {
     }
 }
 
-void nonClient(Target& t, HWND h, POINT topOrigin) {
+void nonClient(Target& top, HWND h, POINT topOrigin) {
     Window* w = win(h);
     if (!w || !(w->style & WS_VISIBLE)) return;
+    // The windows above this one hide its frame as they hide its client area.
+    Target t = top;
+    for (const RECT& r : windowsAbove(w, topOrigin)) t.excl.push_back(r);
     RECT r;
     GetWindowRect(h, &r);
     OffsetRect(&r, -topOrigin.x, -topOrigin.y);
@@ -169,7 +172,7 @@ void nonClient(Target& t, HWND h, POINT topOrigin) {
     RECT v = windowScrollBarRect(w, SB_VERT), hz = windowScrollBarRect(w, SB_HORZ);
     if (!IsRectEmpty(&v) && !IsRectEmpty(&hz)) painter.fill(RECT{v.left, hz.top, v.right, hz.bottom}, COLOR_BTNFACE);
     std::vector<HWND> kids = w->children;
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) nonClient(t, *it, topOrigin);
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) nonClient(top, *it, topOrigin);
 }
 
 bool compose(HWND hwnd, Canvas* out) {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "commdlg.h"
+#include "ddeml.h"
 #include "w16test.h"
 
 namespace {
@@ -149,6 +150,38 @@ TEST_F(CommonDialogs, HelpForAMissingFileShowsAMessageBox) {
     EXPECT_EQ(ev[2], "WinHelp \"" + there + "\" 1 7");
     unlink(there.c_str());
     rmdir(dir.c_str());
+}
+
+HDDEDATA CALLBACK ignoring(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, DWORD, DWORD) { return 0; }
+
+// Handle 0 (and nothing at all) is a harmless no-op with zeroed outputs.
+TEST_F(CommonDialogs, CallsOnHandleZeroAreHarmless) {
+    EXPECT_EQ(StartDoc(0, nullptr), SP_ERROR);
+    EXPECT_EQ(StartPage(0), SP_ERROR);
+    EXPECT_EQ(EndPage(0), SP_ERROR);
+    EXPECT_EQ(EndDoc(0), SP_ERROR);
+    EXPECT_FALSE(GetOpenFileName(nullptr));
+    EXPECT_FALSE(PrintDlg(nullptr));
+    EXPECT_FALSE(TrackPopupMenu(0, 0, 0, 0, 0, 0, nullptr));
+    EXPECT_EQ(SendMessage(0, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x")), 0);
+    EXPECT_EQ(SetScrollPos(0, SB_CTL, 5, TRUE), 0);
+    int lo = 7, hi = 7;
+    GetScrollRange(0, SB_VERT, &lo, &hi);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 0);
+    DWORD inst = 0;
+    ASSERT_EQ(DdeInitialize(&inst, ignoring, 0, 0), DMLERR_NO_ERROR);
+    DWORD result = 7;
+    EXPECT_EQ(DdeClientTransaction(nullptr, 0, 0, 0, CF_TEXT, XTYP_REQUEST, 5000, &result), 0u);
+    EXPECT_EQ(result, 0u);
+    char buf[8] = "junk";
+    EXPECT_EQ(DdeQueryString(inst, 0, buf, sizeof buf, CP_WINANSI), 0u);
+    EXPECT_STREQ(buf, "");
+    EXPECT_FALSE(DdeDisconnect(0));
+    EXPECT_EQ(DdeGetData(0, reinterpret_cast<LPBYTE>(buf), sizeof buf, 0), 0u);
+    EXPECT_EQ(DdeConnect(inst, 0, 0, nullptr), 0u);
+    EXPECT_EQ(DdeCreateStringHandle(0, "x", CP_WINANSI), 0u);
+    EXPECT_FALSE(DdeFreeDataHandle(0));
 }
 
 }  // namespace

@@ -143,6 +143,24 @@ TEST_F(Mdi, TileCascadeAndNext) {
     EXPECT_EQ(active(), c);
 }
 
+TEST_F(Mdi, AChildInFrontHidesTheFrameOfTheOneBehind) {
+    HWND back = make("Back"), front = make("Front");
+    drain();
+    RECT b, f, fr;
+    GetWindowRect(back, &b);
+    GetWindowRect(front, &f);
+    GetWindowRect(frame, &fr);
+    // The back child's right border runs through the front child's client area.
+    int x = b.right - 1 - fr.left, y = (f.top + f.bottom) / 2 - fr.top;
+    ASSERT_LT(f.left, b.right - 1);
+    ASSERT_GT(f.right, b.right);
+    EXPECT_EQ(w16::ScreenshotPixel(frame, x, y), 0xFFFFFFu);
+    // Brought forward, the back child shows its border there.
+    SendMessage(client, WM_MDIACTIVATE, back, 0);
+    drain();
+    EXPECT_EQ(w16::ScreenshotPixel(frame, x, y), 0x000000u);
+}
+
 TEST_F(Mdi, APressInAChildActivatesIt) {
     HWND a = make("A"), b = make("B");
     SendMessage(client, WM_MDICASCADE, 2, 0);

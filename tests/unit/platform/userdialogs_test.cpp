@@ -146,12 +146,15 @@ TEST_F(UserDialogs, APopupMenuIsBrowsedWithKeysAndClicks) {
     cmds = of(f, WM_COMMAND);
     ASSERT_EQ(cmds.size(), 1u);
     EXPECT_EQ(cmds[0].wp, 11);
-    // A press outside dismisses the menu: no command.
-    seen().clear();
-    ASSERT_TRUE(w16::LoadScript("click @400,400"));
-    TrackPopupMenu(menu, TPM_LEFTBUTTON, 100, 100, 0, f, nullptr);
-    drain();
-    EXPECT_TRUE(of(f, WM_COMMAND).empty());
+    // A press outside dismisses the menu, and so does Escape: no command.
+    for (const char* dismiss : {"click @400,400", "key escape"}) {
+        seen().clear();
+        ASSERT_TRUE(w16::LoadScript(dismiss));
+        TrackPopupMenu(menu, TPM_LEFTBUTTON, 100, 100, 0, f, nullptr);
+        drain();
+        EXPECT_TRUE(of(f, WM_COMMAND).empty());
+        EXPECT_EQ(LOWORD(of(f, WM_MENUSELECT).back().lp), 0xFFFF);
+    }
 }
 
 TEST_F(UserDialogs, TheMenuBarOpensItsMenusUnderTheirTitles) {
@@ -184,6 +187,17 @@ TEST_F(UserDialogs, TheMenuBarOpensItsMenusUnderTheirTitles) {
     cmds = of(f, WM_COMMAND);
     ASSERT_EQ(cmds.size(), 1u);
     EXPECT_EQ(cmds[0].wp, 201);
+    // From the keyboard alone: Alt and a title's letter open its menu, F10
+    // highlights the first title.
+    for (const char* keys : {"key alt+h\nkey return", "key f10\nkey right\nkey down\nkey return"}) {
+        seen().clear();
+        ASSERT_TRUE(w16::LoadScript(keys));
+        w16::StepScript();
+        drain();
+        cmds = of(f, WM_COMMAND);
+        ASSERT_EQ(cmds.size(), 1u) << keys;
+        EXPECT_EQ(cmds[0].wp, 201);
+    }
 }
 
 }  // namespace
