@@ -301,6 +301,9 @@ void activateWindow(HWND h, int state) {
     HWND old = u.active;
     u.active = h;
     if (h) toFront(win(h));
+    // The captions change colour.
+    if (old && win(old)) changed(old);
+    if (h) changed(h);
     if (old && win(old))
         sendMsg(old, WM_ACTIVATE, WA_INACTIVE, MAKELPARAM(h, IsIconic(old) ? 1 : 0));
     if (h && win(h) && u.active == h)

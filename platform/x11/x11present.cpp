@@ -82,12 +82,17 @@ public:
         while (!pump(true)) sync();
     }
 
+    // Called whenever PeekMessage finds nothing (after every rule firing,
+    // for one): at most every 30 ms does it show and take what waits.
     void Poll() override {
         auto now = std::chrono::steady_clock::now();
-        if (now - lastSync_ >= std::chrono::milliseconds(30)) sync();
+        if (now - lastPoll_ < std::chrono::milliseconds(30)) return;
+        lastPoll_ = now;
+        if (changed_) sync();
         pump(false);
     }
 
+    // Something to show: the next poll composes the windows again.
     void WindowChanged(HWND) override { changed_ = true; }
 
     void Sync() override { sync(); }
@@ -240,7 +245,6 @@ private:
     }
 
     void sync() {
-        lastSync_ = std::chrono::steady_clock::now();
         changed_ = false;
         std::vector<HWND> tops = topLevels();
         for (auto it = wins_.begin(); it != wins_.end();) {
@@ -284,12 +288,16 @@ private:
             int cw = 0, ch = 0;
             std::vector<uint32_t> px;
             if (!ComposeScreenshot(t, &cw, &ch, &px) || cw != x.w || ch != x.h || !x.image) continue;
-            for (const Band& b : damage(x, px)) put(x, px, b);
-            x.shown.swap(px);
+            // Mapped first, so that the pixels land on a window the server
+            // shows (a window manager that maps it later asks for them
+            // again with Expose).
             if (!x.mapped) {
                 XMapWindow(dpy_, x.xw);
                 x.mapped = true;
+                x.shown.clear();
             }
+            for (const Band& b : damage(x, px)) put(x, px, b);
+            x.shown.swap(px);
             order.push_back(x.xw);
         }
         // The X stacking follows the z-order, front first.
@@ -455,18 +463,18 @@ private:
     std::vector<::Window> stacking_;
     HWND focusGiven_ = 0;
     bool changed_ = false;
-    std::chrono::steady_clock::time_point lastSync_{};
+    std::chrono::steady_clock::time_point lastPoll_{};
 };
 
 }  // namespace
 
 std::unique_ptr<Presenter> MakeX11Presenter(const char* display) {
-    // A server busy with a client that just left can refuse a connection
-    // for a moment: a few tries.
+    // A server still busy with clients that just left can refuse a
+    // connection for a moment: tries for about three seconds.
     Display* d = nullptr;
-    for (int i = 0; i < 5 && !d; ++i) {
+    for (int i = 0, wait = 20; i < 9 && !d; ++i, wait = std::min(wait * 2, 640)) {
         d = XOpenDisplay(display);
-        if (!d && i < 4) ::poll(nullptr, 0, 40);
+        if (!d && i < 8) ::poll(nullptr, 0, wait);
     }
     if (!d) return nullptr;
     if (DefaultDepth(d, DefaultScreen(d)) < 24) {  // pixels are sent as 32-bit words

@@ -53,15 +53,24 @@ protected:
         if (server == 0) {
             close(fds[0]);
             std::string fd = std::to_string(fds[1]);
+            // No reset when the last client leaves: a resetting server
+            // refuses connections meanwhile and names its display again.
             execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten",
-                  "tcp", static_cast<char*>(nullptr));
+                  "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
+        // The number, then a newline in a write of its own: the pipe stays
+        // open until the newline came, or the server cannot finish starting.
         char buf[32] = {};
-        ssize_t n = read(fds[0], buf, sizeof buf - 1);
+        size_t n = 0;
+        while (n < sizeof buf - 1 && (n == 0 || buf[n - 1] != '\n')) {
+            ssize_t got = read(fds[0], buf + n, sizeof buf - 1 - n);
+            if (got <= 0) break;
+            n += static_cast<size_t>(got);
+        }
         close(fds[0]);
-        if (n <= 0) return;
+        if (n == 0) return;
         char name[40];
         std::snprintf(name, sizeof name, ":%d", std::atoi(buf));
         display = name;
@@ -88,7 +97,10 @@ protected:
         view = dynamic_cast<w16::X11View*>(presenter);
         ASSERT_NE(view, nullptr);
         w16::SetPresenter(std::move(p));
-        user = XOpenDisplay(display.c_str());
+        for (int i = 0; i < 9 && !user; ++i) {  // the server can refuse for a moment, as for the presenter
+            user = XOpenDisplay(display.c_str());
+            if (!user) std::this_thread::sleep_for(std::chrono::milliseconds(20 << std::min(i, 5)));
+        }
         ASSERT_NE(user, nullptr);
         WNDCLASS wc{};
         wc.lpfnWndProc = recordingProc;
