@@ -78,6 +78,8 @@ int LoadConstructsFromSource(const char *logicalName)
     if (EvaluationDepth == 0) SetHaltFlag(0);
     FlagEvaluationError(0);
 
+    // A load run while another construct is parsed keeps that one's text apart.
+    struct prettyPrintBuffer *outer = SetPrettyPrintBufferAside();
     struct scanToken token;
     ScanToken(logicalName, &token);
     int found = SeekConstructStart(logicalName, &token, 0, &noErrors);
@@ -97,7 +99,7 @@ int LoadConstructsFromSource(const char *logicalName)
         }
     }
     if (!CompilationsWatched() && EchoWhileLoading()) WriteToLogicalName(LN_WDIALOG, "\n");
-    DiscardPrettyPrintBuffer();
+    RestorePrettyPrintBuffer(outer);
     return noErrors;
 }
 

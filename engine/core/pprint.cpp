@@ -7,11 +7,7 @@
 
 #include "memalloc.h"
 
-namespace {
-
-constexpr size_t GROWTH_STEP = 512;
-
-struct PrettyPrintBuffer {
+struct prettyPrintBuffer {
     int saving = 0;
     int indentation = 0;
     char *text = nullptr;
@@ -21,7 +17,11 @@ struct PrettyPrintBuffer {
     size_t backup2 = 0;
 };
 
-PrettyPrintBuffer Buffer;
+namespace {
+
+constexpr size_t GROWTH_STEP = 512;
+
+prettyPrintBuffer Buffer;
 
 } // namespace
 
@@ -98,3 +98,18 @@ void PrettyPrintNewLine(void)
 void RaisePrettyPrintIndent(int amount) { Buffer.indentation += amount; }
 void LowerPrettyPrintIndent(int amount) { Buffer.indentation -= amount; }
 void SetPrettyPrintIndent(int amount) { Buffer.indentation = amount; }
+
+struct prettyPrintBuffer *SetPrettyPrintBufferAside(void)
+{
+    auto *saved = static_cast<prettyPrintBuffer *>(GetPoolBlock(sizeof(prettyPrintBuffer)));
+    *saved = Buffer;
+    Buffer = prettyPrintBuffer{};
+    return saved;
+}
+
+void RestorePrettyPrintBuffer(struct prettyPrintBuffer *saved)
+{
+    DiscardPrettyPrintBuffer();
+    Buffer = *saved;
+    ReturnPoolBlock(saved, sizeof(prettyPrintBuffer));
+}

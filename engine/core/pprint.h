@@ -22,6 +22,14 @@ void RaisePrettyPrintIndent(int amount);
 void LowerPrettyPrintIndent(int amount);
 void SetPrettyPrintIndent(int amount);
 
+/* Sets the whole buffer aside and starts an empty one, so a construct parsed
+   while another construct's text is being gathered (a build or load run by a
+   default value) cannot overwrite it; RestorePrettyPrintBuffer drops the
+   inner text and brings the outer one back. */
+struct prettyPrintBuffer;
+struct prettyPrintBuffer *SetPrettyPrintBufferAside(void);
+void RestorePrettyPrintBuffer(struct prettyPrintBuffer *saved);
+
 #ifdef __cplusplus
 }
 #endif

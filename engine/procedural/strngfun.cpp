@@ -278,16 +278,15 @@ int BuildFunction(void)
   if (VerifyArgumentCount("build", EXACTLY, 1) == -1 || !LexemeArgument("build", 1, &text)) return 0;
   if (!BeginStringInput(SourceName, ValueToString(text.value), 0)) return 0;
 
+  // A construct built while another is parsed (from a default value) keeps
+  // the outer construct's text apart from its own, from its first token on.
+  struct prettyPrintBuffer *outer = SetPrettyPrintBufferAside();
+  int outcome = -1;
   struct scanToken token;
   ScanToken(SourceName, &token);
   if (token.type == LEFT_PAREN) ScanToken(SourceName, &token);
   else token.type = UNKNOWN_VALUE;
-  if (token.type != SYMBOL)
-  {
-    EndStringInput(SourceName);
-    return 0;
-  }
-  int outcome = ParseConstructByKind(ValueToString(token.value), SourceName);
+  if (token.type == SYMBOL) outcome = ParseConstructByKind(ValueToString(token.value), SourceName);
   EndStringInput(SourceName);
   if (outcome == 1)
   {
@@ -295,7 +294,7 @@ int BuildFunction(void)
     WriteLongText(LN_WERROR, GetPrettyPrintText());
     WriteToLogicalName(LN_WERROR, "\n");
   }
-  DiscardPrettyPrintBuffer();
+  RestorePrettyPrintBuffer(outer);
   return outcome == 0;
 }
 
