@@ -149,3 +149,21 @@ void BM_InternNewFloatsAndCleanup(benchmark::State &state)
 BENCHMARK(BM_InternNewFloatsAndCleanup);
 
 } // namespace
+
+// One new atom freed per clean-up while its chain holds many kept atoms: every
+// integral float hashes to bucket 0, so a program keeping such floats grows one
+// long chain. The clean-up's cost per freed atom must not grow with the chain.
+void BM_CleanupBesideALongChain(benchmark::State &state)
+{
+    StartSubstrate();
+    int kept = (int)state.range(0);
+    for (int i = 0; i < kept; i++)
+        InternFloat((double)(i + 1))->count++;
+    int i = 0;
+    for (auto _ : state) {
+        InternFloat(-1.0 - (double)(i++ % 1000));
+        PeriodicCleanup(1, 0);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CleanupBesideALongChain)->Arg(100)->Arg(10000)->Arg(100000);

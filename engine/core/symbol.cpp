@@ -34,6 +34,12 @@ template <typename Node> struct AtomTable {
     struct ephemeralCell *ephemeral;
     uint32_t charge;        // record allowance plus content allowance
     Node **tails = nullptr; // last atom of each chain, so new atoms link in at once
+    // Per chain: its length, and how many of its atoms are doomed but not yet
+    // unlinked. A chain is swept only once a quarter of it is doomed, so a
+    // long chain (every integral float hashes to bucket 0) is not walked
+    // whole for each atom the clean-up frees.
+    uint32_t *lengths = nullptr;
+    uint32_t *doomed = nullptr;
     Node **index = nullptr;
     size_t capacity = 0; // a power of two, or 0 while there is no index
     size_t occupied = 0; // atoms and removed-atom markers in the index
@@ -136,6 +142,9 @@ template <typename Node> Node *RemovedSlot()
     return &marker;
 }
 
+// An atom the purge is about to free carries this count until its chain is swept.
+constexpr int32_t DOOMED_COUNT = INT32_MIN;
+
 template <typename Node> void FreeIndex(AtomTable<Node> &table)
 {
     if (table.index != nullptr) FreeHugeMemory(table.index, table.capacity * sizeof(Node *));
@@ -170,25 +179,34 @@ template <typename Node> bool RebuildIndex(AtomTable<Node> &table, size_t atoms)
     table.capacity = capacity;
     for (unsigned long i = 0; i < table.size; i++) {
         for (Node *atom = table.buckets[i]; atom != nullptr; atom = atom->next)
-            PlaceInIndex(table, atom);
+            if (atom->count != DOOMED_COUNT) PlaceInIndex(table, atom);
     }
     return true;
 }
 
-// Finds the last atom of every chain again, after a table was installed.
+// Finds the last atom and the length of every chain again, after a table was
+// installed.
 template <typename Node> void RebuildTails(AtomTable<Node> &table)
 {
     if (table.tails == nullptr) {
         table.tails = (Node **)GetPoolBlockLong(table.size * sizeof(Node *));
-        if (table.tails == nullptr) return;
+        table.lengths = (uint32_t *)GetPoolBlockLong(table.size * sizeof(uint32_t));
+        table.doomed = (uint32_t *)GetPoolBlockLong(table.size * sizeof(uint32_t));
+        if ((table.tails == nullptr) || (table.lengths == nullptr) || (table.doomed == nullptr)) return;
     }
     for (unsigned long i = 0; i < table.size; i++) {
         Node *last = nullptr;
+        uint32_t length = 0, doomed = 0;
         if (table.buckets != nullptr) {
-            for (Node *atom = table.buckets[i]; atom != nullptr; atom = atom->next)
+            for (Node *atom = table.buckets[i]; atom != nullptr; atom = atom->next) {
                 last = atom;
+                length++;
+                if (atom->count == DOOMED_COUNT) doomed++;
+            }
         }
         table.tails[i] = last;
+        table.lengths[i] = length;
+        table.doomed[i] = doomed;
     }
 }
 
@@ -239,7 +257,7 @@ Node *FindAtom(const AtomTable<Node> &table, const Key &key, BucketOf bucketOf)
         return nullptr;
     }
     for (Node *atom = table.buckets[bucketOf()]; atom != nullptr; atom = atom->next) {
-        if (Matches(atom, key)) return atom;
+        if ((atom->count != DOOMED_COUNT) && Matches(atom, key)) return atom;
     }
     return nullptr;
 }
@@ -301,6 +319,7 @@ template <typename Node> Node *FileNewAtom(AtomTable<Node> &table, Node *atom, u
         link = &(*link)->next;
     *link = atom;
     if (table.tails != nullptr) table.tails[bucket] = atom;
+    if (table.lengths != nullptr) table.lengths[bucket]++;
     IndexNewAtom(table, atom);
     AddToEphemeralList(table, atom);
     return atom;
@@ -317,24 +336,56 @@ Node *InternAtom(AtomTable<Node> &table, const Key &key, BucketOf bucketOf, Fill
     return FileNewAtom(table, atom, bucketOf());
 }
 
-// An atom the purge is about to free carries this count until its chain is swept.
-constexpr int32_t DOOMED_COUNT = INT32_MIN;
+
+// Unlinks and frees the doomed atoms of one chain in a single walk.
+template <typename Node> void SweepChain(AtomTable<Node> &table, unsigned long bucket)
+{
+    Node **chain = &table.buckets[bucket];
+    Node *last = nullptr;
+    uint32_t freed = 0;
+    while (*chain != nullptr) {
+        Node *atom = *chain;
+        if (atom->count != DOOMED_COUNT) {
+            last = atom;
+            chain = &atom->next;
+            continue;
+        }
+        *chain = atom->next;
+        FreeContents(atom);
+        ReturnPoolRecord(atom, sizeof(Node));
+        freed++;
+    }
+    if (table.tails != nullptr) table.tails[bucket] = last;
+    if (table.doomed != nullptr) {
+        if (freed != table.doomed[bucket]) InternalError("SYMBOL", 9);
+        table.doomed[bucket] = 0;
+        table.lengths[bucket] -= freed;
+    }
+}
+
+// Unlinks every doomed atom, before a walk that numbers or counts the chains.
+template <typename Node> void SweepAllChains(AtomTable<Node> &table)
+{
+    if (table.doomed == nullptr) return;
+    for (unsigned long bucket = 0; bucket < table.size; bucket++)
+        if (table.doomed[bucket] != 0) SweepChain(table, bucket);
+}
 
 // Frees the unreferenced atoms made deeper than the current depth and takes
-// the referenced ones off the list. Doomed atoms are unlinked by one sweep of
-// each bucket they are in, so a long chain is walked once, not once per atom.
+// the referenced ones off the list. A doomed atom leaves the index at once, so
+// nothing finds it again; its chain is swept once a quarter of it is doomed,
+// which keeps the clean-up linear however long one chain grows.
 template <typename Node> void PurgeTable(AtomTable<Node> &table)
 {
     std::vector<unsigned long> buckets;
-    size_t doomed = 0;
     struct ephemeralCell **link = &table.ephemeral;
     while (*link != nullptr) {
         struct ephemeralCell *cell = *link;
         Node *atom = (Node *)cell->atom;
         if ((atom->count == 0) && (atom->depth > EvaluationDepth)) {
+            RemoveFromIndex(table, atom);
             atom->count = DOOMED_COUNT;
             buckets.push_back(atom->bucket);
-            doomed++;
         } else if (atom->count > 0) {
             atom->ephemeral = 0;
         } else {
@@ -346,35 +397,27 @@ template <typename Node> void PurgeTable(AtomTable<Node> &table)
         EphemeralItemCount -= 1;
         EphemeralByteEstimate -= table.charge + EPHEMERAL_CELL_CHARGE;
     }
-    if (doomed == 0) return;
+    if (buckets.empty()) return;
 
     std::sort(buckets.begin(), buckets.end());
-    buckets.erase(std::unique(buckets.begin(), buckets.end()), buckets.end());
-    size_t freed = 0;
-    for (unsigned long bucket : buckets) {
-        if (bucket >= table.size) continue;
-        Node **chain = &table.buckets[bucket];
-        Node *last = nullptr;
-        while (*chain != nullptr) {
-            Node *atom = *chain;
-            if (atom->count != DOOMED_COUNT) {
-                last = atom;
-                chain = &atom->next;
-                continue;
-            }
-            *chain = atom->next;
-            RemoveFromIndex(table, atom);
-            FreeContents(atom);
-            ReturnPoolRecord(atom, sizeof(Node));
-            freed++;
+    for (size_t i = 0; i < buckets.size();) {
+        unsigned long bucket = buckets[i];
+        size_t j = i;
+        while ((j < buckets.size()) && (buckets[j] == bucket))
+            j++;
+        if (bucket >= table.size) InternalError("SYMBOL", 9);
+        else if (table.doomed == nullptr) SweepChain(table, bucket);
+        else {
+            table.doomed[bucket] += (uint32_t)(j - i);
+            if (4 * (uint64_t)table.doomed[bucket] >= table.lengths[bucket]) SweepChain(table, bucket);
         }
-        if (table.tails != nullptr) table.tails[bucket] = last;
+        i = j;
     }
-    if (freed != doomed) InternalError("SYMBOL", 9);
 }
 
 template <typename Node> void NumberTable(AtomTable<Node> &table, int all)
 {
+    SweepAllChains(table);
     unsigned int index = 0;
     for (unsigned long i = 0; i < table.size; i++) {
         for (Node *atom = table.buckets[i]; atom != nullptr; atom = atom->next) {
@@ -562,11 +605,18 @@ void PurgeEphemeralAtoms(void)
     PurgeTable(FuzzyValues);
 }
 
-SYMBOL_HN **CurrentSymbolTable(void) { return Symbols.buckets; }
-FLOAT_HN **CurrentFloatTable(void) { return Floats.buckets; }
-INTEGER_HN **CurrentIntegerTable(void) { return Integers.buckets; }
-BITMAP_HN **CurrentBitMapTable(void) { return BitMaps.buckets; }
-FUZZY_VALUE_HN **CurrentFuzzyValueTable(void) { return FuzzyValues.buckets; }
+// Callers walk the chains, so the doomed atoms are unlinked first.
+template <typename Node> Node **SweptBuckets(AtomTable<Node> &table)
+{
+    SweepAllChains(table);
+    return table.buckets;
+}
+
+SYMBOL_HN **CurrentSymbolTable(void) { return SweptBuckets(Symbols); }
+FLOAT_HN **CurrentFloatTable(void) { return SweptBuckets(Floats); }
+INTEGER_HN **CurrentIntegerTable(void) { return SweptBuckets(Integers); }
+BITMAP_HN **CurrentBitMapTable(void) { return SweptBuckets(BitMaps); }
+FUZZY_VALUE_HN **CurrentFuzzyValueTable(void) { return SweptBuckets(FuzzyValues); }
 
 void SetSymbolTable(SYMBOL_HN **table) { InstallBuckets(Symbols, table); }
 void SetFloatTable(FLOAT_HN **table) { InstallBuckets(Floats, table); }

@@ -433,3 +433,30 @@ TEST_F(AtomTables, AnInstalledTableServesLookupsAndNewAtoms)
     EXPECT_EQ(LookUpInteger(170), nullptr);
     EXPECT_EQ(LookUpInteger(0), ZeroAtom);
 }
+
+TEST_F(AtomTables, ALongChainIsSweptOnlyOnceAQuarterOfItIsDoomed)
+{
+    // 400 kept atoms in one chain; the clean-up then dooms one more atom at
+    // a time. A doomed atom is never found again, even before its chain is
+    // swept, and the kept atoms keep their order.
+    for (int32_t i = 0; i < 400; i++)
+        InternInteger((i + 1) * 167)->count++;
+    for (int32_t round = 0; round < 300; round++) {
+        EvaluationDepth = 1;
+        InternInteger(-167 * (round + 1));
+        EvaluationDepth = 0;
+        PurgeEphemeralAtoms();
+        ASSERT_EQ(LookUpInteger(-167 * (round + 1)), nullptr) << round;
+    }
+    INTEGER_HN *again = InternInteger(-167);
+    EXPECT_EQ(again->count, 0);
+    std::vector<int32_t> chain;
+    for (INTEGER_HN *atom = CurrentIntegerTable()[0]; atom != nullptr; atom = atom->next)
+        chain.push_back(atom->contents);
+    ASSERT_EQ(chain.size(), 402u); // the zero atom, the 400 kept, the new one
+    EXPECT_EQ(chain[0], 0);
+    for (int32_t i = 0; i < 400; i++)
+        EXPECT_EQ(chain[i + 1], (i + 1) * 167);
+    EXPECT_EQ(chain.back(), -167);
+    EXPECT_TRUE(ExitCodes().empty());
+}
