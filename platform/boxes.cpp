@@ -29,10 +29,16 @@ void WINAPI MessageBeep(UINT type) {
     RecordEvent("MessageBeep " + std::to_string(static_cast<int16_t>(type)));
 }
 
-BOOL WINAPI WinHelp(HWND hwnd, LPCSTR file, UINT command, DWORD data) {
-    W16_TRACE("WinHelp", hwnd, file ? file : "", command, data);
+// The keyword commands carry a pointer to the keyword; the record shows
+// its text.
+BOOL WINAPI WinHelp(HWND hwnd, LPCSTR file, UINT command, ULONG_PTR data) {
+    bool keyword = command == HELP_KEY || command == HELP_PARTIALKEY;
+    const char* key = keyword && data ? reinterpret_cast<const char*>(data) : "";
+    std::string shown = keyword ? std::string(1, '"').append(key).append(1, '"') : std::to_string(data);
+    if (keyword) W16_TRACE("WinHelp", hwnd, file ? file : "", command, key);
+    else W16_TRACE("WinHelp", hwnd, file ? file : "", command, data);
     std::string name = file ? file : "";
-    RecordEvent("WinHelp \"" + name + "\" " + std::to_string(command) + " " + std::to_string(data));
+    RecordEvent("WinHelp \"" + name + "\" " + std::to_string(command) + " " + shown);
     if (command == HELP_QUIT) return TRUE;
     // There is no help viewer here: a file that does not exist is reported
     // as the help program would report it.

@@ -624,7 +624,7 @@ HBITMAP WINAPI LoadBitmap(HINSTANCE inst, LPCSTR name);
 // Message boxes, sounds and help.
 int WINAPI MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
 void WINAPI MessageBeep(UINT type);
-BOOL WINAPI WinHelp(HWND hwnd, LPCSTR file, UINT command, DWORD data);
+BOOL WINAPI WinHelp(HWND hwnd, LPCSTR file, UINT command, ULONG_PTR data);
 int WINAPI wvsprintf(LPSTR buf, LPCSTR format, va_list args);
 int wsprintf(LPSTR buf, LPCSTR format, ...);
 

@@ -57,6 +57,8 @@ typedef uint16_t ATOM;
 typedef uint16_t WPARAM;
 typedef intptr_t LPARAM;
 typedef intptr_t LRESULT;
+// A 32-bit value or a pointer (WinHelp's data, which may name a keyword).
+typedef uintptr_t ULONG_PTR;
 typedef DWORD COLORREF;
 
 // Every handle is a 16-bit value; the kind of object it names is kept by the

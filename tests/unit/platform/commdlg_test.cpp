@@ -148,6 +148,9 @@ TEST_F(CommonDialogs, HelpForAMissingFileShowsAMessageBox) {
     EXPECT_EQ(ev[0], "WinHelp \"/nowhere/quorvel.hlp\" 3 0");
     EXPECT_EQ(ev[1], "MessageBox \"Help\" \"Cannot find the help file /nowhere/quorvel.hlp.\" -> 1");
     EXPECT_EQ(ev[2], "WinHelp \"" + there + "\" 1 7");
+    // A keyword search passes the keyword itself.
+    EXPECT_TRUE(WinHelp(f, there.c_str(), HELP_PARTIALKEY, reinterpret_cast<ULONG_PTR>("defrule")));
+    EXPECT_EQ(w16::TakeEvents(), std::vector<std::string>({"WinHelp \"" + there + "\" 261 \"defrule\""}));
     unlink(there.c_str());
     rmdir(dir.c_str());
 }
