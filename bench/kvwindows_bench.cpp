@@ -7,24 +7,13 @@
 #include <string>
 
 #include "kvapp.h"
+#include "kvbench.h"
 #include "kvframe.h"
 #include "kvmenu.h"
 #include "kvtextwin.h"
 #include "w16hooks.h"
 
 namespace {
-
-// A fresh window system with the library started on it for one benchmark.
-class Library {
- public:
-  Library() {
-    w16::Reset();
-    InitialiseLibrary(w16::Instance());
-  }
-  ~Library() { CleanUpLibrary(); }
-  Library(const Library&) = delete;
-  Library& operator=(const Library&) = delete;
-};
 
 void BM_TextWindowWriteLines(benchmark::State& state) {
   const int lines = static_cast<int>(state.range(0));

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kvdde.h"
 #include "kvlibdata.h"
 #include "kvlist.h"
 #include "kvmsgbox.h"
@@ -144,6 +145,8 @@ void InitialiseLibrary(HINSTANCE instance) {
 }
 
 void CleanUpLibrary() {
+  // DDE ends first: its conversations may still call their connections.
+  StopDDE();
   CleanUpLibraryData();
   for (HICON* icon : {&kvFrameIcon, &kvMDIParentFrameIcon, &kvMDIChildFrameIcon}) {
     if (*icon) DestroyIcon(*icon);

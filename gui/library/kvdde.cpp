@@ -1,0 +1,404 @@
+// The DDE layer: start-up and string handles, servers, clients and their
+// connections, the client transactions, and the callback that hands the
+// window system's transactions to the connection of each conversation.
+#include "kvdde.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "kvapp.h"
+#include "kvlist.h"
+#include "kvutils.h"
+#include "windows.h"
+
+DWORD kvDDEInstanceId = 0;
+
+namespace {
+
+int16_t started = 0;
+// Every living server and client, in the order of construction.
+kvList* objectList = nullptr;
+// Text to string handle, for the handles made once and kept.
+kvList* stringHandles = nullptr;
+// The connection accepted by the last connect and not yet confirmed.
+kvGenericConnection* pendingConnection = nullptr;
+// What every connection receives into; it always ends in a zero.
+char receiveBuffer[kvDDE_BUFFER_SIZE];
+
+kvList& Objects() {
+  if (!objectList) objectList = new kvList();
+  return *objectList;
+}
+
+// A handle's text, at most `limit` characters.
+std::vector<char> TextOf(HSZ handle, DWORD limit) {
+  std::vector<char> text(limit + 1, 0);
+  DdeQueryString(kvDDEInstanceId, handle, text.data(), limit + 1, CP_WINANSI);
+  return text;
+}
+
+constexpr DWORD kNameLimit = 100;
+constexpr DWORD kItemLimit = 200;
+
+// Copies the data into the shared buffer, cut so that a terminating zero
+// fits; returns the count of bytes received.
+int32_t Receive(HDDEDATA data) {
+  DWORD count = DdeGetData(data, reinterpret_cast<LPBYTE>(receiveBuffer), kvDDE_BUFFER_SIZE - 1, 0);
+  receiveBuffer[count] = 0;
+  return static_cast<int32_t>(count);
+}
+
+// The bytes to send for data of a size (-1: a terminated text): the data
+// with a terminating zero after them.
+std::vector<BYTE> Outgoing(const char* data, int32_t size) {
+  const char* bytes = data ? data : "";
+  size_t length = size < 0 ? std::strlen(bytes) : static_cast<size_t>(size);
+  std::vector<BYTE> out(length + 1, 0);
+  std::memcpy(out.data(), bytes, length);
+  return out;
+}
+
+// Notes whether a connection was deleted while one of its handlers ran.
+class ConnectionWatch {
+ public:
+  explicit ConnectionWatch(kvGenericConnection* watched) : connection_(watched), saved_(watched->gone) {
+    watched->gone = &gone_;
+  }
+  ~ConnectionWatch() {
+    if (!gone_) connection_->gone = saved_;
+    else if (saved_) *saved_ = true;
+  }
+  ConnectionWatch(const ConnectionWatch&) = delete;
+  ConnectionWatch& operator=(const ConnectionWatch&) = delete;
+  bool Alive() const { return !gone_; }
+
+ private:
+  kvGenericConnection* connection_;
+  bool* saved_;
+  bool gone_ = false;
+};
+
+}  // namespace
+
+void StartDDE() {
+  if (started) return;
+  started = 1;
+  DdeInitialize(&kvDDEInstanceId,
+                reinterpret_cast<PFNCALLBACK>(
+                    MakeProcInstance(reinterpret_cast<FARPROC>(KVDDECALLBACK), kvInstance)),
+                0, 0);
+}
+
+void StopDDE() {
+  if (stringHandles) {
+    for (kvNode* node = stringHandles->Head(); node; node = node->Successor())
+      DdeFreeStringHandle(kvDDEInstanceId, static_cast<HSZ>(reinterpret_cast<uintptr_t>(node->Payload())));
+    delete stringHandles;
+    stringHandles = nullptr;
+  }
+  if (kvDDEInstanceId) DdeUninitialize(kvDDEInstanceId);
+  kvDDEInstanceId = 0;
+  started = 0;
+  pendingConnection = nullptr;
+  if (objectList && objectList->Number() == 0) {
+    delete objectList;
+    objectList = nullptr;
+  }
+}
+
+HSZ DDEStringHandle(const char* text) {
+  if (!text) return 0;
+  if (!stringHandles) stringHandles = new kvList(kvKEY_STRING);
+  if (kvNode* node = stringHandles->FindStringKey(text))
+    return static_cast<HSZ>(reinterpret_cast<uintptr_t>(node->Payload()));
+  HSZ handle = DdeCreateStringHandle(kvDDEInstanceId, text, CP_WINANSI);
+  stringHandles->AppendWithName(text, reinterpret_cast<void*>(static_cast<uintptr_t>(handle)));
+  return handle;
+}
+
+// ---- connection lists ----
+
+void ListConnection(kvDDEObject* object, kvGenericConnection* connection) {
+  if (!object || !connection) return;
+  UnlistConnection(connection);
+  object->connections->Append(connection);
+  connection->listedIn = object;
+}
+
+void UnlistConnection(kvGenericConnection* connection) {
+  if (!connection || !connection->listedIn) return;
+  connection->listedIn->connections->RemoveObject(connection);
+  connection->listedIn = nullptr;
+}
+
+kvGenericConnection* FindConnection(HCONV conversation) {
+  if (!objectList || !conversation) return nullptr;
+  for (kvNode* node = objectList->Head(); node; node = node->Successor()) {
+    auto* object = static_cast<kvDDEObject*>(node->Payload());
+    for (kvNode* at = object->connections->Head(); at; at = at->Successor()) {
+      auto* connection = static_cast<kvGenericConnection*>(at->Payload());
+      if (connection->conversation == conversation) return connection;
+    }
+  }
+  return nullptr;
+}
+
+// ---- servers and clients ----
+
+kvGenericIPCObject::kvGenericIPCObject() { connections = new kvList(); }
+
+kvGenericIPCObject::~kvGenericIPCObject() {
+  delete[] name;
+  name = nullptr;
+  delete connections;
+  connections = nullptr;
+}
+
+kvDDEObject::kvDDEObject() {
+  name = nullptr;
+  Objects().Append(this);
+}
+
+// A connection is taken out of the list before its handler runs, so one
+// that the handler deletes is never deleted again here.
+kvDDEObject::~kvDDEObject() {
+  while (kvNode* node = connections->Head()) {
+    auto* connection = static_cast<kvGenericConnection*>(node->Payload());
+    UnlistConnection(connection);
+    ConnectionWatch watch(connection);
+    connection->OnDisconnect();
+    if (watch.Alive()) delete connection;
+  }
+  if (objectList) objectList->RemoveObject(this);
+}
+
+kvGenericServer::kvGenericServer() { kindId = kvKIND_DDE_SERVER; }
+
+kvGenericConnection* kvGenericServer::OnAcceptConnection(const char*) { return new kvDDEConnection(); }
+
+int16_t kvDDEServer::Create(const char* service) {
+  delete[] name;
+  name = DuplicateString(service);
+  DdeNameService(kvDDEInstanceId, DDEStringHandle(service), 0, DNS_REGISTER);
+  return 1;
+}
+
+kvGenericClient::kvGenericClient() { kindId = kvKIND_DDE_CLIENT; }
+
+kvGenericConnection* kvGenericClient::OnMakeConnection() { return new kvDDEConnection(); }
+
+int16_t kvDDEClient::ValidHost(const char*) { return 1; }
+
+kvGenericConnection* kvDDEClient::MakeConnection(const char*, const char* service, const char* topic) {
+  HSZ serviceHandle = DdeCreateStringHandle(kvDDEInstanceId, service, CP_WINANSI);
+  HSZ topicHandle = DdeCreateStringHandle(kvDDEInstanceId, topic, CP_WINANSI);
+  HCONV conversation = DdeConnect(kvDDEInstanceId, serviceHandle, topicHandle, nullptr);
+  if (!conversation) return nullptr;
+  kvGenericConnection* connection = OnMakeConnection();
+  if (!connection) {
+    DdeDisconnect(conversation);
+    return nullptr;
+  }
+  connection->conversation = conversation;
+  delete[] connection->topic;
+  connection->topic = DuplicateString(topic);
+  ListConnection(this, connection);
+  return connection;
+}
+
+// ---- connections ----
+
+kvGenericConnection::kvGenericConnection() {
+  kindId = kvKIND_DDE_CONNECTION;
+  buffer = receiveBuffer;
+}
+
+kvGenericConnection::~kvGenericConnection() {
+  if (gone) *gone = true;
+  if (pendingConnection == this) pendingConnection = nullptr;
+  UnlistConnection(this);
+  DropAdviseData();
+  delete[] topic;
+  topic = nullptr;
+}
+
+int16_t kvGenericConnection::OnExecute(const char*, char*, int32_t, int16_t) { return 0; }
+char* kvGenericConnection::OnRequest(const char*, const char*, int32_t*, int16_t) { return nullptr; }
+int16_t kvGenericConnection::OnPoke(const char*, const char*, char*, int32_t, int16_t) { return 0; }
+int16_t kvGenericConnection::OnStartAdvise(const char*, const char*) { return 1; }
+int16_t kvGenericConnection::OnStopAdvise(const char*, const char*) { return 1; }
+int16_t kvGenericConnection::OnAdvise(const char*, const char*, char*, int32_t, int16_t) { return 0; }
+
+int16_t kvGenericConnection::OnDisconnect() {
+  delete this;
+  return 1;
+}
+
+void kvGenericConnection::HoldAdviseData(const char* data, int32_t size, int16_t format) {
+  std::vector<BYTE> bytes = Outgoing(data, size);
+  DropAdviseData();
+  adviseData = new char[bytes.size()];
+  std::memcpy(adviseData, bytes.data(), bytes.size());
+  adviseSize = static_cast<int32_t>(bytes.size());
+  adviseFormat = format;
+}
+
+void kvGenericConnection::DropAdviseData() {
+  delete[] adviseData;
+  adviseData = nullptr;
+  adviseSize = 0;
+}
+
+namespace {
+
+HDDEDATA Transact(HCONV conversation, std::vector<BYTE>* data, HSZ item, int16_t format, UINT type,
+                  DWORD* result) {
+  return DdeClientTransaction(data ? data->data() : nullptr, data ? static_cast<DWORD>(data->size()) : 0,
+                              conversation, item, static_cast<UINT>(format), type, kvDDE_TIMEOUT, result);
+}
+
+}  // namespace
+
+// Refused and unanswered commands are reported as done, as the callers
+// expect.
+int16_t kvDDEConnection::Execute(const char* data, int32_t size, int16_t format) {
+  std::vector<BYTE> bytes = Outgoing(data, size);
+  DWORD result = 0;
+  Transact(conversation, &bytes, 0, format, XTYP_EXECUTE, &result);
+  return 1;
+}
+
+int16_t kvDDEConnection::Poke(const char* item, const char* data, int32_t size, int16_t format) {
+  std::vector<BYTE> bytes = Outgoing(data, size);
+  DWORD result = 0;
+  Transact(conversation, &bytes, DDEStringHandle(item), format, XTYP_POKE, &result);
+  return 1;
+}
+
+char* kvDDEConnection::Request(const char* item, int32_t* size, int16_t format) {
+  DWORD result = 0;
+  HDDEDATA data = Transact(conversation, nullptr, DDEStringHandle(item), format, XTYP_REQUEST, &result);
+  int32_t count = 0;
+  if (data) {
+    count = Receive(data);
+    DdeFreeDataHandle(data);
+  }
+  if (size) *size = count;
+  return count ? buffer : nullptr;
+}
+
+int16_t kvDDEConnection::StartAdvise(const char* item) {
+  DWORD result = 0;
+  Transact(conversation, nullptr, DDEStringHandle(item), kvCF_TEXT, XTYP_ADVSTART, &result);
+  return static_cast<int16_t>(LOWORD(result));
+}
+
+int16_t kvDDEConnection::StopAdvise(const char* item) {
+  DWORD result = 0;
+  Transact(conversation, nullptr, DDEStringHandle(item), kvCF_TEXT, XTYP_ADVSTOP, &result);
+  return static_cast<int16_t>(LOWORD(result));
+}
+
+int16_t kvDDEConnection::Advise(const char* item, const char* data, int32_t size, int16_t format) {
+  HoldAdviseData(data, size, format);
+  return static_cast<int16_t>(DdePostAdvise(kvDDEInstanceId, DDEStringHandle(topic), DDEStringHandle(item)));
+}
+
+int16_t kvDDEConnection::Disconnect() {
+  UnlistConnection(this);
+  return static_cast<int16_t>(DdeDisconnect(conversation));
+}
+
+// ---- the callback ----
+
+namespace {
+
+HDDEDATA Connect(HSZ topicHandle, HSZ serviceHandle) {
+  std::vector<char> topic = TextOf(topicHandle, kNameLimit);
+  std::vector<char> service = TextOf(serviceHandle, kNameLimit);
+  kvGenericServer* server = nullptr;
+  for (kvNode* node = objectList ? objectList->Head() : nullptr; node; node = node->Successor()) {
+    auto* object = static_cast<kvDDEObject*>(node->Payload());
+    if (object->name && std::strcmp(object->name, service.data()) == 0) {
+      server = dynamic_cast<kvGenericServer*>(object);
+      break;
+    }
+  }
+  if (!server) return 0;
+  kvGenericConnection* connection = server->OnAcceptConnection(topic.data());
+  if (!connection) return 0;
+  connection->owner = server;
+  ListConnection(server, connection);
+  connection->conversation = 0;
+  delete[] connection->topic;
+  connection->topic = DuplicateString(topic.data());
+  pendingConnection = connection;
+  return 1;
+}
+
+HDDEDATA Flags(int16_t answer) { return answer ? DDE_FACK : 0; }
+
+}  // namespace
+
+extern "C" HDDEDATA CALLBACK KVDDECALLBACK(UINT type, UINT format, HCONV conversation, HSZ first, HSZ second,
+                                          HDDEDATA data, DWORD, DWORD) {
+  if (type == XTYP_CONNECT) return Connect(first, second);
+  if (type == XTYP_CONNECT_CONFIRM) {
+    if (!pendingConnection) return 0;
+    pendingConnection->conversation = conversation;
+    pendingConnection = nullptr;
+    return 1;
+  }
+  kvGenericConnection* connection = FindConnection(conversation);
+  if (!connection) return 0;
+  const char* topic = connection->topic;
+  auto form = static_cast<int16_t>(format);
+  switch (type) {
+    case XTYP_DISCONNECT:
+      UnlistConnection(connection);
+      return connection->OnDisconnect() ? 1 : 0;
+    case XTYP_EXECUTE: {
+      int32_t size = Receive(data);
+      return Flags(connection->OnExecute(topic, connection->buffer, size, form));
+    }
+    case XTYP_POKE: {
+      std::vector<char> item = TextOf(second, kItemLimit);
+      int32_t size = Receive(data);
+      connection->OnPoke(topic, item.data(), connection->buffer, size, form);
+      return DDE_FACK;
+    }
+    case XTYP_REQUEST: {
+      std::vector<char> item = TextOf(second, kItemLimit);
+      int32_t size = -1;
+      char* answer = connection->OnRequest(topic, item.data(), &size, form);
+      if (!answer) return 0;
+      std::vector<BYTE> bytes = Outgoing(answer, size);
+      return DdeCreateDataHandle(kvDDEInstanceId, bytes.data(), static_cast<DWORD>(bytes.size()), 0, second, format,
+                                 0);
+    }
+    case XTYP_ADVSTART: {
+      std::vector<char> item = TextOf(second, kItemLimit);
+      return connection->OnStartAdvise(topic, item.data());
+    }
+    case XTYP_ADVSTOP: {
+      std::vector<char> item = TextOf(second, kItemLimit);
+      return connection->OnStopAdvise(topic, item.data());
+    }
+    case XTYP_ADVREQ: {
+      if (!connection->adviseData) return 0;
+      HDDEDATA handle =
+          DdeCreateDataHandle(kvDDEInstanceId, reinterpret_cast<LPBYTE>(connection->adviseData),
+                              static_cast<DWORD>(connection->adviseSize), 0, second,
+                              static_cast<UINT>(connection->adviseFormat), 0);
+      connection->DropAdviseData();
+      return handle;
+    }
+    case XTYP_ADVDATA: {
+      std::vector<char> item = TextOf(second, kItemLimit);
+      int32_t size = Receive(data);
+      return Flags(connection->OnAdvise(topic, item.data(), connection->buffer, size, form));
+    }
+    default: return 0;
+  }
+}

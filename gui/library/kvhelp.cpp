@@ -1,0 +1,170 @@
+// The help client: native help through the window system, and the viewer
+// over DDE with its start-up and the wait for it.
+#include "kvhelp.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "kvapp.h"
+#include "kvframe.h"
+#include "kvmsgbox.h"
+#include "kvutils.h"
+
+namespace {
+
+int64_t ClockSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void SleepFor(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+// The viewer is tried again for this long after it was started, with a
+// pause between attempts so that the wait does not spin.
+constexpr int64_t kRetrySeconds = 29;
+constexpr int kRetryPauseMs = 250;
+constexpr int kTimeOutSeconds = 30;
+constexpr int16_t kViewerServerNumber = 4000;
+
+void Replace(char*& slot, const char* text) {
+  char* copy = DuplicateString(text);
+  delete[] slot;
+  slot = copy;
+}
+
+}  // namespace
+
+kvHelpWaiting kvHelpWait = {ClockSeconds, SleepFor};
+
+kvHelpInstance::kvHelpInstance(bool nativeHelp) {
+  kindId = kvKIND_HELP_INSTANCE;
+  native = nativeHelp ? 1 : 0;
+}
+
+// The connection may outlive this object; it must not call back.
+kvHelpInstance::~kvHelpInstance() {
+  if (connection) connection->help = nullptr;
+  delete[] fileName;
+  fileName = nullptr;
+  delete[] hostName;
+  hostName = nullptr;
+}
+
+kvGenericConnection* kvHelpInstance::OnMakeConnection() { return new kvHelpConnection(this); }
+
+void kvHelpInstance::OnQuit() {}
+
+int16_t kvHelpInstance::Prepare(const char* file, int16_t server) {
+  if (!native) Replace(hostName, "dummy");
+  Replace(fileName, file);
+  if (!native) {
+    serverNumber = server;
+    StartDDE();
+  }
+  return 1;
+}
+
+int16_t kvHelpInstance::NativeHelp(UINT command, ULONG_PTR data) {
+  if (!fileName) return 0;
+  std::string name = fileName;
+  if (name.size() < 4 || name.compare(name.size() - 4, 4, ".hlp") != 0) name += ".hlp";
+  kvGenericWindow* top = kvTheApp ? kvTheApp->topFrame : nullptr;
+  HWND window = top ? GetWindowHandle(top) : 0;
+  if (!top) return 0;
+  WinHelp(window, name.c_str(), command, data);
+  return 1;
+}
+
+int16_t kvHelpInstance::ViewerCommand(const char* command) {
+  if (!connected) Connect();
+  if (!connection) return 0;
+  return connection->Execute(command, -1, kvCF_TEXT);
+}
+
+int16_t kvHelpInstance::OpenHelpFile(const char* file) {
+  if (file) Replace(fileName, file);
+  if (native) {
+    NativeHelp(HELP_CONTENTS, 0);
+    return 1;
+  }
+  if (!fileName) return 0;
+  std::string command = std::string("f ") + fileName;
+  return ViewerCommand(command.c_str());
+}
+
+int16_t kvHelpInstance::ShowContents() {
+  if (native) return NativeHelp(HELP_CONTENTS, 0);
+  return ViewerCommand("s -1");
+}
+
+int16_t kvHelpInstance::ShowSection(int16_t section) {
+  if (native) return 0;
+  char command[32];
+  std::snprintf(command, sizeof command, "s %d", section);
+  return ViewerCommand(command);
+}
+
+int16_t kvHelpInstance::ShowContext(int32_t context) {
+  if (native) return NativeHelp(HELP_CONTEXT, static_cast<ULONG_PTR>(static_cast<uint32_t>(context)));
+  char command[32];
+  std::snprintf(command, sizeof command, "b %ld", static_cast<long>(context));
+  return ViewerCommand(command);
+}
+
+int16_t kvHelpInstance::KeywordSearch(const char* keyword) {
+  if (native) return NativeHelp(HELP_PARTIALKEY, reinterpret_cast<ULONG_PTR>(keyword ? keyword : ""));
+  std::string command = std::string("k ") + (keyword ? keyword : "");
+  return ViewerCommand(command.c_str());
+}
+
+// The connection leaves with the conversation.
+int16_t kvHelpInstance::Quit() {
+  if (!connection) return 1;
+  kvHelpConnection* ending = connection;
+  connection = nullptr;
+  connected = 0;
+  serverNumber = -1;
+  int16_t result = ending->Disconnect();
+  delete ending;
+  return result;
+}
+
+int16_t kvHelpInstance::Connect() {
+  if (!fileName || connected) return 0;
+  serverNumber = kViewerServerNumber;
+  char service[16];
+  std::snprintf(service, sizeof service, "%d", serverNumber);
+  const char* topic = "KVHELP";
+  connection = dynamic_cast<kvHelpConnection*>(MakeConnection(hostName, service, topic));
+  if (!connection) {
+    char commandLine[64];
+    std::snprintf(commandLine, sizeof commandLine, "kvhelp -server %d", serverNumber);
+    RunProgram(commandLine);
+    int64_t start = kvHelpWait.seconds();
+    while (!connection && kvHelpWait.seconds() - start <= kRetrySeconds) {
+      kvHelpWait.pause(kRetryPauseMs);
+      connection = dynamic_cast<kvHelpConnection*>(MakeConnection(hostName, service, topic));
+    }
+  }
+  if (connection) {
+    connected = 1;
+    return 1;
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "Connection to kvHelp timed out in %d seconds", kTimeOutSeconds);
+  ShowMessageBox(text, "Message", 513, nullptr, -1, -1);
+  return 0;
+}
+
+int16_t kvHelpConnection::OnDisconnect() {
+  if (kvHelpInstance* client = help) {
+    client->OnQuit();
+    client->connected = 0;
+    client->connection = nullptr;
+    client->serverNumber = -1;
+  }
+  delete this;
+  return 1;
+}
