@@ -151,6 +151,7 @@ struct factRecord *BuildFactFromTemplateNode(EXPRESSION *templateNode)
 
     // A value whose evaluation failed is not made into a fact.
     FlagEvaluationError(0);
+    HoldClearForFacts();
     bool failed = false;
     if (templateNode->argList != nullptr) {
         DATA_OBJECT certainty;
@@ -186,6 +187,7 @@ struct factRecord *BuildFactFromTemplateNode(EXPRESSION *templateNode)
         fact->fields->fields[i].value = value.value;
         if (slot != nullptr) slot = slot->next;
     }
+    ReleaseClearForFacts();
     if (failed) {
         FreeFactRecord(fact);
         FlagEvaluationError(1);
@@ -247,10 +249,13 @@ int32_t FactsRangeArgument(int position, int argumentCount)
     return number;
 }
 
-void FactsCommand(void)
+namespace {
+
+// The module and range of a facts call; false after an error.
+bool ReadFactsArguments(struct defmodule **moduleOut, int32_t *startOut, int32_t *endOut, int32_t *mostOut)
 {
     int count = VerifyArgumentCount("facts", NO_MORE_THAN, 4);
-    if (count == -1) return;
+    if (count == -1) return false;
     struct defmodule *module = QueryCurrentModule();
     int32_t start = -1;
     int shift = 0;
@@ -264,10 +269,10 @@ void FactsCommand(void)
             } else if ((module = LookupDefmodule(name)) == nullptr) {
                 FlagEvaluationError(1);
                 ReportCannotFind("defmodule", name);
-                return;
+                return false;
             }
             start = FactsRangeArgument(2, count);
-            if (start == -2) return;
+            if (start == -2) return false;
             shift = 1;
         } else if ((first.type == INTEGER) && (ValueToLong(first.value) >= 0)) {
             start = ValueToLong(first.value);
@@ -275,14 +280,32 @@ void FactsCommand(void)
             ReportArgumentTypeError("facts", 1, "symbol or positive number");
             SetHaltFlag(1);
             FlagEvaluationError(1);
-            return;
+            return false;
         }
     }
     int32_t end = FactsRangeArgument(shift + 2, count);
-    if (end == -2) return;
+    if (end == -2) return false;
     int32_t most = FactsRangeArgument(shift + 3, count);
-    if (most == -2) return;
-    ListFacts(LN_WDISPLAY, module, start, end, most);
+    if (most == -2) return false;
+    *moduleOut = module;
+    *startOut = start;
+    *endOut = end;
+    *mostOut = most;
+    return true;
+}
+
+} // namespace
+
+void FactsCommand(void)
+{
+    // The range arguments may run any code; the module found before them
+    // must outlive them.
+    struct defmodule *module;
+    int32_t start, end, most;
+    HoldClearForFacts();
+    bool read = ReadFactsArguments(&module, &start, &end, &most);
+    ReleaseClearForFacts();
+    if (read) ListFacts(LN_WDISPLAY, module, start, end, most);
 }
 
 void ListFacts(const char *logicalName, struct defmodule *module, int32_t start, int32_t end, int32_t max)
@@ -380,7 +403,10 @@ int SaveFactsToFile(const char *fileName, int scope, EXPRESSION *templateNames)
     // Every name is checked before the file is opened, so a wrong name
     // leaves an existing file as it was.
     std::vector<struct deftemplate *> templates;
-    if (!CollectSaveTemplates(scope, templateNames, &templates)) return 0;
+    HoldClearForFacts();
+    bool collected = CollectSaveTemplates(scope, templateNames, &templates);
+    ReleaseClearForFacts();
+    if (!collected) return 0;
 
     FILE *file = std::fopen(fileName, "w");
     if (file == nullptr) {

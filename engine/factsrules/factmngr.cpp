@@ -44,6 +44,7 @@ short FactListChangedFlag = 0;
 short FactDuplicationFlag = 0;
 short FactsWatchFlag = 0;
 int64_t ScopeChangeCount = -1;
+int32_t ClearHolds = 0;
 
 struct factHashEntry **FactHashTable = nullptr;
 
@@ -350,7 +351,9 @@ int FillFactSlotDefaults(struct factRecord *fact)
         }
         if (slot->defaultPresent || (slot->defaultDynamic && slot->multislot)) {
             FlagEvaluationError(0);
+            HoldClearForFacts();
             EvaluateIntoMultifield(&value, slot->defaultList, 0);
+            ReleaseClearForFacts();
             if (EvaluationErrorFlag) {
                 FreeMultifield((struct multifieldBlock *)value.value);
                 return 0;
@@ -361,7 +364,10 @@ int FillFactSlotDefaults(struct factRecord *fact)
         }
         if (slot->defaultDynamic) {
             FlagEvaluationError(0);
-            if (ComputeExpressionValue(slot->defaultList, &value)) return 0;
+            HoldClearForFacts();
+            int failed = ComputeExpressionValue(slot->defaultList, &value);
+            ReleaseClearForFacts();
+            if (failed) return 0;
         } else {
             DefaultFromConstraint(slot->constraints, &value, slot->multislot);
         }
@@ -677,8 +683,13 @@ void ResetFacts(void)
     RetractEveryFact();
 }
 
+void HoldClearForFacts(void) { ClearHolds++; }
+
+void ReleaseClearForFacts(void) { ClearHolds--; }
+
 int ClearReadyFacts(void)
 {
+    if (ClearHolds > 0) return 0;
     NextFactIndex = 0;
     RetractEveryFact();
     return (FirstFact == nullptr) ? 1 : 0;

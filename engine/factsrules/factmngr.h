@@ -129,6 +129,12 @@ void WriteFact(const char *logicalName, struct factRecord *fact);
 void PrintFactWithIndex(const char *logicalName, struct factRecord *fact);
 void FactPPForm(char *buffer, size_t size, struct factRecord *fact);
 
+/* Fact commands hold back a clear while they evaluate values that may run
+   any code: a clear would free the templates, modules and facts they are
+   working with. The "facts" clear-ready function refuses while one is held. */
+void HoldClearForFacts(void);
+void ReleaseClearForFacts(void);
+
 /* Set-up and the functions of the reset, clear-ready and clean-up lists. */
 int FactsWatched(void);
 void SetupFactManager(void);

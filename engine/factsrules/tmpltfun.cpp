@@ -157,13 +157,16 @@ void ModifyOrDuplicateFact(int retractOld, DATA_OBJECT *result)
     }
     // Every value is evaluated before the old fact goes, so values may refer
     // to it; an error in any of them leaves the old fact as it was.
-    for (EXPRESSION *specification = designator->nextArg; specification != nullptr;
-         specification = specification->nextArg) {
-        if (!ApplySpecification(copy, specification)) {
-            FreeFactRecord(copy);
-            FlagEvaluationError(1);
-            return;
-        }
+    bool applied = true;
+    HoldClearForFacts();
+    for (EXPRESSION *specification = designator->nextArg; applied && (specification != nullptr);
+         specification = specification->nextArg)
+        applied = ApplySpecification(copy, specification);
+    ReleaseClearForFacts();
+    if (!applied) {
+        FreeFactRecord(copy);
+        FlagEvaluationError(1);
+        return;
     }
     for (int32_t i = 0; i < old->fields->fieldCount; i++) {
         struct fieldEntry *field = &copy->fields->fields[i];
