@@ -469,6 +469,8 @@ TEST_F(PrinterDeviceContexts, PagesBecomePngFilesAndRectanglesFillBlack) {
   ASSERT_TRUE(printer.StartDoc("Report"));
   printer.StartPage();
   printer.DrawRectangle(100, 100, 200, 100);
+  EXPECT_EQ(GetPixel(printer.handle, 150, 150), RGB(0, 0, 0));  // filled black
+  EXPECT_EQ(GetPixel(printer.handle, 50, 50), RGB(255, 255, 255));
   printer.EndPage();
   printer.StartPage();
   printer.DrawText("page two", 50, 50);
