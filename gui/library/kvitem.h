@@ -2,25 +2,40 @@
 // fonts, colours and label position taken from the panel, the list of
 // further control ids of an item made of several controls), the item
 // operations in their fixed order, command processing through the event
-// hooks, and the geometry of the control window. Menus and menu bars derive
-// from it too.
+// hooks, the geometry of the control window, and the steps every item
+// follows to make its controls on a panel (label windows among them).
+// Menus and menu bars derive from it too.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 
 #include "kvwindow.h"
 
 class kvColour;
 class kvEvent;
 class kvFont;
+class kvGenericPanel;
 class kvList;
 
-// Label positions.
-enum : int16_t { kvLABEL_HORIZONTAL = 1, kvLABEL_VERTICAL = 2 };
+// Label positions: beside the item or above it.
+enum : int16_t { kvHORIZONTAL = 1, kvVERTICAL = 2 };
+
+// Item style bit: while the item is made, its label is measured as a string
+// of '0' characters of the label's length, so the controls of a column of
+// items with labels of equal length line up whatever the glyphs.
+constexpr int32_t kvDIGIT_WIDTH_LABEL = 0x20000;
 
 class kvGenericItem : public kvWindow {
  public:
   kvGenericItem();
+  // Takes the panel as parent, its label position and its fonts and
+  // colours.
+  explicit kvGenericItem(kvGenericPanel* panel);
+  // Clears the panel's default item when it is this item.
+  ~kvGenericItem() override;
 
   void SetClientSize(int width, int height) override;
   // Centres the item in its parent's client area: bit 1 horizontally, bit 2
@@ -48,6 +63,9 @@ class kvGenericItem : public kvWindow {
   virtual void SetColour2(kvColour* colour) = 0;
   virtual void SetColour3(kvColour* colour) = 0;
 
+  // The panel's label position, fonts and colours.
+  void TakePanelSettings(kvGenericPanel* panel);
+
   // What the items and menus that have commands do in ProcessCommand: the
   // hooks before processing (a non-zero answer ends it), the command
   // function, and the answer of the hooks after processing.
@@ -59,7 +77,7 @@ class kvGenericItem : public kvWindow {
   kvColour* colour1 = nullptr;
   kvColour* colour2 = nullptr;
   kvColour* colour3 = nullptr;
-  int16_t labelPosition = kvLABEL_HORIZONTAL;
+  int16_t labelPosition = kvHORIZONTAL;
   // Further control ids that belong to the item (owned; the payloads are
   // the ids themselves).
   kvList* subControlIds = nullptr;
@@ -68,6 +86,9 @@ class kvGenericItem : public kvWindow {
 class kvItem : public kvGenericItem {
  public:
   kvItem();
+  explicit kvItem(kvGenericPanel* panel);
+  // An item of a panel sets the panel's layout back to where a new panel
+  // starts, so the next item is placed at the first position again.
   ~kvItem() override;
 
   // The control's window rectangle; its corner in the parent's client
@@ -95,4 +116,70 @@ class kvItem : public kvGenericItem {
 
   // True when the id is the item's control id or one of its further ids.
   bool HoldsControlId(int32_t id) const;
+
+ protected:
+  // The parent as a panel; null when it is none.
+  kvGenericPanel* Panel() const;
+  // The handle of the parent's system window, in which the controls live.
+  HWND PanelHandle() const;
+
+  // The first steps of making an item: it joins the panel's children, takes
+  // the panel's fonts and colours again, becomes a control, and a negative
+  // coordinate becomes the panel's placement cursor.
+  void JoinPanel(int* x, int* y);
+  // A window of the class in the panel at 0, 0, 0, 0 with an id from the
+  // control-id counter that the item does not keep.
+  HWND CreateExtraWindow(const char* className, const char* text, DWORD style);
+  // The item's control: a new control id and the window, with the button
+  // font.
+  HWND CreateControl(const char* className, const char* text, DWORD style);
+  // A label window showing the label (as '0' characters of its length with
+  // the digit-width style), with the label font; 0 without a label.
+  HWND CreateLabelWindow(const char* label, int32_t style);
+  // The last steps: the panel records the item as placed last, the command
+  // function is stored, and with the digit-width style the label window
+  // gets the real label.
+  void FinishCreation(kvCommandFunction function, const char* label, int32_t style);
+
+  // Gives the window the font (when it yields a handle), without redrawing.
+  static void GiveFont(HWND window, kvFont* font);
+  // The window's text read with a buffer of that size (at most size - 1
+  // characters).
+  static std::string WindowText(HWND window, int size);
+  // The width and height of the text in the font, measured on the control
+  // and truncated to whole pixels.
+  void TextSize(const char* text, kvFont* font, int* width, int* height);
+  // The average character width and the line height of the font on the
+  // control.
+  void CharSize(kvFont* font, int* width, int* height);
+  // The control's text (at most 299 characters) measured in the font, and
+  // the font's average character width.
+  void MeasureCaption(kvFont* font, int* textWidth, int* textHeight, int* charWidth);
+
+  // A label window (or a message) keeps its corner and takes the size of
+  // the text in the label font plus 10 pixels of width; then shows it.
+  void FitWindowToText(HWND window, const char* text);
+  // The label-window rules: SetLabel does nothing and GetLabel gives null
+  // without a label window; GetLabel reads at most 299 characters into the
+  // scratch buffer.
+  void SetLabelWindowText(HWND labelWindow, const char* text);
+  char* LabelWindowText(HWND labelWindow);
+
+  // The size and corner of the union of the windows' rectangles (0 handles
+  // are skipped), the corner in the parent's client coordinates.
+  void UnionSize(const HWND* windows, size_t count, int* width, int* height);
+  void UnionPosition(const HWND* windows, size_t count, int* x, int* y);
+  void UnionSize(std::initializer_list<HWND> windows, int* width, int* height) {
+    UnionSize(windows.begin(), windows.size(), width, height);
+  }
+  void UnionPosition(std::initializer_list<HWND> windows, int* x, int* y) {
+    UnionPosition(windows.begin(), windows.size(), x, y);
+  }
+  // The corner of a window in the parent's client coordinates.
+  POINT CornerOf(HWND window);
+  // Replaces an x or y of -1 by the item's current position.
+  void KeepPosition(int* x, int* y);
 };
+
+// Hands a command event to the command processing of its item; returns 0.
+int16_t DispatchCommandEvent(kvEvent* event);

@@ -1,14 +1,15 @@
-// The library's message box over the system's message box.
+// The library's message box: the system's message box, or with style bit
+// 512 the library's own message dialog.
 #include "kvmsgbox.h"
 
+#include "kvprompt.h"
 #include "kvsyswin.h"
 #include "kvwindow.h"
 #include "windows.h"
 
-// The library's own message dialog is built from its dialog classes; until
-// a program has them, style bit 512 shows the system's box with the same
-// buttons and icon.
-int ShowMessageBox(const char* text, const char* caption, int32_t style, kvGenericWindow* parent, int, int) {
+// The position is used only by the library's own dialog.
+int ShowMessageBox(const char* text, const char* caption, int32_t style, kvGenericWindow* parent, int x, int y) {
+  if (style & 512) return ShowLibraryMessageBox(text, caption, style, parent, x, y);
   kvSysWindow* parentSys = parent ? parent->GetSysWindow() : nullptr;
   HWND owner = parentSys ? parentSys->hwnd : 0;
   UINT type = MB_OK;

@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -90,12 +92,20 @@ TEST_F(Entry, ALongCommandLineKeepsItsFirstFiftyArguments) {
 
 TEST_F(Entry, WithoutAnApplicationAMessageSaysSoAndTheExitCodeIs0) {
   ASSERT_EQ(kvTheApp, nullptr);
-  w16::TakeEvents();
+  // The library's own message dialog: its lines are message items, its one
+  // button OK.
+  std::string dump = ::testing::TempDir() + "no-application.dump";
+  ASSERT_TRUE(w16::LoadScript("dump \"" + dump + "\"\nclick \"Message\"/\"OK\"\n"));
   EXPECT_EQ(Run("x"), 0);
-  std::vector<std::string> events = w16::TakeEvents();
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_NE(events[0].find("\"Message\""), std::string::npos) << events[0];
-  EXPECT_NE(events[0].find("Kovalt error: You have to define an instance of kvApp!\n"), std::string::npos) << events[0];
+  EXPECT_EQ(w16::ScriptRemaining(), 0u);
+  std::ifstream in(dump);
+  std::string shown((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(shown.find("\"Message\""), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\"Kovalt error: You have to define an instance of kvApp!\""), std::string::npos) << shown;
+  size_t buttons = 0;
+  for (size_t at = shown.find("class \"BUTTON\""); at != std::string::npos; at = shown.find("class \"BUTTON\"", at + 1))
+    buttons++;
+  EXPECT_EQ(buttons, 1u) << shown;
 }
 
 TEST_F(Entry, TheLastApplicationConstructedIsTheApplication) {

@@ -35,7 +35,6 @@ TEST_F(MessageBoxes, StyleBitsChooseTheButtonsAndTheIcon) {
       {64 | 128, MB_OK | MB_ICONHAND},
       {128 | 256, MB_OK | MB_ICONASTERISK},
       {2 | 128, MB_YESNO | MB_ICONQUESTION},
-      {513, MB_OK},
   };
   w16::SetTrace(true);
   for (const Case& c : cases) {

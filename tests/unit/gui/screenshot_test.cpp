@@ -1,17 +1,23 @@
 // Screenshots of frames compared with reviewed PNG fixtures: a
 // single-document frame with a menu bar, a text window and a status line,
-// an MDI parent with its "&Window" menu and two children, and a frame
-// holding a scrolled canvas with a drawing. A screenshot
-// that differs is written beside the test as NAME.actual.png; after review,
-// QUORVEL_ACCEPT=1 writes the new fixtures.
+// an MDI parent with its "&Window" menu and two children, a frame holding
+// a scrolled canvas with a drawing, and a panel holding every kind of item.
+// A screenshot that differs is written beside the test as NAME.actual.png;
+// after review, QUORVEL_ACCEPT=1 writes the new fixtures.
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "kvbutton.h"
 #include "kvcanvas.h"
 #include "kvdckinds.h"
 #include "kvgdi.h"
+#include "kvlistbox.h"
+#include "kvpanel.h"
+#include "kvradiobox.h"
+#include "kvslider.h"
 #include "kvsysframe.h"
+#include "kvtext.h"
 #include "kvtextwin.h"
 #include "kvwintest.h"
 
@@ -164,6 +170,41 @@ TEST_F(Screenshots, AFrameWithAScrolledCanvasAndADrawing) {
   canvas->SetScrollbars(10, 10, 40, 30, 5, 5, 1, 1);
   RunInput();
   ExpectLikeFixture(frame.Handle(), "canvas-drawing");
+}
+
+TEST_F(Screenshots, APanelHoldingEveryKindOfItem) {
+  NotingFrame frame(nullptr, "Fact entry", 30, 30, 520, 420);
+  auto* panel = new kvPanel(&frame, 0, 0, 100, 100);
+  frame.Show(true);
+  new kvMessage(panel, "Describe the reading and press Assert.");
+  panel->NewLine();
+  auto* name = new kvText(panel, nullptr, "Sensor:", "temperature", -1, -1, 300, -1);
+  panel->NewLine();
+  auto* notes = new kvMultiText(panel, nullptr, "Notes:", "", -1, -1, 300, 60);
+  notes->SetValue("read at noon\r\nby the north door");
+  panel->NewLine();
+  const char* units[] = {"celsius", "kelvin", "fahrenheit"};
+  new kvChoice(panel, nullptr, "Unit:", -1, -1, -1, -1, 3, units);
+  auto* trusted = new kvCheckBox(panel, nullptr, "Trusted");
+  trusted->SetValue(1);
+  panel->NewLine();
+  const char* rooms[] = {"hall", "kitchen", "cellar", "attic", "garage"};
+  auto* list = new kvListBox(panel, nullptr, "Room:", kvLB_SINGLE, -1, -1, 220, 70, 5, rooms);
+  list->SetSelection(2, true);
+  panel->NewLine();
+  new kvSlider(panel, nullptr, "Certainty:", 80, 0, 100, 360);
+  panel->NewLine();
+  const char* kinds[] = {"fact", "rule", "fuzzy"};
+  new kvRadioBox(panel, nullptr, "Kind", -1, -1, -1, -1, 3, kinds);
+  panel->NewLine();
+  auto* assertButton = new kvButton(panel, nullptr, "Assert");
+  new kvButton(panel, nullptr, "Cancel");
+  assertButton->SetDefault();
+  panel->Fit();
+  frame.Fit();
+  RunInput();
+  ExpectLikeFixture(frame.Handle(), "panel-items");
+  (void)name;
 }
 
 }  // namespace
