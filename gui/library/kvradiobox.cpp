@@ -65,11 +65,15 @@ kvRadioBox::kvRadioBox(kvGenericPanel* panel, kvCommandFunction function, const 
 }
 
 // Without buttons there is nothing to lay out (the rows are counted per
-// button): the radio box stays in the panel without windows.
+// button): the radio box is refused and stays out of the panel, without
+// windows, for its maker to delete.
 void kvRadioBox::Create(kvCommandFunction function, const char* label, int x, int y, int width, int height, int n,
                         const char* const* texts, kvBitmap* const* bitmaps, int m) {
+  if (n < 1) {
+    parent = nullptr;
+    return;
+  }
   JoinPanel(&x, &y);
-  if (n < 1) return;
   buttonsPerLine = static_cast<int16_t>(m == 0 ? n : m);
   selection = -1;
   controlHandle = CreateExtraWindow("BUTTON", label ? label : "", WS_CHILD | WS_VISIBLE | BS_GROUPBOX);

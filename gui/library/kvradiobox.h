@@ -42,7 +42,8 @@ class kvRadioBox : public kvGenericRadioBox {
   kvRadioBox();
   // m buttons a row (a column with the vertical label position), all of
   // them in one when m is 0. The first button is selected. A radio box
-  // without buttons is refused: it makes no windows and takes no place.
+  // without buttons is refused: it makes no windows and stays out of the
+  // panel (its maker deletes it).
   kvRadioBox(kvGenericPanel* panel, kvCommandFunction function, const char* label, int x, int y, int width,
              int height, int n, const char* const* texts, int m = 0, int32_t style = 0, const char* name = nullptr);
   // Buttons captioned "Toggle0", "Toggle1", ... sized as the bitmaps, which

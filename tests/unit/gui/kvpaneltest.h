@@ -52,7 +52,11 @@ class PanelTest : public LibraryTest {
     ASSERT_TRUE(w16::LoadScript(script));
     RunInput(app);
   }
-  static std::string Id(kvItem* item) { return "#" + std::to_string(item->controlId); }
+  static std::string Id(kvItem* item) {
+    std::string id = std::to_string(item->controlId);
+    id.insert(id.begin(), '#');
+    return id;
+  }
   HWND PanelHandle() const { return panel->GetSysWindow()->hwnd; }
 
   ScriptedApp* app = nullptr;
