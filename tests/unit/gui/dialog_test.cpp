@@ -1,0 +1,326 @@
+// Dialog boxes: their default place and size, geometry on the screen,
+// modeless and modal showing, nested modal dialog boxes and the windows
+// they disable, a modal dialog box deleted while shown, the quit message
+// inside a modal loop, the close box; and the file selector.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kvbutton.h"
+#include "kvdialog.h"
+#include "kvfilesel.h"
+#include "kvlist.h"
+#include "kvpaneltest.h"
+#include "kvtypetree.h"
+
+namespace {
+
+// What the buttons of a test's dialog boxes do, by caption.
+std::function<void(const std::string&)>& Pressed() {
+  static std::function<void(const std::string&)> pressed;
+  return pressed;
+}
+
+void PressButton(kvGenericWindow* button, kvCommandEvent*) {
+  std::string caption = static_cast<kvButton*>(button)->GetLabel();
+  if (Pressed()) Pressed()(caption);
+}
+
+class Dialogs : public PanelTest {
+ protected:
+  void TearDown() override {
+    Pressed() = nullptr;
+    PanelTest::TearDown();
+  }
+  static HWND Handle(kvGenericWindow* window) { return window->GetSysWindow()->hwnd; }
+  static bool Enabled(kvGenericWindow* window) { return IsWindowEnabled(Handle(window)) != 0; }
+  static kvButton* Button(kvDialogBox* dialog, const char* caption) {
+    return new kvButton(dialog, PressButton, caption);
+  }
+};
+
+TEST_F(Dialogs, ADialogBoxStartsAt300By300With500By500) {
+  auto* dialog = new kvDialogBox(nullptr, "Watches");
+  EXPECT_EQ(Placement(dialog), (std::vector<int>{300, 300, 500, 500}));
+  EXPECT_STREQ(dialog->GetTitle(), "Watches");
+  EXPECT_STREQ(dialog->GetLabel(), "Watches");
+  EXPECT_EQ(dialog->kindId, kvKIND_DIALOG_BOX);
+  EXPECT_TRUE(TypeDescendsFrom(dialog->kindId, kvKIND_PANEL));
+  EXPECT_NE(kvTopLevelWindows().FindObject(dialog), nullptr);
+  EXPECT_NE(kvFramesAndDialogs().FindObject(dialog), nullptr);  // modeless
+  auto* modal = new kvDialogBox(nullptr, "Modal", true, 10, 20, 200, 100);
+  EXPECT_EQ(Placement(modal), (std::vector<int>{10, 20, 200, 100}));
+  EXPECT_EQ(kvFramesAndDialogs().FindObject(modal), nullptr);
+  delete dialog;
+  delete modal;
+  EXPECT_EQ(kvTopLevelWindows().FindObject(dialog), nullptr);
+  EXPECT_EQ(kvFramesAndDialogs().FindObject(dialog), nullptr);
+}
+
+TEST_F(Dialogs, ItemsAreLaidOutAndFitLikeAPanelsAndGeometryIsOnTheScreen) {
+  auto* dialog = new kvDialogBox(frame, "Owned", false, 100, 120, -1, -1);
+  EXPECT_EQ(dialog->GetParent(), frame);
+  EXPECT_EQ(kvTopLevelWindows().FindObject(dialog), nullptr);
+  new kvButton(dialog, nullptr, "One", -1, -1, 100, 25);
+  new kvButton(dialog, nullptr, "Two", -1, -1, 100, 25);
+  dialog->Fit();
+  EXPECT_EQ(ClientRect(Handle(dialog)).right, 224);
+  EXPECT_EQ(ClientRect(Handle(dialog)).bottom, 41);
+  // The frame owns it, yet its corner is on the screen and stays put.
+  EXPECT_EQ(Placement(dialog)[0], 100);
+  EXPECT_EQ(Placement(dialog)[1], 120);
+  dialog->SetSize(-1, -1, 300, 200);
+  EXPECT_EQ(Placement(dialog), (std::vector<int>{100, 120, 300, 200}));
+  dialog->SetTitle("Renamed");
+  EXPECT_STREQ(dialog->GetTitle(), "Renamed");
+  EXPECT_EQ(dialog->Reserved2(), 0);
+  delete frame;  // deletes its dialog box with it
+  frame = nullptr;
+  panel = nullptr;
+}
+
+TEST_F(Dialogs, CentringOnTheScreenOrOnTheParent) {
+  int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  auto* dialog = new kvDialogBox(frame, "Centred", false, 10, 30, 200, 100);
+  dialog->Centre(3);
+  EXPECT_EQ(Placement(dialog), (std::vector<int>{(screenWidth - 200) / 2, (screenHeight - 100) / 2, 200, 100}));
+  frame->SetSize(40, 50, 400, 300);
+  dialog->SetSize(10, 30, -1, -1);
+  dialog->Centre(4 | 1);
+  // The parent's origin is added to both coordinates.
+  EXPECT_EQ(Placement(dialog), (std::vector<int>{40 + (400 - 200) / 2, 50 + 30, 200, 100}));
+  delete dialog;
+}
+
+TEST_F(Dialogs, AModelessDialogBoxIsShownAndHidden) {
+  auto* dialog = new kvDialogBox(nullptr, "Modeless");
+  EXPECT_FALSE(dialog->IsShown());
+  dialog->Show(true);
+  EXPECT_TRUE(IsWindowVisible(Handle(dialog)));
+  EXPECT_TRUE(dialog->IsShown());
+  EXPECT_TRUE(Enabled(frame));  // disables nothing
+  dialog->Show(false);
+  EXPECT_FALSE(IsWindowVisible(Handle(dialog)));
+  delete dialog;
+}
+
+TEST_F(Dialogs, NestedModalDialogBoxesDisableAndEnableTheRightWindows) {
+  auto* other = new NotingFrame(nullptr, "Disabled by the program", 0, 300, 200, 100);
+  other->Show(true);
+  other->Enable(false);
+  auto* first = new kvDialogBox(nullptr, "First", true, 50, 50, 300, 200);
+  auto* second = new kvDialogBox(nullptr, "Second", true, 80, 80, 300, 200);
+  Button(first, "Open second");
+  Button(first, "Close first");
+  Button(second, "Close second");
+  std::vector<std::string> states;
+  auto note = [&](const std::string& when) {
+    states.push_back(when + ": first " + (Enabled(first) ? "on" : "off") + ", frame " +
+                     (Enabled(frame) ? "on" : "off") + ", other " + (Enabled(other) ? "on" : "off") + ", stack " +
+                     std::to_string(kvModalStack().Number()));
+  };
+  Pressed() = [&](const std::string& caption) {
+    if (caption == "Open second") {
+      second->Show(true);  // returns when the second is hidden
+      note("second hidden");
+    } else if (caption == "Close second") {
+      note("second shown");
+      second->Show(false);
+    } else if (caption == "Close first") {
+      first->Show(false);
+    }
+  };
+  ASSERT_TRUE(w16::LoadScript("click \"Open second\"\nclick \"Close second\"\nclick \"Close first\"\n"));
+  first->Show(true);  // returns when the first is hidden
+  note("first hidden");
+  EXPECT_EQ(states, (std::vector<std::string>{
+                        "second shown: first off, frame off, other off, stack 2",
+                        "second hidden: first on, frame off, other off, stack 1",
+                        "first hidden: first on, frame on, other off, stack 0",
+                    }));
+  EXPECT_EQ(w16::ScriptRemaining(), 0u);
+  delete first;
+  delete second;
+  delete other;
+}
+
+TEST_F(Dialogs, ReturnInAModalDialogBoxPressesItsDefaultButton) {
+  auto* dialog = new kvDialogBox(nullptr, "Ask", true, 50, 50, 300, 200);
+  Button(dialog, "Other");
+  Button(dialog, "Default")->SetDefault();
+  std::vector<std::string> pressed;
+  Pressed() = [&](const std::string& caption) {
+    pressed.push_back(caption);
+    dialog->Show(false);
+  };
+  ASSERT_TRUE(w16::LoadScript("key Return\n"));
+  dialog->Show(true);
+  EXPECT_EQ(pressed, std::vector<std::string>{"Default"});
+  delete dialog;
+}
+
+TEST_F(Dialogs, DeletingAShownModalDialogBoxLeavesTheStackAndEnablesTheWindows) {
+  auto* first = new kvDialogBox(nullptr, "First", true, 50, 50, 300, 200);
+  auto* second = new kvDialogBox(nullptr, "Second", true, 80, 80, 300, 200);
+  Button(first, "Open second");
+  Button(first, "Close first");
+  Button(second, "Delete second");
+  bool firstEnabledAfter = false;
+  Pressed() = [&](const std::string& caption) {
+    if (caption == "Open second") {
+      second->Show(true);
+      firstEnabledAfter = Enabled(first);
+    } else if (caption == "Delete second") {
+      delete second;  // from inside its own loop and its own button
+      second = nullptr;
+    } else {
+      first->Show(false);
+    }
+  };
+  ASSERT_TRUE(w16::LoadScript("click \"Open second\"\nclick \"Delete second\"\nclick \"Close first\"\n"));
+  first->Show(true);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_TRUE(firstEnabledAfter);
+  EXPECT_EQ(kvModalStack().Number(), 0);
+  EXPECT_TRUE(Enabled(frame));
+
+  // Deleted from outside while shown (from a frame's handler, say).
+  auto* third = new kvDialogBox(nullptr, "Third", true, 50, 50, 300, 200);
+  Button(third, "Delete");
+  Pressed() = [&](const std::string&) { delete third; };
+  ASSERT_TRUE(w16::LoadScript("click \"Delete\"\n"));
+  third->Show(true);
+  EXPECT_EQ(kvModalStack().Number(), 0);
+  EXPECT_TRUE(Enabled(frame));
+  delete first;
+}
+
+TEST_F(Dialogs, AQuitMessageEndsTheModalLoopAndIsPostedAgain) {
+  auto* dialog = new kvDialogBox(nullptr, "Busy", true, 50, 50, 300, 200);
+  Button(dialog, "Quit");
+  Pressed() = [](const std::string&) { PostQuitMessage(3); };
+  ASSERT_TRUE(w16::LoadScript("click \"Quit\"\n"));
+  dialog->Show(true);
+  MSG quit{};
+  ASSERT_TRUE(PeekMessage(&quit, 0, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+  EXPECT_EQ(quit.wParam, 3);
+  EXPECT_EQ(dialog->inModalLoop, 0);
+  delete dialog;  // still on the stack: leaving it gives the windows back
+  EXPECT_EQ(kvModalStack().Number(), 0);
+  EXPECT_TRUE(Enabled(frame));
+  GetMessage(&quit, 0, 0, 0);
+}
+
+class ClosingDialog : public kvDialogBox {
+ public:
+  ClosingDialog(bool agrees, bool* gone)
+      : kvDialogBox(nullptr, agrees ? "Agrees" : "Refuses", true, 50, 50, 200, 100), agrees(agrees), gone(gone) {}
+  ~ClosingDialog() override { *gone = true; }
+  bool OnClose() override {
+    if (!agrees) Show(false);  // ends the test's loop without going
+    return agrees;
+  }
+  bool agrees;
+  bool* gone;
+};
+
+TEST_F(Dialogs, TheCloseBoxHidesAndDeletesADialogBoxThatAgrees) {
+  bool gone = false;
+  auto* agreeing = new ClosingDialog(true, &gone);
+  ASSERT_TRUE(w16::LoadScript("close \"Agrees\"\n"));
+  agreeing->Show(true);
+  EXPECT_TRUE(gone);
+  EXPECT_EQ(kvModalStack().Number(), 0);
+
+  gone = false;
+  auto* refusing = new ClosingDialog(false, &gone);
+  ASSERT_TRUE(w16::LoadScript("close \"Refuses\"\n"));
+  refusing->Show(true);
+  EXPECT_FALSE(gone);
+  delete refusing;
+}
+
+// A presenter that notes what the file dialogs were asked and gives the
+// answer the test chose.
+class FilePresenter : public w16::Presenter {
+ public:
+  void WaitForInput() override { ADD_FAILURE() << "no input expected"; }
+  w16::Answer AskFile(OPENFILENAME* ofn, bool save, std::string* path) override {
+    asked = *ofn;
+    filter.assign(ofn->lpstrFilter, ofn->lpstrFilter + FilterLength(ofn->lpstrFilter));
+    saving = save;
+    if (answer.empty()) return w16::Answer::Cancelled;
+    *path = answer;
+    return w16::Answer::Given;
+  }
+  static size_t FilterLength(const char* f) {
+    size_t n = 0;
+    while (f[n] || f[n + 1]) n++;
+    return n + 2;
+  }
+  OPENFILENAME asked{};
+  std::string filter;
+  bool saving = false;
+  std::string answer;
+};
+
+class FileSelector : public PanelTest {
+ protected:
+  void SetUp() override {
+    PanelTest::SetUp();
+    auto owned = std::make_unique<FilePresenter>();
+    presenter = owned.get();
+    w16::SetPresenter(std::move(owned));
+  }
+  void TearDown() override {
+    w16::SetPresenter(nullptr);
+    PanelTest::TearDown();
+  }
+  FilePresenter* presenter = nullptr;
+};
+
+TEST_F(FileSelector, TheDialogRecordAndTheAnswer) {
+  presenter->answer = "/tmp/rules.nlk";
+  char* chosen = ShowFileSelector("Load", "/tmp", "start.nlk", "nlk", nullptr, kvFILE_HIDE_READONLY, frame);
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_STREQ(chosen, "/tmp/rules.nlk");
+  const OPENFILENAME& ofn = presenter->asked;
+  EXPECT_FALSE(presenter->saving);
+  EXPECT_EQ(presenter->filter, std::string("Files (*.*)\0*.*\0\0", 17));
+  EXPECT_EQ(ofn.lStructSize, 72u);
+  EXPECT_EQ(ofn.nFilterIndex, 1u);
+  EXPECT_EQ(ofn.nMaxFile, 400u);
+  EXPECT_EQ(ofn.nMaxFileTitle, 50u);
+  EXPECT_EQ(ofn.hwndOwner, frame->Handle());
+  EXPECT_STREQ(ofn.lpstrTitle, "Load");
+  EXPECT_STREQ(ofn.lpstrInitialDir, "/tmp");
+  EXPECT_STREQ(ofn.lpstrDefExt, "nlk");
+  EXPECT_EQ(ofn.Flags, static_cast<DWORD>(OFN_HIDEREADONLY));
+  EXPECT_EQ(ofn.lpstrCustomFilter, nullptr);
+
+  // Saving asks before overwriting; the answer goes into the same buffer.
+  presenter->answer = "/tmp/out.nlk";
+  char* saved = ShowFileSelector("Save", nullptr, nullptr, nullptr, "*.nlk", kvFILE_SAVE | kvFILE_OVERWRITE_PROMPT,
+                                 nullptr);
+  EXPECT_EQ(saved, chosen);
+  EXPECT_STREQ(saved, "/tmp/out.nlk");
+  EXPECT_TRUE(presenter->saving);
+  EXPECT_EQ(presenter->asked.Flags, static_cast<DWORD>(OFN_OVERWRITEPROMPT));
+  EXPECT_EQ(presenter->asked.hwndOwner, 0);
+  EXPECT_EQ(presenter->filter, std::string("Files (*.nlk)\0*.nlk\0\0", 21));
+
+  presenter->answer.clear();
+  EXPECT_EQ(ShowFileSelector("Load", nullptr, "x", nullptr, nullptr, 0, nullptr), nullptr);
+}
+
+TEST_F(FileSelector, LongWildcardsAndNamesStayInTheirBuffers) {
+  std::string wildcard(5000, '?');
+  std::string name(1000, 'n');
+  presenter->answer.clear();
+  EXPECT_EQ(ShowFileSelector("Load", nullptr, name.c_str(), nullptr, wildcard.c_str(), 0, nullptr), nullptr);
+  EXPECT_EQ(presenter->filter, "Files (" + wildcard + ")" + std::string(1, '\0') + wildcard + std::string(2, '\0'));
+  EXPECT_EQ(std::string(presenter->asked.lpstrFile), name.substr(0, 399));  // the default name, cut to fit
+}
+
+}  // namespace
