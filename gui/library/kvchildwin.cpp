@@ -57,17 +57,29 @@ int KeyCodeToVK(int keyCode, int16_t* found) {
 
 // ---- items ----
 
-kvItem* FindItemById(kvGenericWindow* window, int32_t id) {
+namespace {
+
+kvItem* WalkForItem(kvGenericWindow* window, int32_t id) {
   if (!window || !window->GetChildren()) return nullptr;
   for (kvNode* node = window->GetChildren()->Head(); node; node = node->Successor()) {
     auto* child = static_cast<kvGenericWindow*>(node->Payload());
     if (TypeDescendsFrom(child->kindId, kvKIND_PANEL)) {
-      if (kvItem* found = FindItemById(child, id)) return found;
+      if (kvItem* found = WalkForItem(child, id)) return found;
     } else if (auto* item = dynamic_cast<kvItem*>(child); item && item->HoldsControlId(id)) {
       return item;
     }
   }
   return nullptr;
+}
+
+}  // namespace
+
+// The index of items by id answers what the walk would (a panel of many
+// items would otherwise be walked for every notification of its fields).
+kvItem* FindItemById(kvGenericWindow* window, int32_t id) {
+  bool decided = false;
+  kvItem* found = FindIndexedItem(window, id, &decided);
+  return decided ? found : WalkForItem(window, id);
 }
 
 // ---- the child system window ----

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "kvapp.h"
@@ -80,10 +81,55 @@ kvItem::kvItem() = default;
 
 kvItem::kvItem(kvGenericPanel* panel) : kvGenericItem(panel) {}
 
+namespace {
+
+std::unordered_multimap<int32_t, kvItem*>& ItemIndex() {
+  static std::unordered_multimap<int32_t, kvItem*> index;
+  return index;
+}
+
+}  // namespace
+
 kvItem::~kvItem() {
+  for (int32_t id : indexedIds) {
+    auto [first, last] = ItemIndex().equal_range(id);
+    for (auto entry = first; entry != last; ++entry) {
+      if (entry->second != this) continue;
+      ItemIndex().erase(entry);
+      break;
+    }
+  }
   if (kvGenericPanel* panel = Panel()) panel->ResetLayout();
   delete subControlIds;
   subControlIds = nullptr;
+}
+
+void kvItem::IndexControlId(int32_t id) {
+  ItemIndex().emplace(id, this);
+  indexedIds.push_back(id);
+}
+
+kvItem* FindIndexedItem(kvGenericWindow* window, int32_t id, bool* decided) {
+  *decided = false;
+  kvItem* found = nullptr;
+  auto [first, last] = ItemIndex().equal_range(id);
+  for (auto entry = first; entry != last; ++entry) {
+    kvItem* item = entry->second;
+    if (!item->HoldsControlId(id)) continue;
+    bool under = false;
+    for (kvGenericWindow* up = item->GetParent(); up; up = up->GetParent()) {
+      if (up == window) {
+        under = true;
+        break;
+      }
+      if (!TypeDescendsFrom(up->kindId, kvKIND_PANEL)) break;
+    }
+    if (!under) continue;
+    if (found) return nullptr;  // two of them: the walk knows which comes first
+    found = item;
+  }
+  *decided = found != nullptr;
+  return found;
 }
 
 bool kvItem::HoldsControlId(int32_t id) const {
@@ -173,6 +219,7 @@ HWND kvItem::CreateExtraWindow(const char* className, const char* text, DWORD st
 
 HWND kvItem::CreateControl(const char* className, const char* text, DWORD style) {
   controlId = static_cast<int16_t>(NewControlId());
+  IndexControlId(controlId);
   controlHandle = CreateWindowEx(0, className, text, style, 0, 0, 0, 0, PanelHandle(),
                                  static_cast<HMENU>(static_cast<uint16_t>(controlId)), kvInstance, nullptr);
   GiveFont(controlHandle, buttonFont);

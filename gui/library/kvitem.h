@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "kvwindow.h"
 
@@ -118,6 +119,9 @@ class kvItem : public kvGenericItem {
   bool HoldsControlId(int32_t id) const;
 
  protected:
+  // Enters an id the item's controls were made with in the index of items
+  // by control id (see FindIndexedItem).
+  void IndexControlId(int32_t id);
   // The parent as a panel; null when it is none.
   kvGenericPanel* Panel() const;
   // The handle of the parent's system window, in which the controls live.
@@ -179,7 +183,19 @@ class kvItem : public kvGenericItem {
   POINT CornerOf(HWND window);
   // Replaces an x or y of -1 by the item's current position.
   void KeepPosition(int* x, int* y);
+
+ private:
+  // The ids this item entered in the index, taken out when it goes.
+  std::vector<int32_t> indexedIds;
 };
+
+// The index beside the children of panels: an item's command is found
+// without walking every child of the panel. Sets decided when the index
+// knows the answer: exactly one item entered with the id sits under the
+// window (its parent is the window or a panel under it, as the walk of
+// FindItemById would find it). Otherwise the walk decides (ids given by
+// hand are not in the index).
+kvItem* FindIndexedItem(kvGenericWindow* window, int32_t id, bool* decided);
 
 // Hands a command event to the command processing of its item; returns 0.
 int16_t DispatchCommandEvent(kvEvent* event);

@@ -100,6 +100,7 @@ void kvRadioBox::Create(kvCommandFunction function, const char* label, int x, in
                                 static_cast<HMENU>(static_cast<uint16_t>(id)), kvInstance, nullptr);
     GiveFont(buttons[i], buttonFont);
     subControlIds->Append(reinterpret_cast<void*>(static_cast<intptr_t>(static_cast<int16_t>(id))));
+    IndexControlId(static_cast<int16_t>(id));
   }
   NewControlId();
   count = static_cast<int16_t>(n);

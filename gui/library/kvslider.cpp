@@ -59,6 +59,7 @@ kvSlider::kvSlider(kvGenericPanel* panel, kvCommandFunction function, const char
   std::string minimumText = NumberText(minimumValue);
   minimumLabel = CreateExtraWindow("STATIC", minimumText.c_str(), WS_CHILD | WS_VISIBLE);
   controlId = static_cast<int16_t>(NewControlId());
+  IndexControlId(controlId);
   HWND bar = CreateWindowEx(0, "SCROLLBAR", minimumText.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, PanelHandle(),
                             static_cast<HMENU>(static_cast<uint16_t>(controlId)), kvInstance, nullptr);
   kvSliderTable().AppendWithKey(bar, this);

@@ -156,6 +156,24 @@ TEST_F(Panels, ANestedPanelIsPlacedLikeAnItemAndTakesItsParentsSettings) {
   EXPECT_EQ(panel->GetChildAt(5), nullptr);
 }
 
+TEST_F(Panels, CommandsFindTheItemOfTheirIdUnderTheWindowOnly) {
+  kvButton* mine = Button(panel, "Mine");
+  auto* elsewhere = new NotingFrame(nullptr, "Elsewhere", 0, 0, 200, 200);
+  auto* theirs = new kvPanel(elsewhere, 0, 0, 100, 100);
+  kvButton* other = Button(theirs, "Theirs");
+  EXPECT_EQ(FindItemById(panel, mine->controlId), mine);
+  EXPECT_EQ(FindItemById(frame, mine->controlId), mine);  // through the panel
+  EXPECT_EQ(FindItemById(panel, other->controlId), nullptr);
+  EXPECT_EQ(FindItemById(elsewhere, other->controlId), other);
+  int16_t gone = other->controlId;
+  delete other;
+  EXPECT_EQ(FindItemById(elsewhere, gone), nullptr);
+  // An id given by hand is found by walking the children.
+  mine->controlId = 31000;
+  EXPECT_EQ(FindItemById(panel, 31000), mine);
+  delete elsewhere;
+}
+
 TEST_F(Panels, PanelsWithoutAParentHaveNoWindow) {
   kvPanel loose(static_cast<kvGenericFrame*>(nullptr), 0, 0, 100, 100);
   EXPECT_EQ(loose.GetSysWindow(), nullptr);
