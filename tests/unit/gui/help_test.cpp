@@ -3,6 +3,8 @@
 // wait for it (pausing between attempts) and the time-out message; and the
 // viewer ending the conversation.
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -214,11 +216,17 @@ TEST_F(ViewerHelp, TheViewerEndingTheConversationLeavesTheClientUnconnected) {
 TEST_F(ViewerHelp, AViewerThatDoesNotAnswerTimesOutAfterThirtySeconds) {
   NotingHelp help;
   help.Prepare("quorvel", 0);
+  // The time-out message is the library's own message dialog with OK.
+  std::string dump = ::testing::TempDir() + "help-timeout.dump";
+  ASSERT_TRUE(w16::LoadScript("dump \"" + dump + "\"\nclick \"Message\"/\"OK\"\n"));
   EXPECT_EQ(help.ShowContents(), 0);
   EXPECT_EQ(help.connected, 0);
   EXPECT_EQ(pauses, 30);  // tried with a pause between, up to 29 seconds after the start
-  EXPECT_EQ(w16::TakeEvents(), Strings({"WinExec \"kvhelp -server 4000\"",
-                                        "MessageBox \"Message\" \"Connection to kvHelp timed out in 30 seconds\" -> 1"}));
+  EXPECT_EQ(w16::TakeEvents(), Strings({"WinExec \"kvhelp -server 4000\""}));
+  EXPECT_EQ(w16::ScriptRemaining(), 0u);
+  std::ifstream in(dump);
+  std::string shown((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(shown.find("text \"Connection to kvHelp timed out in 30 seconds\""), std::string::npos) << shown;
   kvHelpInstance unnamed(false);
   EXPECT_EQ(unnamed.Connect(), 0);  // no file: not tried
   EXPECT_EQ(pauses, 30);
