@@ -139,6 +139,9 @@ void kvDialogBox::Show(bool show) {
     BringWindowToTop(handle);
     return;
   }
+  // A dialog box without a window (its template was missing) could never
+  // be closed: there is nothing to show and no loop to run.
+  if (!handle) return;
   inModalLoop = 1;
   kvList& stack = kvModalStack();
   for (kvNode* node = stack.Head(); node; node = node->Successor()) {

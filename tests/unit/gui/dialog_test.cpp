@@ -93,6 +93,15 @@ TEST_F(Dialogs, CentringOnTheScreenOrOnTheParent) {
   delete dialog;
 }
 
+TEST_F(Dialogs, AModalDialogBoxWithoutAWindowShowsNothing) {
+  kvDialogBox windowless;
+  windowless.modal = 1;
+  windowless.Show(true);  // comes back at once
+  EXPECT_EQ(windowless.inModalLoop, 0);
+  EXPECT_EQ(kvModalStack().Number(), 0);
+  EXPECT_TRUE(Enabled(frame));
+}
+
 TEST_F(Dialogs, AModelessDialogBoxIsShownAndHidden) {
   auto* dialog = new kvDialogBox(nullptr, "Modeless");
   EXPECT_FALSE(dialog->IsShown());
