@@ -42,6 +42,10 @@ void RegisterDefmoduleBinaryItem(void)
 {
 }
 
+void RegisterDefgenericBinaryItem(void)
+{
+}
+
 void RegisterDeffunctionBinaryItem(void)
 {
 }

@@ -17,6 +17,7 @@ int BloadCommand(void);
 /* The binary-image items of the construct kinds, registered by their
    set-ups. */
 void RegisterDefmoduleBinaryItem(void);
+void RegisterDefgenericBinaryItem(void);
 void RegisterDeffunctionBinaryItem(void);
 void RegisterDefglobalBinaryItem(void);
 

@@ -9,6 +9,10 @@ void RegisterDefmoduleCtoCItem(void)
 {
 }
 
+void RegisterDefgenericCtoCItem(void)
+{
+}
+
 void RegisterDeffunctionCtoCItem(void)
 {
 }

@@ -11,6 +11,7 @@ void SetupConstructsToCCommand(void);
 /* The constructs-to-C items of the construct kinds, registered by their
    set-ups. */
 void RegisterDefmoduleCtoCItem(void);
+void RegisterDefgenericCtoCItem(void);
 void RegisterDeffunctionCtoCItem(void);
 void RegisterDefglobalCtoCItem(void);
 
