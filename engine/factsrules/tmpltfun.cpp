@@ -136,6 +136,52 @@ bool ApplySpecification(struct factRecord *copy, EXPRESSION *specification)
     return true;
 }
 
+// Holds a fact's record and values, or lets them go: while the slot values
+// are evaluated the fact may be retracted, and a clean-up inside them (in a
+// loop) would then free what the copy shares with it.
+void HoldFact(struct factRecord *fact, bool hold)
+{
+    for (int32_t i = 0; i < fact->fields->fieldCount; i++) {
+        const struct fieldEntry &field = fact->fields->fields[i];
+        if (hold) RetainAtom(field.type, field.value);
+        else ReleaseAtom(field.type, field.value);
+    }
+    if (hold) IncrementFactBusyCount(fact);
+    else DecrementFactBusyCount(fact);
+}
+
+// A copy of the old fact with the slot specifications applied; null (after
+// the message) when one of them fails.
+struct factRecord *ChangedCopy(struct factRecord *old, EXPRESSION *specifications)
+{
+    struct factRecord *copy = NewFactRecord(old->fields->fieldCount);
+    copy->deftemplate = old->deftemplate;
+    for (int32_t i = 0; i < old->fields->fieldCount; i++) {
+        copy->fields->fields[i].type = old->fields->fields[i].type;
+        copy->fields->fields[i].value =
+            (old->fields->fields[i].type == MULTIFIELD) ? nullptr : old->fields->fields[i].value;
+    }
+    // Every value is evaluated before the old fact goes, so values may refer
+    // to it; an error in any of them leaves the old fact as it was.
+    bool applied = true;
+    HoldClearForFacts();
+    for (EXPRESSION *specification = specifications; applied && (specification != nullptr);
+         specification = specification->nextArg)
+        applied = ApplySpecification(copy, specification);
+    ReleaseClearForFacts();
+    if (!applied) {
+        FreeFactRecord(copy);
+        FlagEvaluationError(1);
+        return nullptr;
+    }
+    for (int32_t i = 0; i < old->fields->fieldCount; i++) {
+        struct fieldEntry *field = &copy->fields->fields[i];
+        if ((field->type == MULTIFIELD) && (field->value == nullptr))
+            field->value = CloneMultifield(static_cast<struct multifieldBlock *>(old->fields->fields[i].value));
+    }
+    return copy;
+}
+
 void ModifyOrDuplicateFact(int retractOld, DATA_OBJECT *result)
 {
     result->type = SYMBOL;
@@ -148,33 +194,13 @@ void ModifyOrDuplicateFact(int retractOld, DATA_OBJECT *result)
     struct deftemplate *deftemplate = old->deftemplate;
     if (deftemplate->implied || (deftemplate->fuzzyLv != nullptr)) return;
 
-    struct factRecord *copy = NewFactRecord(old->fields->fieldCount);
-    copy->deftemplate = deftemplate;
-    for (int32_t i = 0; i < old->fields->fieldCount; i++) {
-        copy->fields->fields[i].type = old->fields->fields[i].type;
-        copy->fields->fields[i].value =
-            (old->fields->fields[i].type == MULTIFIELD) ? nullptr : old->fields->fields[i].value;
+    HoldFact(old, true);
+    struct factRecord *fact = ChangedCopy(old, designator->nextArg);
+    if (fact != nullptr) {
+        if (retractOld) RetractFactRecord(old);
+        fact = AssertFactRecord(fact);
     }
-    // Every value is evaluated before the old fact goes, so values may refer
-    // to it; an error in any of them leaves the old fact as it was.
-    bool applied = true;
-    HoldClearForFacts();
-    for (EXPRESSION *specification = designator->nextArg; applied && (specification != nullptr);
-         specification = specification->nextArg)
-        applied = ApplySpecification(copy, specification);
-    ReleaseClearForFacts();
-    if (!applied) {
-        FreeFactRecord(copy);
-        FlagEvaluationError(1);
-        return;
-    }
-    for (int32_t i = 0; i < old->fields->fieldCount; i++) {
-        struct fieldEntry *field = &copy->fields->fields[i];
-        if ((field->type == MULTIFIELD) && (field->value == nullptr))
-            field->value = CloneMultifield(static_cast<struct multifieldBlock *>(old->fields->fields[i].value));
-    }
-    if (retractOld) RetractFactRecord(old);
-    struct factRecord *fact = AssertFactRecord(copy);
+    HoldFact(old, false);
     if (fact == nullptr) return;
     result->type = FACT_ADDRESS;
     result->value = fact;
