@@ -223,13 +223,15 @@ void WalkBindCalls(struct expr *chain, struct FunctionDefinition *bind, BIND_CHE
     if (node->type == FUNCTION_CALL && node->value == bind && node->argList != nullptr &&
         node->argList->type == SYMBOL)
     {
+      // The check may rebuild the call, taking the name's node away.
+      auto *name = static_cast<SYMBOL_HN *>(node->argList->value);
       int answer = check(node, data);
       if (answer == -1)
       {
         *failed = true;
         return;
       }
-      if (answer == 1) RemoveBindName(static_cast<SYMBOL_HN *>(node->argList->value));
+      if (answer == 1) RemoveBindName(name);
     }
     WalkBindCalls(node->argList, bind, check, data, failed);
   }
@@ -246,7 +248,10 @@ bool ResolveVariable(const char *kindText, struct expr *node, struct expr *param
 
   if (position == 0 && local == 0)
   {
-    if (resolver != nullptr && resolver(node, data) == 1) return true;
+    int answer = (resolver != nullptr) ? resolver(node, data) : 0;
+    if (answer == 1) return true;
+    // The resolver has reported its own error.
+    if (answer == -1) return false;
     WriteErrorHeader("PRCCODE", 3, 1);
     WriteToLogicalName(LN_WERROR, "Undefined variable ");
     WriteToLogicalName(LN_WERROR, ValueToString(name));

@@ -13,6 +13,7 @@
 #include "factmngr.h"
 #include "factrhs.h"
 #include "fuzzycom.h"
+#include "insfun.h"
 #include "moduldef.h"
 #include "modulutl.h"
 #include "multifld.h"
@@ -45,23 +46,26 @@ class FactFileSwitches
 {
   public:
     FactFileSwitches()
-        : escape_(EscapeStringsOnPrint), quote_(QuoteAddressesOnPrint), saving_(SaveFactsInProgress)
+        : escape_(EscapeStringsOnPrint), quote_(QuoteAddressesOnPrint), saving_(SaveFactsInProgress),
+          names_(InstanceAddressesAsNamesOnPrint)
     {
         EscapeStringsOnPrint = 1;
         QuoteAddressesOnPrint = 1;
         SaveFactsInProgress = 1;
+        InstanceAddressesAsNamesOnPrint = 1;
     }
     ~FactFileSwitches()
     {
         EscapeStringsOnPrint = escape_;
         QuoteAddressesOnPrint = quote_;
         SaveFactsInProgress = saving_;
+        InstanceAddressesAsNamesOnPrint = names_;
     }
     FactFileSwitches(const FactFileSwitches &) = delete;
     FactFileSwitches &operator=(const FactFileSwitches &) = delete;
 
   private:
-    short escape_, quote_, saving_;
+    short escape_, quote_, saving_, names_;
 };
 
 // Keeps an outer direct file while a fact file is written or read.

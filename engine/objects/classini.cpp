@@ -1,9 +1,9 @@
 // classini.cpp: the set-up of the object system: the defclass construct
 // kind with its module item, clear and save functions, watch items and
 // language functions, the class-reference expression type, the scope maps
-// of classes, and the system classes every clear builds. The set-ups of
-// instances, message handlers, definstances, queries and object patterns
-// register here, in their places, as they are built.
+// of classes, and the system classes every clear builds; the set-ups of
+// instances, message handlers and definstances. Those of queries and object
+// patterns register here, in their places, as they are built.
 #include "classini.h"
 
 #include <vector>
@@ -14,12 +14,16 @@
 #include "classinf.h"
 #include "classpsr.h"
 #include "cstrcpsr.h"
+#include "defins.h"
 #include "extnfunc.h"
+#include "inscom.h"
 #include "insfun.h"
+#include "insmngr.h"
 #include "memalloc.h"
 #include "moduldef.h"
 #include "modulpsr.h"
 #include "modulutl.h"
+#include "msgcom.h"
 #include "watch.h"
 
 SYMBOL_HN *IsaSymbol = nullptr;
@@ -143,6 +147,8 @@ void RegisterDefclassFunctions()
                                "GetDefclassModuleCommand", "11w");
 }
 
+} // namespace
+
 SYMBOL_HN *PermanentSymbol(const char *text)
 {
     SYMBOL_HN *atom = InternSymbol(text);
@@ -150,18 +156,15 @@ SYMBOL_HN *PermanentSymbol(const char *text)
     return atom;
 }
 
-} // namespace
-
 void InitializeObjectSystem(void)
 {
     IsaSymbol = PermanentSymbol("is-a");
     NameSymbol = PermanentSymbol("name");
     InitialObjectSymbol = PermanentSymbol("initial-object");
     SetupDefclassConstruct();
-    // The instance functions, with modify and duplicate, instance files and
-    // multifield slot functions.
-    // The message-handler support.
-    // definstances.
+    RegisterInstanceFunctions();
+    SetupHandlerSupport();
+    SetupDefinstancesConstruct();
     // Instance-set queries.
     // The binary-image and constructs-to-C items of classes.
     // The object patterns.
@@ -278,9 +281,15 @@ void UpdateDefclassScopes(void)
     }
 }
 
-// A clear waits for the instances to go, and for a class definition whose
-// slot defaults are running: its records refer to the classes a clear frees.
+// A clear first deletes every instance and waits for those that stay, and
+// for a class definition whose slot defaults are running: its records refer
+// to the classes a clear frees.
 int ClassesClearReady(void)
 {
-    return (GetInstanceCount() == 0) && !DefclassParseInProgress();
+    SendDeleteToAllInstances();
+    short depth = EvaluationDepth;
+    if (EvaluationDepth == 0) EvaluationDepth = -1;
+    ReclaimDeletedInstances();
+    EvaluationDepth = depth;
+    return (InstanceListHead == nullptr) && !DefclassParseInProgress();
 }

@@ -29,6 +29,9 @@ extern int DefclassModuleIndex;
 extern short WatchInstancesFlag;
 extern short WatchSlotsFlag;
 
+/* The symbol of the text, counted up once so that it is never freed. */
+SYMBOL_HN *PermanentSymbol(const char *text);
+
 void InitializeObjectSystem(void);
 void SetupDefclassConstruct(void);
 /* Builds the system classes into the current module: at every clear, and

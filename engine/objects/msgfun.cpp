@@ -1,7 +1,7 @@
 // msgfun.cpp: the handler arrays of classes: insertion in creation order
 // with a second array ordered by the message name's symbol bucket for
 // binary-search lookups, removal of marked handlers, deletion by name and
-// type (errors MSGFUN).
+// type, and the checks and reports of message dispatch (errors MSGFUN).
 #include "msgfun.h"
 
 #include <cstring>
@@ -10,7 +10,9 @@
 #include "classcom.h"
 #include "classfun.h"
 #include "memalloc.h"
+#include "msgpass.h"
 #include "msgpsr.h"
+#include "prccode.h"
 #include "prntutil.h"
 #include "router.h"
 
@@ -289,6 +291,89 @@ void ReportHandlerDeleteFailure(const char *className)
     WriteToLogicalName(LN_WERROR, "Unable to delete message-handler(s) from class ");
     WriteToLogicalName(LN_WERROR, className);
     WriteToLogicalName(LN_WERROR, ".\n");
+}
+
+void ReportNoPrimaryHandler(const char *messageName)
+{
+    WriteErrorHeader("MSGFUN", 1, 0);
+    WriteToLogicalName(LN_WERROR, "No applicable primary message-handlers found for ");
+    WriteToLogicalName(LN_WERROR, messageName);
+    WriteToLogicalName(LN_WERROR, ".\n");
+}
+
+int CheckHandlerArgumentCount(void)
+{
+    HANDLER *handler = RunningHandler();
+    bool wildcard = handler->maxArgCount == -1;
+    if (wildcard ? (ProcArgumentCount >= handler->minArgCount)
+                 : (ProcArgumentCount == handler->minArgCount))
+        return 1;
+    FlagEvaluationError(1);
+    WriteErrorHeader("MSGFUN", 2, 0);
+    WriteToLogicalName(LN_WERROR, "Message-handler ");
+    WriteToLogicalName(LN_WERROR, ValueToString(handler->messageName));
+    WriteToLogicalName(LN_WERROR, " ");
+    WriteToLogicalName(LN_WERROR, HandlerTypeNames[handler->handlerType]);
+    WriteToLogicalName(LN_WERROR, " in class ");
+    WriteToLogicalName(LN_WERROR, ValueToString(handler->handlerClass->header.name));
+    WriteToLogicalName(LN_WERROR, wildcard ? " expected at least " : " expected exactly ");
+    WriteInteger(LN_WERROR, handler->minArgCount - 1);
+    WriteToLogicalName(LN_WERROR, " argument(s).\n");
+    return 0;
+}
+
+void ReportSlotWriteDenied(const char *slotName, int instanceForm, void *instanceOrClass)
+{
+    WriteErrorHeader("MSGFUN", 3, 0);
+    WriteToLogicalName(LN_WERROR, slotName);
+    WriteToLogicalName(LN_WERROR, " slot in ");
+    if (instanceForm) {
+        WriteInstanceHeading(LN_WERROR, (INSTANCE_REC *)instanceOrClass, 0);
+    } else {
+        WriteToLogicalName(LN_WERROR, "class ");
+        PrintClassName(LN_WERROR, (DEFCLASS *)instanceOrClass, 0);
+    }
+    WriteToLogicalName(LN_WERROR, ": write access denied.\n");
+}
+
+int CheckInsideHandler(const char *functionName, int instanceRequired)
+{
+    // While a send evaluates its own arguments no handler of it runs: the
+    // current frame then has no active instance to offer.
+    if ((CurrentMessageName == nullptr) || (CurrentHandlerLink == nullptr) || (ProcArgumentCount == 0)) {
+        WriteErrorHeader("MSGFUN", 4, 0);
+        WriteToLogicalName(LN_WERROR, functionName);
+        WriteToLogicalName(LN_WERROR, " may only be called from within message-handlers.\n");
+        FlagEvaluationError(1);
+        return 0;
+    }
+    DATA_OBJECT *self = &ProcArguments[0];
+    if (self->type != INSTANCE_ADDRESS) {
+        if (!instanceRequired) return 1;
+        WriteErrorHeader("MSGFUN", 5, 0);
+        WriteToLogicalName(LN_WERROR, functionName);
+        WriteToLogicalName(LN_WERROR, " operates only on instances.\n");
+        FlagEvaluationError(1);
+        return 0;
+    }
+    if (((INSTANCE_REC *)self->value)->garbage) {
+        ReportInvalidInstanceAddress(functionName);
+        FlagEvaluationError(1);
+        return 0;
+    }
+    return 1;
+}
+
+void ReportPrivateSlotAccess(SLOT_DESC *slot, DEFCLASS *handlerClass)
+{
+    WriteErrorHeader("MSGFUN", 6, 0);
+    WriteToLogicalName(LN_WERROR, "Private slot ");
+    WriteToLogicalName(LN_WERROR, ValueToString(slot->slotName->name));
+    WriteToLogicalName(LN_WERROR, " of class ");
+    WriteToLogicalName(LN_WERROR, ValueToString(slot->ownerClass->header.name));
+    WriteToLogicalName(LN_WERROR, " cannot be accessed directly\n   by handlers attached to class ");
+    WriteToLogicalName(LN_WERROR, ValueToString(handlerClass->header.name));
+    WriteToLogicalName(LN_WERROR, "\n");
 }
 
 uint32_t NextHandlerIndex(DEFCLASS *cls, uint32_t index)

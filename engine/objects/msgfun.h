@@ -41,6 +41,20 @@ void PrintHandlerDescription(const char *logicalName, HANDLER *handler, int newl
 /* MSGFUN 8. */
 void ReportHandlerDeleteFailure(const char *className);
 
+/* MSGFUN 1. */
+void ReportNoPrimaryHandler(const char *messageName);
+/* Whether the current frame's argument count suits the running handler;
+   MSGFUN 2 with the evaluation-error flag otherwise. */
+int CheckHandlerArgumentCount(void);
+/* MSGFUN 3, naming "[instance] of class" or "class c". */
+void ReportSlotWriteDenied(const char *slotName, int instanceForm, void *instanceOrClass);
+/* Whether a function that works on ?self may run: a handler is running and,
+   when asked, ?self is an instance; MSGFUN 4, MSGFUN 5 or INSFUN 4 with the
+   evaluation-error flag otherwise. */
+int CheckInsideHandler(const char *functionName, int instanceRequired);
+/* MSGFUN 6. */
+void ReportPrivateSlotAccess(SLOT_DESC *slot, DEFCLASS *handlerClass);
+
 /* Handlers counted from 1 in creation order; 0 ends the walk. */
 uint32_t NextHandlerIndex(DEFCLASS *cls, uint32_t index);
 const char *HandlerName(DEFCLASS *cls, uint32_t index);

@@ -1,6 +1,5 @@
-/* msgpsr.h: the message-handler parser's services to the class parser: the
-   slot accessor handlers of a new class, and the refusal to change a system
-   handler. */
+/* msgpsr.h: the defmessage-handler parser, the slot accessor handlers of a
+   new class, and the refusal to change a system handler. */
 #ifndef MSGPSR_H
 #define MSGPSR_H
 
@@ -10,6 +9,9 @@
 extern "C" {
 #endif
 
+/* The parse operation of the "defmessage-handler" construct kind: 0 when
+   the handler was installed, 1 after an error. */
+int ParseHandlerConstruct(const char *logicalName);
 /* Makes the get- and put- handlers the slot's accessor flags ask for. */
 void CreateSlotAccessors(SLOT_DESC *slot);
 /* MSGPSR 3. */

@@ -1,8 +1,8 @@
-/* object.h: the records of the object system's classes: classes, their slot
+/* object.h: the records of the object system: classes, their slot
    descriptors, the slot-name table entries, counted class arrays, message
-   handlers and the slot values that instances and shared slots hold. Binary
-   images and generated C read and write these records field by field in
-   this order. */
+   handlers, instances and the slot values that instances and shared slots
+   hold. Binary images and generated C read and write these records field by
+   field in this order. */
 #ifndef OBJECT_H
 #define OBJECT_H
 
@@ -11,6 +11,7 @@
 #include "constrct.h"
 #include "constrnt.h"
 #include "expressn.h"
+#include "factmngr.h"
 #include "insfun.h"
 #include "moduldef.h"
 #include "symbol.h"
@@ -189,6 +190,33 @@ struct defclass {
     DEFCLASS *nextInBucket;
     BITMAP_HN *scopeMap;
     unsigned char traversalMarks[TRAVERSAL_BYTES];
+};
+
+/* An instance. The entity header's count is the basis count: the rule
+   firings in progress whose basis holds the instance. busyCount holds the
+   record (values in flight, pattern matches, the manager at work); a
+   deleted instance that is still held waits, stale, on the deleted list. */
+struct instance {
+    struct entityHeader header;
+    uint32_t matchTimeTag;
+    struct patternMatchLink *patternMatches;
+    INSTANCE_SLOT_VALUE *basisSlots;
+    unsigned int installed : 1;
+    unsigned int garbage : 1;
+    unsigned int initializing : 1;
+    SYMBOL_HN *name;
+    int32_t depth;
+    unsigned short hashIndex;
+    uint32_t busyCount;
+    DEFCLASS *instanceClass;
+    INSTANCE_REC *prevInClass;
+    INSTANCE_REC *nextInClass;
+    INSTANCE_REC *prevInHash;
+    INSTANCE_REC *nextInHash;
+    INSTANCE_REC *prevInList;
+    INSTANCE_REC *nextInList;
+    INSTANCE_SLOT_VALUE **slotAddresses;
+    INSTANCE_SLOT_VALUE *localSlots;
 };
 
 /* The defclass list of one module. */

@@ -421,7 +421,6 @@ TEST_F(LanguageTest, ClassFunctionsShowTheHandlers)
 {
     Transcript("(defclass A (is-a USER))");
     Transcript("(defclass B (is-a A))");
-    AddHandler(Class("USER"), "init", MPRIMARY)->systemHandler = 1;
     AddHandler(Class("A"), "foo", MAROUND);
     AddHandler(Class("A"), "foo", MPRIMARY);
     AddHandler(Class("B"), "bar", MAFTER);
@@ -429,15 +428,24 @@ TEST_F(LanguageTest, ClassFunctionsShowTheHandlers)
     EXPECT_EQ(Transcript("(message-handler-existp A foo after)"), "FALSE\n");
     EXPECT_EQ(Transcript("(message-handler-existp B foo)"), "FALSE\n");
     EXPECT_EQ(Transcript("(get-defmessage-handler-list B)"), "(B bar after)\n");
+    const std::string user = "USER init primary USER delete primary USER print primary "
+                             "USER direct-modify primary USER message-modify primary "
+                             "USER direct-duplicate primary USER message-duplicate primary ";
     EXPECT_EQ(Transcript("(get-defmessage-handler-list B inherit)"),
-              "(USER init primary A foo around A foo primary B bar after)\n");
+              "(" + user + "A foo around A foo primary B bar after)\n");
     EXPECT_EQ(Transcript("(get-defmessage-handler-list)"),
-              "(USER init primary A foo around A foo primary B bar after)\n");
+              "(" + user + "A foo around A foo primary B bar after)\n");
     std::string description = Transcript("(describe-class B)");
     EXPECT_NE(description.find("Direct Subclasses:\n"
                                "--------------------------------------------------------------------------------\n"
                                "Recognized message-handlers:\n"
                                "init primary in class USER\n"
+                               "delete primary in class USER\n"
+                               "print primary in class USER\n"
+                               "direct-modify primary in class USER\n"
+                               "message-modify primary in class USER\n"
+                               "direct-duplicate primary in class USER\n"
+                               "message-duplicate primary in class USER\n"
                                "foo around in class A\n"
                                "foo primary in class A\n"
                                "bar after in class B\n"
@@ -459,7 +467,6 @@ TEST_F(LanguageTest, SaveWritesEachClassWithItsHandlers)
     AddHandler(Class("A"), "foo", MPRIMARY, "(defmessage-handler MAIN::A foo ()\n   1)\n");
     AddHandler(Class("A"), "get-x", MPRIMARY);
     AddHandler(Class("A"), "bar", MAFTER, "(defmessage-handler MAIN::A bar after ()\n   2)\n");
-    AddHandler(Class("USER"), "init", MPRIMARY)->systemHandler = 1;
     AddHandler(Class("NUMBER"), "twice", MPRIMARY, "(defmessage-handler NUMBER twice ()\n   3)\n");
     const char *file = "classes_test_save.txt";
     ASSERT_EQ(SaveConstructsToFile(file), 1);
