@@ -5,6 +5,7 @@
 #include "insfun.h"
 
 #include <string>
+#include <unordered_map>
 
 #include "argacces.h"
 #include "classcom.h"
@@ -67,16 +68,12 @@ namespace {
 
 short InstancesChanged = 0;
 
-struct defmodule *ModuleOfClass(DEFCLASS *cls) { return cls->header.moduleItem->theModule; }
+// The index beside the table: names whose symbols share a bucket can make a
+// chain long, so neither a name's group nor a bucket's end is searched.
+std::unordered_map<SYMBOL_HN *, INSTANCE_REC *> FirstOfNameIndex;
+INSTANCE_REC *BucketTails[INSTANCE_TABLE_HASH_SIZE];
 
-// The first record of the name in its bucket, or null.
-INSTANCE_REC *FirstOfName(SYMBOL_HN *name)
-{
-    if (InstanceTable == nullptr) return nullptr;
-    INSTANCE_REC *instance = InstanceTable[InstanceHashIndex(name)];
-    while ((instance != nullptr) && (instance->name != name)) instance = instance->nextInHash;
-    return instance;
-}
+struct defmodule *ModuleOfClass(DEFCLASS *cls) { return cls->header.moduleItem->theModule; }
 
 // Among the records of one name from the given one on, the first whose class
 // is of the module and visible from the access module.
@@ -158,6 +155,47 @@ void CreateInstanceTable(void)
     for (unsigned i = 0; i < INSTANCE_TABLE_HASH_SIZE; i++) InstanceTable[i] = nullptr;
 }
 
+void LinkInstanceIntoTable(INSTANCE_REC *instance, INSTANCE_REC *after)
+{
+    unsigned bucket = instance->hashIndex;
+    if (after == nullptr) {
+        instance->prevInHash = nullptr;
+        instance->nextInHash = InstanceTable[bucket];
+        InstanceTable[bucket] = instance;
+    } else {
+        instance->prevInHash = after;
+        instance->nextInHash = after->nextInHash;
+        after->nextInHash = instance;
+    }
+    if (instance->nextInHash != nullptr) instance->nextInHash->prevInHash = instance;
+    else BucketTails[bucket] = instance;
+    if ((instance->prevInHash == nullptr) || (instance->prevInHash->name != instance->name))
+        FirstOfNameIndex[instance->name] = instance;
+}
+
+void UnlinkInstanceFromTable(INSTANCE_REC *instance)
+{
+    unsigned bucket = instance->hashIndex;
+    auto entry = FirstOfNameIndex.find(instance->name);
+    if ((entry != FirstOfNameIndex.end()) && (entry->second == instance)) {
+        INSTANCE_REC *next = instance->nextInHash;
+        if ((next != nullptr) && (next->name == instance->name)) entry->second = next;
+        else FirstOfNameIndex.erase(entry);
+    }
+    if (instance->prevInHash == nullptr) InstanceTable[bucket] = instance->nextInHash;
+    else instance->prevInHash->nextInHash = instance->nextInHash;
+    if (instance->nextInHash != nullptr) instance->nextInHash->prevInHash = instance->prevInHash;
+    else BucketTails[bucket] = instance->prevInHash;
+}
+
+INSTANCE_REC *FirstInstanceOfName(SYMBOL_HN *name)
+{
+    auto entry = FirstOfNameIndex.find(name);
+    return (entry == FirstOfNameIndex.end()) ? nullptr : entry->second;
+}
+
+INSTANCE_REC *LastInstanceOfBucket(unsigned bucket) { return BucketTails[bucket]; }
+
 unsigned InstanceHashIndex(SYMBOL_HN *name)
 {
     return (unsigned)(((uint32_t)name->bucket * 11329u) % INSTANCE_TABLE_HASH_SIZE);
@@ -183,7 +221,7 @@ INSTANCE_REC *LookupInstanceNamed(SYMBOL_HN *name)
 INSTANCE_REC *LookupInstanceOfModule(SYMBOL_HN *name, struct defmodule *module,
                                      struct defmodule *accessModule, int searchImports)
 {
-    INSTANCE_REC *first = FirstOfName(name);
+    INSTANCE_REC *first = FirstInstanceOfName(name);
     if (first == nullptr) return nullptr;
     INSTANCE_REC *found = FirstOfModule(first, module, accessModule);
     if ((found != nullptr) || !searchImports) return found;

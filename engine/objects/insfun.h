@@ -60,6 +60,15 @@ extern short ModifyDuplicateMessageValid;
 extern short InstanceAddressesAsNamesOnPrint;
 
 void CreateInstanceTable(void);
+/* Beside the table's buckets an index finds the first record of a name and
+   the last record of a bucket at once; records enter and leave the table
+   only through these two, which keep it. A record goes after the given one,
+   or at the head of its bucket for null. */
+void LinkInstanceIntoTable(INSTANCE_REC *instance, INSTANCE_REC *after);
+void UnlinkInstanceFromTable(INSTANCE_REC *instance);
+/* The first record of the name in its bucket; the last record of a bucket. */
+INSTANCE_REC *FirstInstanceOfName(SYMBOL_HN *name);
+INSTANCE_REC *LastInstanceOfBucket(unsigned bucket);
 
 /* (the name's symbol bucket x 11329) mod 683. */
 unsigned InstanceHashIndex(SYMBOL_HN *name);

@@ -54,17 +54,23 @@ void ReportReactiveChange(int number, const char *verb)
 const char *NameOf(INSTANCE_REC *instance) { return ValueToString(instance->name); }
 
 // The instance of that name in the class's module, and the record after
-// which a new one of the name goes in the bucket (null: at the head).
+// which a new one of the name goes in the bucket: the last of its name, so
+// that records of one name stay together, or the end of the chain.
 INSTANCE_REC *LookupInstanceForCreation(DEFCLASS *cls, SYMBOL_HN *name, INSTANCE_REC **position,
                                         unsigned *bucket)
 {
     *bucket = InstanceHashIndex(name);
-    *position = nullptr;
     struct defmodule *module = cls->header.moduleItem->theModule;
-    for (INSTANCE_REC *instance = InstanceTable[*bucket]; instance != nullptr;
-         instance = instance->nextInHash) {
-        if ((instance->name == name) && (instance->instanceClass->header.moduleItem->theModule == module))
+    INSTANCE_REC *instance = FirstInstanceOfName(name);
+    if (instance == nullptr) {
+        *position = LastInstanceOfBucket(*bucket);
+        return nullptr;
+    }
+    for (; (instance != nullptr) && (instance->name == name); instance = instance->nextInHash) {
+        if (instance->instanceClass->header.moduleItem->theModule == module) {
+            *position = instance->prevInHash;
             return instance;
+        }
         *position = instance;
     }
     return nullptr;
@@ -148,9 +154,7 @@ bool Freeable(const INSTANCE_REC *instance)
 
 void UnlinkInstance(INSTANCE_REC *instance)
 {
-    if (instance->prevInHash == nullptr) InstanceTable[instance->hashIndex] = instance->nextInHash;
-    else instance->prevInHash->nextInHash = instance->nextInHash;
-    if (instance->nextInHash != nullptr) instance->nextInHash->prevInHash = instance->prevInHash;
+    UnlinkInstanceFromTable(instance);
 
     DEFCLASS *cls = instance->instanceClass;
     if (instance->prevInClass == nullptr) cls->firstInstance = instance->nextInClass;
@@ -276,16 +280,7 @@ INSTANCE_REC *ConstructInstance(SYMBOL_HN *name, DEFCLASS *cls, int mark)
     CreateInstanceSlots(instance, mark);
     instance->hashIndex = (unsigned short)bucket;
 
-    if (position == nullptr) {
-        instance->nextInHash = InstanceTable[bucket];
-        if (instance->nextInHash != nullptr) instance->nextInHash->prevInHash = instance;
-        InstanceTable[bucket] = instance;
-    } else {
-        instance->prevInHash = position;
-        instance->nextInHash = position->nextInHash;
-        if (instance->nextInHash != nullptr) instance->nextInHash->prevInHash = instance;
-        position->nextInHash = instance;
-    }
+    LinkInstanceIntoTable(instance, position);
 
     instance->prevInClass = cls->lastInstance;
     if (cls->lastInstance == nullptr) cls->firstInstance = instance;

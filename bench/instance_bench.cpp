@@ -1,0 +1,132 @@
+// instance_bench.cpp: instances and messages: making 100,000 instances and
+// unmaking them one by one, 10^6 sends of a message with a before, a
+// primary and an after handler, and 10^6 reads and writes of a slot through
+// ?self inside one handler.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "nelko.h"
+
+namespace {
+
+void StartEngine()
+{
+    static bool started = false;
+    if (started) return;
+    started = true;
+    InitializeEngine();
+    SetCompilationsWatch(0);
+}
+
+void Load(benchmark::State &state, const std::string &text)
+{
+    BeginStringInput("bench-instances", text.c_str(), 0);
+    int loaded = LoadConstructsFromSource("bench-instances");
+    EndStringInput("bench-instances");
+    if (loaded != 1) state.SkipWithError("the constructs did not load cleanly");
+}
+
+void Run(benchmark::State &state, const char *command)
+{
+    ExecuteCommandString(command);
+    if (HaltRequested()) state.SkipWithError(command);
+    PeriodicCleanup(1, 0);
+}
+
+const char *const Classes = "(defclass A (is-a USER) (role concrete)\n"
+                            "   (slot x (create-accessor read-write) (default 0))\n"
+                            "   (multislot m (default a b c)))\n";
+
+// Makes the instances i1 .. iN, then unmakes each by name.
+void MakeAndUnmakeInstances(benchmark::State &state)
+{
+    StartEngine();
+    Clear();
+    Load(state, std::string(Classes) +
+                    "(deffunction make-all (?n)\n"
+                    "   (loop-for-count (?i ?n) (make-instance (symbol-to-instance-name (sym-cat i ?i)) of A)))\n"
+                    "(deffunction unmake-all (?n)\n"
+                    "   (loop-for-count (?i ?n) (unmake-instance (symbol-to-instance-name (sym-cat i ?i)))))\n");
+    std::string make = "(make-all " + std::to_string(state.range(0)) + ")";
+    std::string unmake = "(unmake-all " + std::to_string(state.range(0)) + ")";
+    for (auto _ : state) {
+        Run(state, make.c_str());
+        if (GetInstanceCount() != (uint32_t)state.range(0)) state.SkipWithError("instances missing");
+        Run(state, unmake.c_str());
+        if (GetInstanceCount() != 0) state.SkipWithError("instances left");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The same creations alone, and the names built alone, to tell the costs
+// apart.
+void MakeInstancesOnly(benchmark::State &state)
+{
+    StartEngine();
+    Clear();
+    Load(state, std::string(Classes) +
+                    "(deffunction make-all (?n)\n"
+                    "   (loop-for-count (?i ?n) (make-instance (symbol-to-instance-name (sym-cat i ?i)) of A)))\n"
+                    "(deffunction names-only (?n)\n"
+                    "   (loop-for-count (?i ?n) (symbol-to-instance-name (sym-cat i ?i))))\n");
+    std::string make = "(make-all " + std::to_string(state.range(0)) + ")";
+    for (auto _ : state) {
+        Run(state, make.c_str());
+        state.PauseTiming();
+        Run(state, "(unmake-instance *)");
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BuildNamesOnly(benchmark::State &state)
+{
+    StartEngine();
+    Clear();
+    Load(state, "(deffunction names-only (?n)\n"
+                "   (loop-for-count (?i ?n) (symbol-to-instance-name (sym-cat i ?i))))\n");
+    std::string names = "(names-only " + std::to_string(state.range(0)) + ")";
+    for (auto _ : state) Run(state, names.c_str());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// A send of ping runs its before, primary and after handler.
+void SendsWithBeforeAndAfter(benchmark::State &state)
+{
+    StartEngine();
+    Clear();
+    Load(state, std::string(Classes) +
+                    "(defmessage-handler A ping before () 0)\n"
+                    "(defmessage-handler A ping () 1)\n"
+                    "(defmessage-handler A ping after () 2)\n"
+                    "(deffunction pings (?n)\n"
+                    "   (bind ?a (instance-address (make-instance a of A)))\n"
+                    "   (loop-for-count ?n (send ?a ping)))\n");
+    std::string command = "(pings " + std::to_string(state.range(0)) + ")";
+    for (auto _ : state) Run(state, command.c_str());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// One send whose handler reads and writes ?self:x n times.
+void SlotReadsAndWritesThroughSelf(benchmark::State &state)
+{
+    StartEngine();
+    Clear();
+    Load(state, std::string(Classes) +
+                    "(defmessage-handler A bump (?n)\n"
+                    "   (loop-for-count ?n (bind ?self:x (+ ?self:x 1)))\n"
+                    "   ?self:x)\n");
+    Run(state, "(make-instance a of A)");
+    std::string command = "(send [a] bump " + std::to_string(state.range(0)) + ")";
+    for (auto _ : state) Run(state, command.c_str());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+} // namespace
+
+BENCHMARK(MakeAndUnmakeInstances)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(MakeInstancesOnly)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BuildNamesOnly)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SendsWithBeforeAndAfter)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SlotReadsAndWritesThroughSelf)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
