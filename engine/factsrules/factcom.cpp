@@ -459,6 +459,12 @@ int LoadFactsFromFile(const char *fileName)
         struct scanToken token;
         EXPRESSION *call;
         while ((call = ReadFactForLoad(file, &token)) != nullptr) {
+            // The token read after a fact without a certainty factor stands
+            // pushed back in the scanner, which serves every input: it is
+            // kept aside while the fact is asserted, so that a load or an
+            // assert-string run by the fact's values neither reads nor drops it.
+            bool ahead = call->argList->argList == nullptr;
+            if (ahead) ScanToken((const char *)file, &token);
             DATA_OBJECT result;
             ComputeExpressionValue(call, &result);
             FreeExpressionTree(call);
@@ -467,6 +473,7 @@ int LoadFactsFromFile(const char *fileName)
                 ReportLoadFactsError();
                 break;
             }
+            if (ahead) PushBackToken(&token);
         }
     }
     std::fclose(file);
