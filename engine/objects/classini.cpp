@@ -24,6 +24,7 @@
 #include "modulpsr.h"
 #include "modulutl.h"
 #include "msgcom.h"
+#include "msgpass.h"
 #include "watch.h"
 
 SYMBOL_HN *IsaSymbol = nullptr;
@@ -281,15 +282,17 @@ void UpdateDefclassScopes(void)
     }
 }
 
-// A clear first deletes every instance and waits for those that stay, and
-// for a class definition whose slot defaults are running: its records refer
-// to the classes a clear frees.
+// A clear waits for a class definition whose slot defaults are running and
+// for running message handlers: their records and lists refer to the
+// classes a clear frees. Then it deletes every instance and waits for those
+// that stay.
 int ClassesClearReady(void)
 {
+    if (DefclassParseInProgress() || (CurrentHandlerList != nullptr)) return 0;
     SendDeleteToAllInstances();
     short depth = EvaluationDepth;
     if (EvaluationDepth == 0) EvaluationDepth = -1;
     ReclaimDeletedInstances();
     EvaluationDepth = depth;
-    return (InstanceListHead == nullptr) && !DefclassParseInProgress();
+    return InstanceListHead == nullptr;
 }
