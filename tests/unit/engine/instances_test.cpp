@@ -206,6 +206,31 @@ TEST_F(InstancesTest, AValueWithoutAClassIsAnOrdinaryError)
     EXPECT_TRUE(ExitCodes().empty());
 }
 
+TEST_F(InstancesTest, AHostProgramSendsWithArgumentsReadFromAText)
+{
+    Transcript("(defmessage-handler A sum ($?n) (+ ?self:x (nth$ 1 ?n) (nth$ 2 ?n)))");
+    Transcript("(make-instance a of A (x 10))");
+    DATA_OBJECT receiver{};
+    receiver.type = INSTANCE_NAME;
+    receiver.value = InternSymbol("a");
+    DATA_OBJECT result;
+    SendMessageText(&receiver, "sum", "1 2.5", &result);
+    ASSERT_EQ(result.type, FLOAT);
+    EXPECT_EQ(ValueToDouble(result.value), 13.5);
+
+    Writes().clear();
+    SendMessageText(&receiver, "never-a-symbol-here", "", &result);
+    EXPECT_EQ(result.value, FalseAtom);
+    EXPECT_EQ(TextOf("werror"),
+              "[MSGFUN1] No applicable primary message-handlers found for never-a-symbol-here.\n");
+    FlagEvaluationError(0);
+    SetHaltFlag(0);
+    Writes().clear();
+    SendMessageText(&receiver, "sum", "1 (2)", &result);
+    EXPECT_EQ(result.value, FalseAtom);
+    EXPECT_NE(TextOf("werror").find("[EXPRNPSR7]"), std::string::npos) << TextOf("werror");
+}
+
 TEST_F(InstancesTest, DeletionByIndexChecksTheIndexAndKeepsSystemHandlers)
 {
     DEFCLASS *user = LookupDefclass("USER");
