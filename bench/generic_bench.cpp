@@ -1,6 +1,9 @@
-// generic_bench.cpp: calls of a generic function with five methods on
-// primitive types, by a loop in a deffunction: the argument matching the
-// first method, and the fifth; beside them the same loop calling a
+// generic_bench.cpp: calls of a generic function with five methods, by a
+// loop in a deffunction: methods on primitive types, with the argument
+// matching the first method and the fifth, and methods on a chain of five
+// classes, with an instance of the deepest class (the first method) and of
+// the top one (the fifth, after four class tests that fail along a
+// precedence list of seven); beside them the same loop calling a
 // deffunction, for the cost of the loop and of a plain call. Each reports
 // heap requests beyond the pools per call (0 is the aim).
 #include <benchmark/benchmark.h>
@@ -23,6 +26,19 @@ void StartEngine()
              "(defmethod bench-kind ((?x SYMBOL)) 3)",
              "(defmethod bench-kind ((?x STRING)) 4)",
              "(defmethod bench-kind ((?x MULTIFIELD)) 5)",
+             "(defclass BENCH-C1 (is-a USER) (role concrete))",
+             "(defclass BENCH-C2 (is-a BENCH-C1))",
+             "(defclass BENCH-C3 (is-a BENCH-C2))",
+             "(defclass BENCH-C4 (is-a BENCH-C3))",
+             "(defclass BENCH-C5 (is-a BENCH-C4))",
+             "(make-instance bench-deep of BENCH-C5)",
+             "(make-instance bench-top of BENCH-C1)",
+             "(defmethod bench-class ((?x BENCH-C5)) 5)",
+             "(defmethod bench-class ((?x BENCH-C4)) 4)",
+             "(defmethod bench-class ((?x BENCH-C3)) 3)",
+             "(defmethod bench-class ((?x BENCH-C2)) 2)",
+             "(defmethod bench-class ((?x BENCH-C1)) 1)",
+             "(deffunction bench-class-loop (?n ?v) (loop-for-count ?n (bench-class ?v)))",
              "(deffunction bench-plain (?x) 1)",
              "(deffunction bench-kind-loop (?n ?v) (loop-for-count ?n (bench-kind ?v)))",
              "(deffunction bench-plain-loop (?n ?v) (loop-for-count ?n (bench-plain ?v)))",
@@ -71,6 +87,24 @@ void BM_GenericLastOfFivePrimitiveMethods(benchmark::State &state)
     Evaluate(state, "(bench-kind-loop 1000000 (create$ a b))", 1000000.0);
 }
 BENCHMARK(BM_GenericLastOfFivePrimitiveMethods)->Unit(benchmark::kMillisecond);
+
+void BM_GenericFirstOfFiveClassMethods(benchmark::State &state)
+{
+    Evaluate(state, "(bench-class-loop 1000000 (instance-address bench-deep))", 1000000.0);
+}
+BENCHMARK(BM_GenericFirstOfFiveClassMethods)->Unit(benchmark::kMillisecond);
+
+void BM_GenericLastOfFiveClassMethods(benchmark::State &state)
+{
+    Evaluate(state, "(bench-class-loop 1000000 (instance-address bench-top))", 1000000.0);
+}
+BENCHMARK(BM_GenericLastOfFiveClassMethods)->Unit(benchmark::kMillisecond);
+
+void BM_GenericFirstOfFiveClassMethodsByName(benchmark::State &state)
+{
+    Evaluate(state, "(bench-class-loop 1000000 [bench-deep])", 1000000.0);
+}
+BENCHMARK(BM_GenericFirstOfFiveClassMethodsByName)->Unit(benchmark::kMillisecond);
 
 void BM_DeffunctionInTheSameLoop(benchmark::State &state)
 {

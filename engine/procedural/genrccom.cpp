@@ -10,6 +10,7 @@
 #include "cstrccom.h"
 #include "extnfunc.h"
 #include "genrcexe.h"
+#include "inscom.h"
 #include "multifld.h"
 #include "prccode.h"
 #include "prntutil.h"
@@ -137,6 +138,9 @@ void SetupGenericFunctionCommands(void)
                              "GetMethodRestrictionsCommand", "22iw");
   RegisterRestrictedFunction("defgeneric-module", 'w', NELKO_FN(GetDefgenericModuleCommand),
                              "GetDefgenericModuleCommand", "11w");
+  // The class of a value, the object system's class function under a
+  // second name.
+  RegisterRestrictedFunction("type", 'u', NELKO_FN(ClassCommand), "ClassCommand", "11");
 
   RegisterWatchItem("generic-functions", 0, &GenericsWatched, 34, ChangeGenericWatch, ShowGenericWatch);
   RegisterWatchItem("methods", 0, &MethodsWatched, 33, ChangeMethodWatch, ShowMethodWatch);

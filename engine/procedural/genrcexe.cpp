@@ -11,6 +11,7 @@
 #include "classini.h"
 #include "constrct.h"
 #include "expressn.h"
+#include "insfun.h"
 #include "object.h"
 #include "prccode.h"
 #include "prcdrfun.h"
@@ -254,7 +255,17 @@ int MethodAppliesToArguments(DEFMETHOD *method)
 
 struct defclass *ClassOfArgument(DATA_OBJECT *value)
 {
-  if (value->type <= FACT_ADDRESS) return PrimitiveTypeClasses[value->type];
+  DEFCLASS *cls = nullptr;
+  if (value->type == INSTANCE_NAME)
+  {
+    INSTANCE_REC *instance = LookupInstanceNamed(static_cast<SYMBOL_HN *>(value->value));
+    if (instance != nullptr) cls = ClassOfInstance(instance);
+  }
+  else if (value->type == INSTANCE_ADDRESS)
+    cls = ClassOfInstance(static_cast<INSTANCE_REC *>(value->value));
+  else if (value->type <= FACT_ADDRESS)
+    cls = PrimitiveTypeClasses[value->type];
+  if (cls != nullptr) return cls;
 
   FlagEvaluationError(1);
   WriteErrorHeader("GENRCEXE", 3, 0);
