@@ -25,6 +25,7 @@
 #include "prccode.h"
 #include "prcdrfun.h"
 #include "prdctfun.h"
+#include "ruledef.h"
 #include "router.h"
 #include "strngfun.h"
 #include "symbol.h"
@@ -72,7 +73,7 @@ void InitializeEngine(void)
   SetupConstraintRecords();
   CreateExpressionTable();
   SetupConstructManager();
-  // defrule.
+  SetupDefruleConstruct();
   SetupDeffactsConstruct();
   SetupDefgenericConstruct();
   SetupDeffunctionConstruct();

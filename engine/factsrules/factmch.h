@@ -1,5 +1,8 @@
-/* factmch.h: matching facts against the fact pattern network, and the
-   run-time evaluation of the network's primitive types. */
+/* factmch.h: matching facts against the fact pattern network (errors
+   FACTMCH): the depth-first drive through a template's tree, the lengths
+   tried for multifield items, the alpha matches stored at stop nodes, the
+   incremental-reset operations of the "facts" parser, and the index of a
+   level's constant tests. */
 #ifndef FACTMCH_H
 #define FACTMCH_H
 
@@ -9,16 +12,39 @@
 extern "C" {
 #endif
 
+struct expr;
 struct factRecord;
 struct factPatternNode;
 struct fieldRangeMarker;
+struct multifieldBlock;
+struct patternNodeBase;
+
+/* The state of one drive: the fact, the ranges chosen on the current path,
+   and the multifield of the slot of the node being visited. */
+extern struct factRecord *CurrentPatternFact;
+extern struct fieldRangeMarker *CurrentPatternMarkers;
+extern struct multifieldBlock *CurrentPatternSlot;
 
 /* Drives the fact through the nodes from the given one. */
 void DriveFactThroughNetwork(struct factRecord *fact, struct factPatternNode *node, int offset,
                              struct fieldRangeMarker *markers, struct fieldRangeMarker *lastMarker);
+void ExpandMultifieldNode(struct factPatternNode *node, struct fieldRangeMarker *markers,
+                          struct fieldRangeMarker *lastMarker, int offset);
+void StoreFactMatch(struct factRecord *fact, struct fieldRangeMarker *markers, struct factPatternNode *stopNode);
+int EvaluateNodeTest(struct factPatternNode *node, struct expr *test);
+void ReportFactNetworkError(struct factPatternNode *node);
+void ListRulesBelowNode(struct factPatternNode *node, int walkSiblings);
+int SkipNodeInIncrementalReset(struct factPatternNode *node);
+void MarkFactPatternPath(struct patternNodeBase *stopNode, int value);
+void DriveAllFactsForReset(void);
 
 /* The gathering call: the current call's arguments into one multifield. */
 int EvaluateFactStoreMultifield(void *value, DATA_OBJECT *result);
+
+/* Keep the index of a level's constant tests up to date as nodes enter
+   the front of their level and leave it. */
+void AddNodeToLevelIndex(struct factPatternNode *node);
+void RemoveNodeFromLevelIndex(struct factPatternNode *node);
 
 #ifdef __cplusplus
 }

@@ -12,3 +12,7 @@ int AttachLogicalSupport(void *entity, int existing)
 void DetachLogicalSupport(void *) {}
 
 int PurgeUnsupportedEntities(void) { return 0; }
+
+void WithdrawLogicalSupport(struct partialMatchRecord *) {}
+
+void DetachSupportLinks(struct partialMatchRecord *) {}

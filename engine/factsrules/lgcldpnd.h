@@ -19,6 +19,12 @@ int AttachLogicalSupport(void *entity, int existing);
 void DetachLogicalSupport(void *entity);
 int PurgeUnsupportedEntities(void);
 
+struct partialMatchRecord;
+/* A partial match that stops supporting: its entities lose this support. */
+void WithdrawLogicalSupport(struct partialMatchRecord *match);
+/* Unlinks the support links of a partial match being freed. */
+void DetachSupportLinks(struct partialMatchRecord *match);
+
 #ifdef __cplusplus
 }
 #endif

@@ -11,6 +11,7 @@ extern "C" {
 #endif
 
 struct entityHeader;
+struct joinNode;
 struct patternNodeBase;
 
 /* The range chosen for one multifield item of a slot pattern. */
@@ -39,7 +40,15 @@ union partialMatchBinding {
 };
 
 /* A partial match: its bindings, then the activation slot when present,
-   then the dependents slot when present. */
+   then the dependents slot when present.
+   Besides its place in a memory (next, previous) a stored match knows what
+   it was made from: its left parent (the match of the join above that it
+   extends) and its right parent (the alpha match it joined, or the match
+   that blocks it). Each match lists the matches made from it, threaded
+   through their left links when it is their left parent and through their
+   right links otherwise, so that a retraction reaches exactly the matches
+   built on what goes. The order number grows with every match stored: a
+   beta memory is newest first, so its order is by descending number. */
 struct partialMatchRecord {
     unsigned int inBeta : 1;
     unsigned int isBusy : 1;
@@ -47,8 +56,19 @@ struct partialMatchRecord {
     unsigned int hasDependentsSlot : 1;
     unsigned int fromNegation : 1;
     unsigned int isBlocked : 1;
+    unsigned int isQueued : 1;
     uint32_t bindCount;
     struct partialMatchRecord *next;
+    struct partialMatchRecord *previous;
+    struct joinNode *owner;
+    uint64_t order;
+    struct partialMatchRecord *leftParent;
+    struct partialMatchRecord *rightParent;
+    struct partialMatchRecord *children;
+    struct partialMatchRecord *nextLeftSibling;
+    struct partialMatchRecord *previousLeftSibling;
+    struct partialMatchRecord *nextRightSibling;
+    struct partialMatchRecord *previousRightSibling;
     union partialMatchBinding bindings[];
 };
 

@@ -1,25 +1,139 @@
-// reteutil.cpp: partial matches and alpha matches, their marker lists, and
-// the garbage lists that hold removed matches until the firing that may
-// still read them has ended.
+// reteutil.cpp: partial matches and alpha matches, their marker lists, the
+// garbage lists that hold removed matches until the firing that may still
+// read them has ended, and walks over the join network: marks, image
+// numbers, and the rules a join leads to.
 #include "reteutil.h"
 
+#include <cstring>
+
+#include "constrct.h"
+#include "factmngr.h"
+#include "incrrset.h"
+#include "joinidx.h"
+#include "lgcldpnd.h"
 #include "memalloc.h"
+#include "moduldef.h"
+#include "pattern.h"
+#include "prntutil.h"
 #include "retract.h"
+#include "router.h"
+#include "rulebld.h"
+#include "ruledef.h"
 
 namespace {
 
 struct partialMatchRecord *GarbagePartialMatches = nullptr;
 struct alphaMatchRecord *GarbageAlphaMatches = nullptr;
 
-int SlotCount(const struct partialMatchRecord *match)
+uint32_t SlotCount(const struct partialMatchRecord *match)
 {
-    return (match->hasActivationSlot ? 1 : 0) + (match->hasDependentsSlot ? 1 : 0);
+    return (match->hasActivationSlot ? 1u : 0u) + (match->hasDependentsSlot ? 1u : 0u);
 }
 
-size_t PartialMatchSize(const struct partialMatchRecord *match)
+size_t PartialMatchSize(uint32_t bindings, uint32_t slots)
 {
-    return sizeof(struct partialMatchRecord) +
-           sizeof(union partialMatchBinding) * (match->bindCount + (uint32_t)SlotCount(match));
+    return sizeof(struct partialMatchRecord) + sizeof(union partialMatchBinding) * (bindings + slots);
+}
+
+// A beta-memory partial match with room for the bindings and the slots,
+// the slots empty.
+struct partialMatchRecord *NewBetaMatch(uint32_t bindings, int activationSlot, int dependentsSlot)
+{
+    uint32_t slots = (activationSlot ? 1u : 0u) + (dependentsSlot ? 1u : 0u);
+    auto *match = static_cast<struct partialMatchRecord *>(GetPoolBlock(PartialMatchSize(bindings, slots)));
+    match->inBeta = 1;
+    match->isBusy = 0;
+    match->hasActivationSlot = activationSlot ? 1 : 0;
+    match->hasDependentsSlot = dependentsSlot ? 1 : 0;
+    match->fromNegation = 0;
+    match->isBlocked = 0;
+    match->isQueued = 0;
+    match->bindCount = bindings;
+    match->next = nullptr;
+    match->previous = nullptr;
+    match->owner = nullptr;
+    match->order = 0;
+    match->leftParent = nullptr;
+    match->rightParent = nullptr;
+    match->children = nullptr;
+    match->nextLeftSibling = nullptr;
+    match->previousLeftSibling = nullptr;
+    match->nextRightSibling = nullptr;
+    match->previousRightSibling = nullptr;
+    for (uint32_t i = bindings; i < bindings + slots; i++) match->bindings[i].slot = nullptr;
+    return match;
+}
+
+uint64_t NextMatchOrder = 0;
+
+// The links that thread child through the list of one of its parents.
+struct partialMatchRecord *&NextSibling(struct partialMatchRecord *child, const struct partialMatchRecord *parent)
+{
+    return child->leftParent == parent ? child->nextLeftSibling : child->nextRightSibling;
+}
+
+struct partialMatchRecord *&PreviousSibling(struct partialMatchRecord *child,
+                                            const struct partialMatchRecord *parent)
+{
+    return child->leftParent == parent ? child->previousLeftSibling : child->previousRightSibling;
+}
+
+// Puts child at the front of parent's list; child already names parent.
+void AddChild(struct partialMatchRecord *parent, struct partialMatchRecord *child)
+{
+    NextSibling(child, parent) = parent->children;
+    PreviousSibling(child, parent) = nullptr;
+    if (parent->children != nullptr) PreviousSibling(parent->children, parent) = child;
+    parent->children = child;
+}
+
+// Takes child out of parent's list; child still names parent.
+void RemoveChild(struct partialMatchRecord *parent, struct partialMatchRecord *child)
+{
+    struct partialMatchRecord *next = NextSibling(child, parent);
+    struct partialMatchRecord *previous = PreviousSibling(child, parent);
+    if (previous != nullptr) NextSibling(previous, parent) = next;
+    else parent->children = next;
+    if (next != nullptr) PreviousSibling(next, parent) = previous;
+    NextSibling(child, parent) = nullptr;
+    PreviousSibling(child, parent) = nullptr;
+}
+
+// The joins of every rule, from each disjunct's last join towards its first.
+template <typename Visit> void WalkRuleJoins(Visit visit)
+{
+    PushCurrentModule();
+    for (struct defmodule *module = GetNextDefmodule(nullptr); module != nullptr;
+         module = GetNextDefmodule(module)) {
+        SetCurrentModule(module);
+        for (struct defrule *rule = NextDefrule(nullptr); rule != nullptr; rule = NextDefrule(rule)) {
+            for (struct defrule *disjunct = rule; disjunct != nullptr; disjunct = disjunct->nextDisjunct) {
+                for (struct joinNode *join = disjunct->lastJoin; join != nullptr;) {
+                    visit(join);
+                    join = join->rightIsJoin ? static_cast<struct joinNode *>(join->rightInput) : join->parent;
+                }
+            }
+        }
+    }
+    PopCurrentModule();
+}
+
+void MarkRulesBelow(struct joinNode *join, const char *indent)
+{
+    if (join->isMarked) return;
+    join->isMarked = 1;
+    if (join->activatedRule != nullptr) {
+        WriteToLogicalName(LN_WERROR, indent);
+        WriteToLogicalName(LN_WERROR, NameOfConstruct(join->activatedRule));
+        WriteToLogicalName(LN_WERROR, "\n");
+        return;
+    }
+    // The closer of the group a join ends is its only child; the closer's
+    // siblings are its parent's children.
+    for (struct joinNode *child = join->firstChild; child != nullptr; child = child->nextSibling) {
+        MarkRulesBelow(child, indent);
+        if (child->rightIsJoin && child->rightInput == join) break;
+    }
 }
 
 } // namespace
@@ -61,6 +175,127 @@ void FreeMarkerList(struct fieldRangeMarker *markers)
     }
 }
 
+struct alphaMatchRecord *NewPlaceholderAlphaMatch(void)
+{
+    struct alphaMatchRecord *alpha = NewPoolRecord(alphaMatchRecord);
+    alpha->entity = nullptr;
+    alpha->markers = nullptr;
+    alpha->next = nullptr;
+    return alpha;
+}
+
+struct partialMatchRecord *NewAlphaPartialMatch(struct entityHeader *entity, struct fieldRangeMarker *markers,
+                                                struct patternNodeBase *node)
+{
+    struct alphaMatchRecord *alpha = NewPoolRecord(alphaMatchRecord);
+    alpha->entity = entity;
+    alpha->markers = CopyMarkerList(markers);
+    alpha->next = nullptr;
+    struct partialMatchRecord *match = NewBetaMatch(1, 0, 0);
+    match->inBeta = 0;
+    match->bindings[0].alpha = alpha;
+    match->previous = node->alphaLast;
+    if (node->alphaLast == nullptr) node->alphaFirst = match;
+    else node->alphaLast->next = match;
+    node->alphaLast = match;
+    NoteAlphaMatchStored(node, match);
+    return match;
+}
+
+void LinkDerivedMatch(struct partialMatchRecord *match, struct joinNode *owner,
+                      struct partialMatchRecord *leftParent, struct partialMatchRecord *rightParent)
+{
+    match->owner = owner;
+    match->order = ++NextMatchOrder;
+    match->leftParent = leftParent;
+    match->rightParent = rightParent;
+    if (leftParent != nullptr) AddChild(leftParent, match);
+    if (rightParent != nullptr) AddChild(rightParent, match);
+}
+
+void UnlinkDerivedMatch(struct partialMatchRecord *match)
+{
+    if (match->leftParent != nullptr) RemoveChild(match->leftParent, match);
+    if (match->rightParent != nullptr) RemoveChild(match->rightParent, match);
+    match->leftParent = nullptr;
+    match->rightParent = nullptr;
+    while (match->children != nullptr) {
+        struct partialMatchRecord *child = match->children;
+        RemoveChild(match, child);
+        if (child->leftParent == match) child->leftParent = nullptr;
+        else child->rightParent = nullptr;
+    }
+}
+
+struct partialMatchRecord *NextChildOf(const struct partialMatchRecord *parent, struct partialMatchRecord *child)
+{
+    return NextSibling(child, parent);
+}
+
+void SetMatchBlocker(struct partialMatchRecord *left, struct partialMatchRecord *right)
+{
+    if (left->rightParent != nullptr) RemoveChild(left->rightParent, left);
+    left->rightParent = right;
+    if (right != nullptr) AddChild(right, left);
+    left->bindings[left->bindCount - 1].blocker = right;
+}
+
+void UnlinkFromAlphaMemory(struct patternNodeBase *node, struct partialMatchRecord *match)
+{
+    if (match->previous != nullptr) match->previous->next = match->next;
+    else node->alphaFirst = match->next;
+    if (match->next != nullptr) match->next->previous = match->previous;
+    else node->alphaLast = match->previous;
+    match->next = nullptr;
+    match->previous = nullptr;
+}
+
+void UnlinkFromBetaMemory(struct joinNode *join, struct partialMatchRecord *match)
+{
+    if (match->previous != nullptr) match->previous->next = match->next;
+    else join->betaMemory = match->next;
+    if (match->next != nullptr) match->next->previous = match->previous;
+    match->next = nullptr;
+    match->previous = nullptr;
+}
+
+struct partialMatchRecord *DuplicatePartialMatch(struct partialMatchRecord *match, int activationSlot,
+                                                 int dependentsSlot)
+{
+    struct partialMatchRecord *copy = NewBetaMatch(match->bindCount, activationSlot, dependentsSlot);
+    std::memcpy(copy->bindings, match->bindings, sizeof(union partialMatchBinding) * match->bindCount);
+    return copy;
+}
+
+struct partialMatchRecord *ConcatPartialMatches(struct partialMatchRecord *left, struct partialMatchRecord *right,
+                                                int activationSlot, int dependentsSlot)
+{
+    struct partialMatchRecord *merged =
+        NewBetaMatch(left->bindCount + right->bindCount, activationSlot, dependentsSlot);
+    std::memcpy(merged->bindings, left->bindings, sizeof(union partialMatchBinding) * left->bindCount);
+    std::memcpy(merged->bindings + left->bindCount, right->bindings,
+                sizeof(union partialMatchBinding) * right->bindCount);
+    return merged;
+}
+
+struct partialMatchRecord *ExtendPartialMatch(struct partialMatchRecord *match, struct alphaMatchRecord *alpha,
+                                              int activationSlot, int dependentsSlot)
+{
+    struct partialMatchRecord *extended = NewBetaMatch(match->bindCount + 1, activationSlot, dependentsSlot);
+    std::memcpy(extended->bindings, match->bindings, sizeof(union partialMatchBinding) * match->bindCount);
+    extended->bindings[match->bindCount].alpha = alpha;
+    return extended;
+}
+
+struct partialMatchRecord *NewEmptyPartialMatch(void)
+{
+    struct partialMatchRecord *match = NewBetaMatch(1, 0, 0);
+    match->fromNegation = 1;
+    match->bindCount = 0;
+    match->bindings[0].alpha = NewPlaceholderAlphaMatch();
+    return match;
+}
+
 void FreeAlphaMatch(struct alphaMatchRecord *alpha)
 {
     if (alpha == nullptr) return;
@@ -87,13 +322,17 @@ void FreePartialMatch(struct partialMatchRecord *match)
         return;
     }
     if (!match->inBeta) FreeAlphaMatch(match->bindings[0].alpha);
-    ReturnPoolBlock(match, PartialMatchSize(match));
+    if (match->hasDependentsSlot) DetachSupportLinks(match);
+    // An empty partial match keeps room for its one placeholder binding.
+    uint32_t bindings = (match->bindCount == 0) ? 1 : match->bindCount;
+    ReturnPoolBlock(match, PartialMatchSize(bindings, SlotCount(match)));
 }
 
 void ReleasePartialMatchList(struct partialMatchRecord *first)
 {
     while (first != nullptr) {
         struct partialMatchRecord *next = first->next;
+        UnlinkDerivedMatch(first);
         if (!first->inBeta || (first->fromNegation && !first->isBlocked)) AddGarbagePartialMatch(first);
         else FreePartialMatch(first);
         first = next;
@@ -114,5 +353,82 @@ void FlushGarbageMatches(void)
             FreeAlphaMatch(match->bindings[match->bindCount - 1].alpha);
         match->isBusy = 0;
         FreePartialMatch(match);
+    }
+    ReclaimRetiredRules();
+}
+
+void PrintPartialMatch(const char *logicalName, struct partialMatchRecord *match)
+{
+    for (uint32_t i = 0; i < match->bindCount; i++) {
+        struct alphaMatchRecord *alpha = match->bindings[i].alpha;
+        if (alpha != nullptr && alpha->entity != nullptr) {
+            struct entityHeader *entity = alpha->entity;
+            entity->typeRecord->base.shortPrint(logicalName, entity);
+        }
+        if (i + 1 < match->bindCount) WriteToLogicalName(logicalName, ",");
+    }
+}
+
+void InitPatternNodeHeader(struct patternNodeBase *header)
+{
+    header->alphaFirst = nullptr;
+    header->alphaLast = nullptr;
+    header->firstEntryJoin = nullptr;
+    header->testsOneField = 0;
+    header->testsFieldRange = 0;
+    header->endsPattern = 0;
+    header->initialize = IncrementalResetSetting ? 1 : 0;
+    header->marked = 0;
+    header->startsSlot = 0;
+    header->closesSlot = 0;
+}
+
+int CountPatternJoins(struct joinNode *join)
+{
+    int count = 0;
+    while (join != nullptr) {
+        if (join->rightIsJoin) {
+            join = static_cast<struct joinNode *>(join->rightInput);
+        } else {
+            count++;
+            join = join->parent;
+        }
+    }
+    return count;
+}
+
+void PrintRulesUsingJoin(struct joinNode *join, const char *indent)
+{
+    SetJoinMarks(0);
+    MarkRulesBelow(join, indent);
+}
+
+void SetJoinMarks(int flag)
+{
+    WalkRuleJoins([flag](struct joinNode *join) { join->isMarked = (unsigned)(flag & 1); });
+}
+
+void NumberRulesAndJoins(long *moduleCount, long *ruleCount, long *joinCount)
+{
+    SetJoinMarks(0);
+    *moduleCount = 0;
+    *ruleCount = 0;
+    *joinCount = 0;
+    for (struct defmodule *module = GetNextDefmodule(nullptr); module != nullptr;
+         module = GetNextDefmodule(module)) {
+        SetCurrentModule(module);
+        (*moduleCount)++;
+        for (struct defrule *rule = NextDefrule(nullptr); rule != nullptr; rule = NextDefrule(rule)) {
+            for (struct defrule *disjunct = rule; disjunct != nullptr; disjunct = disjunct->nextDisjunct) {
+                disjunct->header.binaryIndex = (int32_t)(*ruleCount)++;
+                for (struct joinNode *join = disjunct->lastJoin; join != nullptr;) {
+                    if (!join->isMarked) {
+                        join->imageIndex = (int32_t)(*joinCount)++;
+                        join->isMarked = 1;
+                    }
+                    join = join->rightIsJoin ? static_cast<struct joinNode *>(join->rightInput) : join->parent;
+                }
+            }
+        }
     }
 }

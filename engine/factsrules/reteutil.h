@@ -1,7 +1,7 @@
 /* reteutil.h: partial matches and alpha matches (making, copying, freeing,
    printing), the garbage lists that keep removed matches until no firing
    needs them, and utilities over the join network (pattern node headers,
-   join marks, counting and naming the rules below a join). */
+   join marks and numbers, counting and naming the rules below a join). */
 #ifndef RETEUTIL_H
 #define RETEUTIL_H
 
@@ -13,6 +13,37 @@ extern "C" {
 
 struct activationRecord;
 struct dependencyLink;
+struct joinNode;
+struct patternNodeBase;
+
+struct partialMatchRecord *NewAlphaPartialMatch(struct entityHeader *entity, struct fieldRangeMarker *markers,
+                                                struct patternNodeBase *node);
+struct partialMatchRecord *DuplicatePartialMatch(struct partialMatchRecord *match, int activationSlot,
+                                                 int dependentsSlot);
+struct partialMatchRecord *ConcatPartialMatches(struct partialMatchRecord *left, struct partialMatchRecord *right,
+                                                int activationSlot, int dependentsSlot);
+struct partialMatchRecord *ExtendPartialMatch(struct partialMatchRecord *match, struct alphaMatchRecord *alpha,
+                                              int activationSlot, int dependentsSlot);
+struct partialMatchRecord *NewEmptyPartialMatch(void);
+/* An alpha match without an entity: the binding of a satisfied negation. */
+struct alphaMatchRecord *NewPlaceholderAlphaMatch(void);
+
+/* Links a match just stored in the join's beta memory to the matches it
+   was made from and gives it the next order number. */
+void LinkDerivedMatch(struct partialMatchRecord *match, struct joinNode *owner,
+                      struct partialMatchRecord *leftParent, struct partialMatchRecord *rightParent);
+/* Takes a match out of its parents' lists; the matches made from it lose
+   it as a parent. */
+void UnlinkDerivedMatch(struct partialMatchRecord *match);
+/* Makes right the blocker of a stored left match (or none, when null),
+   keeping it in the blocker's list. */
+/* The match after child in parent's list of the matches made from it. */
+struct partialMatchRecord *NextChildOf(const struct partialMatchRecord *parent, struct partialMatchRecord *child);
+void SetMatchBlocker(struct partialMatchRecord *left, struct partialMatchRecord *right);
+
+/* Taking a match out of a memory list. */
+void UnlinkFromAlphaMemory(struct patternNodeBase *node, struct partialMatchRecord *match);
+void UnlinkFromBetaMemory(struct joinNode *join, struct partialMatchRecord *match);
 
 void ReleasePartialMatchList(struct partialMatchRecord *first);
 void FreePartialMatch(struct partialMatchRecord *match);
@@ -23,10 +54,18 @@ void AddGarbageAlphaMatch(struct alphaMatchRecord *alpha);
 struct fieldRangeMarker *CopyMarkerList(struct fieldRangeMarker *markers);
 void FreeMarkerList(struct fieldRangeMarker *markers);
 
-/* The optional slots of a partial match (null pointers to the slot when it
-   has none). */
+/* The optional slots of a partial match (null when it has none). */
 struct activationRecord **PartialMatchActivationSlot(struct partialMatchRecord *match);
 struct dependencyLink **PartialMatchDependentsSlot(struct partialMatchRecord *match);
+
+/* The bound entities' short forms separated by ",". */
+void PrintPartialMatch(const char *logicalName, struct partialMatchRecord *match);
+
+void InitPatternNodeHeader(struct patternNodeBase *header);
+int CountPatternJoins(struct joinNode *join);
+void PrintRulesUsingJoin(struct joinNode *join, const char *indent);
+void SetJoinMarks(int flag);
+void NumberRulesAndJoins(long *moduleCount, long *ruleCount, long *joinCount);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,303 @@
+// drive.cpp: partial matches flowing through joins. A match entering from
+// the right is compared with the left memory, one entering from the left
+// with the right memory; passing pairs are merged, stored and sent on, and
+// at a rule's last join become activations. At a negated join (or one that
+// closes a negated group) a left match is stored undecided and ends blocked
+// by the first right match that passes, or satisfied and sent on.
+#include "drive.h"
+
+#include "agenda.h"
+#include "evaluatn.h"
+#include "expressn.h"
+#include "incrrset.h"
+#include "joinidx.h"
+#include "lgcldpnd.h"
+#include "match.h"
+#include "memalloc.h"
+#include "pattern.h"
+#include "prntutil.h"
+#include "reteutil.h"
+#include "retract.h"
+#include "router.h"
+#include "rulebld.h"
+
+struct partialMatchRecord *JoinTestLeftMatch = nullptr;
+struct partialMatchRecord *JoinTestRightMatch = nullptr;
+struct joinNode *JoinTestJoin = nullptr;
+
+namespace {
+
+bool IsNegatedOrClosing(const struct joinNode *join) { return join->isNegated || join->rightIsJoin; }
+
+// Saves the join-test context and puts it back when the test is done.
+class JoinTestScope {
+  public:
+    JoinTestScope(struct partialMatchRecord *left, struct partialMatchRecord *right, struct joinNode *join)
+        : savedLeft(JoinTestLeftMatch), savedRight(JoinTestRightMatch), savedJoin(JoinTestJoin), hidden(nullptr)
+    {
+        JoinTestLeftMatch = left;
+        JoinTestRightMatch = right;
+        JoinTestJoin = join;
+        // The undecided last binding of a negated join's left match is not
+        // the test's to see.
+        if (join->isNegated && left != nullptr) {
+            hidden = left;
+            hidden->bindCount--;
+        }
+    }
+    ~JoinTestScope()
+    {
+        if (hidden != nullptr) hidden->bindCount++;
+        JoinTestLeftMatch = savedLeft;
+        JoinTestRightMatch = savedRight;
+        JoinTestJoin = savedJoin;
+    }
+    JoinTestScope(const JoinTestScope &) = delete;
+    JoinTestScope &operator=(const JoinTestScope &) = delete;
+
+  private:
+    struct partialMatchRecord *savedLeft;
+    struct partialMatchRecord *savedRight;
+    struct joinNode *savedJoin;
+    struct partialMatchRecord *hidden;
+};
+
+bool IsCallOf(const struct expr *test, struct FunctionDefinition *function)
+{
+    return test->type == FUNCTION_CALL && test->value == function;
+}
+
+// A network primitive, evaluated through its own operation.
+bool IsNetworkPrimitive(const struct expr *node)
+{
+    struct primitiveTypeRecord *record = PrimitiveTypeRecordOf(node->type);
+    return record != nullptr && record->evaluate != nullptr && (record->flags & BIT_MAP_VALUE_FLAG);
+}
+
+// Evaluates a test with and-logic or or-logic over its arguments; *failed
+// is set by an evaluation error, which gives false.
+int EvaluateTestLogic(struct expr *test, struct joinNode *join, bool *failed)
+{
+    bool orLogic = IsCallOf(test, FunctionRecordOfOr);
+    struct expr *arguments = test;
+    bool single = true;
+    if (orLogic || IsCallOf(test, FunctionRecordOfAnd)) {
+        arguments = test->argList;
+        single = false;
+    }
+    int result = orLogic ? 0 : 1;
+    for (struct expr *argument = arguments; argument != nullptr; argument = single ? nullptr : argument->nextArg) {
+        if (IsNetworkPrimitive(argument)) {
+            struct expr *saved = CurrentCallExpression;
+            CurrentCallExpression = argument;
+            DATA_OBJECT value;
+            result = PrimitiveTypeRecordOf(argument->type)->evaluate(argument->value, &value);
+            CurrentCallExpression = saved;
+        } else if (IsCallOf(argument, FunctionRecordOfOr) || IsCallOf(argument, FunctionRecordOfAnd)) {
+            result = EvaluateTestLogic(argument, join, failed);
+            if (*failed) return 0;
+        } else {
+            DATA_OBJECT value;
+            ComputeExpressionValue(argument, &value);
+            if (EvaluationErrorRaised()) {
+                ReportJoinTestError(join);
+                *failed = true;
+                return 0;
+            }
+            result = !(value.type == SYMBOL && value.value == FalseAtom);
+        }
+        if (!orLogic && !result) return 0;
+        if (orLogic && result) return 1;
+    }
+    return result;
+}
+
+union partialMatchBinding &LastBinding(struct partialMatchRecord *match)
+{
+    return match->bindings[match->bindCount - 1];
+}
+
+// Puts a new match at the front of the join's memory, linked to the
+// matches it was made from.
+void StoreInBetaMemory(struct partialMatchRecord *match, struct joinNode *join, struct partialMatchRecord *leftParent,
+                       struct partialMatchRecord *rightParent)
+{
+    match->next = join->betaMemory;
+    match->previous = nullptr;
+    if (join->betaMemory != nullptr) join->betaMemory->previous = match;
+    join->betaMemory = match;
+    LinkDerivedMatch(match, join, leftParent, rightParent);
+    NoteBetaMatchStored(join, match);
+}
+
+void Activate(struct partialMatchRecord *match, struct joinNode *join)
+{
+    if (join->activatedRule != nullptr) PostActivation(join->activatedRule, match);
+}
+
+} // namespace
+
+int SameLeadingBindings(struct partialMatchRecord *outer, struct partialMatchRecord *inner)
+{
+    if (outer->bindCount == 0) return 1;
+    uint32_t count = outer->bindCount - 1;
+    if (inner->bindCount < count) return 0;
+    for (uint32_t i = 0; i < count; i++)
+        if (outer->bindings[i].alpha != inner->bindings[i].alpha) return 0;
+    return 1;
+}
+
+int EvaluateJoinTest(struct expr *test, struct partialMatchRecord *left, struct partialMatchRecord *right,
+                     struct joinNode *join)
+{
+    if (test == nullptr) return 1;
+    JoinTestScope scope(left, right, join);
+    bool failed = false;
+    return EvaluateTestLogic(test, join, &failed);
+}
+
+void PassPartialMatchOn(struct partialMatchRecord *match, struct joinNode *join)
+{
+    struct joinNode *first = join->firstChild;
+    if (first != nullptr && first->rightIsJoin && first->rightInput == join) {
+        PropagateIntoJoin(match, first, ENTER_FROM_RIGHT);
+        return;
+    }
+    for (struct joinNode *child = first; child != nullptr; child = child->nextSibling)
+        PropagateIntoJoin(match, child, ENTER_FROM_LEFT);
+}
+
+void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, int direction)
+{
+    if (IncrementalResetRunning && !join->needsInitialize) return;
+    if (direction != ENTER_FROM_LEFT && direction != ENTER_FROM_RIGHT) {
+        ReportInternalError("DRIVE", 1);
+        TerminateEngine(5);
+        return;
+    }
+    if (direction == ENTER_FROM_LEFT && IsNegatedOrClosing(join)) {
+        struct partialMatchRecord *parent = match;
+        match = ExtendPartialMatch(parent, nullptr, join->activatedRule != nullptr, join->isLogical);
+        match->fromNegation = 1;
+        match->isBlocked = 1;
+        StoreInBetaMemory(match, join, parent, nullptr);
+    }
+    if (join->isFirst) {
+        PropagateFromFirstJoin(join, match);
+        return;
+    }
+
+    struct partialMatchRecord *memory;
+    if (direction == ENTER_FROM_LEFT) {
+        memory = join->rightIsJoin ? static_cast<struct joinNode *>(join->rightInput)->betaMemory
+                                   : static_cast<struct patternNodeBase *>(join->rightInput)->alphaFirst;
+    } else {
+        memory = IsNegatedOrClosing(join) ? join->betaMemory : join->parent->betaMemory;
+    }
+
+    // One comparison; true when the walk over the memory stops.
+    auto compare = [&](struct partialMatchRecord *other) -> bool {
+        struct partialMatchRecord *left = (direction == ENTER_FROM_LEFT) ? match : other;
+        struct partialMatchRecord *right = (direction == ENTER_FROM_LEFT) ? other : match;
+        if (direction == ENTER_FROM_RIGHT && !IsNegatedOrClosing(join) && other->isBlocked) return false;
+        int passes;
+        if (join->joinTest == nullptr) {
+            passes = join->rightIsJoin ? SameLeadingBindings(left, right) : 1;
+        } else {
+            passes = EvaluateJoinTest(join->joinTest, left, right, join);
+            if (EvaluationErrorRaised() && join->isNegated) passes = 1;
+            FlagEvaluationError(0);
+        }
+        if (!passes) return false;
+        if (!IsNegatedOrClosing(join)) {
+            JoinAndPropagate(left, right, join);
+            return false;
+        }
+        if (direction == ENTER_FROM_RIGHT) {
+            BlockPartialMatch(join, other, match);
+            return false;
+        }
+        SetMatchBlocker(match, other);
+        return true;
+    };
+    struct indexedMatches candidates;
+    if (IndexedCandidates(join, match, direction, &candidates)) {
+        for (size_t i = 0; i < candidates.count; i++) {
+            size_t at = candidates.reversed ? candidates.count - 1 - i : i;
+            if (compare(candidates.items[at])) break;
+        }
+    } else {
+        size_t length = 0;
+        for (struct partialMatchRecord *other = memory; other != nullptr; other = other->next, length++)
+            if (compare(other)) break;
+        NoteMemoryScanned(join, direction, length);
+    }
+    if (direction == ENTER_FROM_LEFT && IsNegatedOrClosing(join) && LastBinding(match).blocker == nullptr)
+        PassNegatedMatch(join, match);
+}
+
+void JoinAndPropagate(struct partialMatchRecord *left, struct partialMatchRecord *right, struct joinNode *join)
+{
+    struct partialMatchRecord *merged =
+        ConcatPartialMatches(left, right, join->activatedRule != nullptr, join->isLogical);
+    StoreInBetaMemory(merged, join, left, right);
+    Activate(merged, join);
+    PassPartialMatchOn(merged, join);
+}
+
+void PassNegatedMatch(struct joinNode *join, struct partialMatchRecord *left)
+{
+    LastBinding(left).alpha = NewPlaceholderAlphaMatch();
+    left->isBlocked = 0;
+    Activate(left, join);
+    PassPartialMatchOn(left, join);
+}
+
+void PropagateFromFirstJoin(struct joinNode *join, struct partialMatchRecord *right)
+{
+    if (join->joinTest != nullptr) {
+        int passes = EvaluateJoinTest(join->joinTest, nullptr, right, join);
+        if (EvaluationErrorRaised()) passes = 0;
+        FlagEvaluationError(0);
+        if (!passes) return;
+    }
+    if (join->isNegated) {
+        ReportInternalError("DRIVE", 2);
+        TerminateEngine(5);
+        return;
+    }
+    struct partialMatchRecord *copy = DuplicatePartialMatch(right, join->activatedRule != nullptr, join->isLogical);
+    StoreInBetaMemory(copy, join, nullptr, right);
+    Activate(copy, join);
+    for (struct joinNode *child = join->firstChild; child != nullptr; child = child->nextSibling)
+        PropagateIntoJoin(copy, child, ENTER_FROM_LEFT);
+}
+
+void BlockPartialMatch(struct joinNode *join, struct partialMatchRecord *left, struct partialMatchRecord *right)
+{
+    if (left->isBlocked) return;
+    left->isBlocked = 1;
+    struct activationRecord **slot = PartialMatchActivationSlot(left);
+    if (slot != nullptr && *slot != nullptr) DropActivation(*slot, 1, 1);
+    struct joinNode *first = join->firstChild;
+    if (first != nullptr && first->rightIsJoin && first->rightInput == join) {
+        ReleaseBlockedMatches(first, left, 0);
+    } else {
+        for (struct joinNode *child = first; child != nullptr; child = child->nextSibling)
+            RemoveMatchesBelow(child, left, 0);
+    }
+    if (left->hasDependentsSlot) WithdrawLogicalSupport(left);
+    AddGarbageAlphaMatch(LastBinding(left).alpha);
+    SetMatchBlocker(left, right);
+}
+
+void ReportJoinTestError(struct joinNode *join)
+{
+    WriteErrorHeader("DRIVE", 1, 1);
+    WriteToLogicalName(LN_WERROR, "This error occurred in the join network\n");
+    WriteToLogicalName(LN_WERROR, "   Problem resides in join #");
+    WriteInteger(LN_WERROR, (int32_t)join->depth);
+    WriteToLogicalName(LN_WERROR, " in rule(s):\n");
+    PrintRulesUsingJoin(join, "      ");
+    WriteToLogicalName(LN_WERROR, "\n");
+}

@@ -1,0 +1,84 @@
+// incrrset.cpp: incremental reset: a rule defined while facts and instances
+// exist is filled from the memories that already exist. Only the joins and
+// pattern nodes created for the rule are marked, so the entities sent
+// through the networks again reach nothing else.
+#include "incrrset.h"
+
+#include "agenda.h"
+#include "drive.h"
+#include "match.h"
+#include "pattern.h"
+#include "rulebld.h"
+#include "ruledef.h"
+
+short IncrementalResetSetting = 1;
+short IncrementalResetRunning = 0;
+
+namespace {
+
+struct joinNode *TowardsFirst(struct joinNode *join)
+{
+    return join->rightIsJoin ? static_cast<struct joinNode *>(join->rightInput) : join->parent;
+}
+
+void MarkPatternForReset(int parserIndex, struct patternNodeBase *node, int value)
+{
+    struct patternParserEntry *parser = PatternParserAt(parserIndex);
+    if (parser == nullptr || parser->markForIncrementalReset == nullptr) return;
+    parser->markForIncrementalReset(node, value);
+}
+
+void MarkRuleNetwork(struct defrule *rule, int value)
+{
+    for (struct defrule *disjunct = rule; disjunct != nullptr; disjunct = disjunct->nextDisjunct) {
+        for (struct joinNode *join = disjunct->lastJoin; join != nullptr; join = TowardsFirst(join)) {
+            if (!join->needsInitialize || join->rightIsJoin) continue;
+            join->needsInitialize = (unsigned)(value & 1);
+            MarkPatternForReset((int)join->rightParserIndex, static_cast<struct patternNodeBase *>(join->rightInput),
+                                value);
+        }
+    }
+}
+
+void PrimeJoin(struct joinNode *join)
+{
+    if (join->isFirst) {
+        auto *node = static_cast<struct patternNodeBase *>(join->rightInput);
+        for (struct partialMatchRecord *match = node->alphaFirst; match != nullptr; match = match->next)
+            PropagateIntoJoin(match, join, ENTER_FROM_RIGHT);
+        return;
+    }
+    if (join->betaMemory != nullptr) return;
+    for (struct partialMatchRecord *match = join->parent->betaMemory; match != nullptr; match = match->next)
+        if (!match->isBlocked) PropagateIntoJoin(match, join, ENTER_FROM_LEFT);
+}
+
+void PrimeNewJoins(struct defrule *disjunct)
+{
+    for (struct joinNode *join = disjunct->lastJoin; join != nullptr; join = TowardsFirst(join)) {
+        if (join->needsInitialize) {
+            bool existingInput =
+                join->isFirst ? !static_cast<struct patternNodeBase *>(join->rightInput)->initialize
+                              : !join->parent->needsInitialize;
+            if (existingInput) PrimeJoin(join);
+        } else if (join->activatedRule == disjunct) {
+            for (struct partialMatchRecord *match = join->betaMemory; match != nullptr; match = match->next)
+                PostActivation(disjunct, match);
+        }
+    }
+}
+
+} // namespace
+
+void IncrementalReset(struct defrule *rule)
+{
+    if (!IncrementalResetSetting) return;
+    MarkRuleNetwork(rule, 1);
+    IncrementalResetRunning = 1;
+    for (struct defrule *disjunct = rule; disjunct != nullptr; disjunct = disjunct->nextDisjunct)
+        PrimeNewJoins(disjunct);
+    for (struct patternParserEntry *parser = FirstPatternParser(); parser != nullptr; parser = parser->next)
+        if (parser->incrementalReset != nullptr) parser->incrementalReset();
+    IncrementalResetRunning = 0;
+    MarkRuleNetwork(rule, 0);
+}

@@ -1,0 +1,281 @@
+// joinidx.cpp: indexes of join memories. A join whose test begins with an
+// equality of a slot of the entering fact and a slot of an earlier pattern's
+// fact (after comparisons that cannot fail with an error) can skip every
+// match whose compared value differs: such a pair fails that equality
+// without evaluating anything else, so skipping it changes nothing. Each
+// bucket keeps its matches in memory order, so the matches met are those the
+// full scan would have passed, in the same order. A join builds its index the
+// first time it scans a long memory and keeps it up to date from then on.
+#include "joinidx.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+#include "expressn.h"
+#include "factgen.h"
+#include "factmngr.h"
+#include "match.h"
+#include "multifld.h"
+#include "pattern.h"
+#include "rulebld.h"
+
+namespace {
+
+constexpr size_t INDEX_THRESHOLD = 16;
+
+struct Key {
+    unsigned short type;
+    void *value;
+    bool operator==(const Key &other) const { return type == other.type && value == other.value; }
+};
+
+struct KeyHash {
+    size_t operator()(const Key &key) const { return std::hash<void *>()(key.value) ^ (size_t)key.type; }
+};
+
+// Where one side's compared value is: the slot of a fact, narrowed to an
+// item counted from the beginning or the end when the slot holds a
+// multifield.
+struct Place {
+    uint32_t slot = 0;
+    bool narrowed = false;
+    bool fromBeginning = true;
+    uint32_t offset = 0;
+};
+
+using Buckets = std::unordered_map<Key, std::vector<struct partialMatchRecord *>, KeyHash>;
+
+} // namespace
+
+struct joinMemoryIndex {
+    bool usable = false;
+    uint32_t leftPosition = 0;
+    Place left;
+    Place right;
+    bool leftBuilt = false;
+    bool rightBuilt = false;
+    // The memory compared with matches entering from the right (the
+    // parent's beta memory, or a negated join's own), newest last.
+    Buckets leftBuckets;
+    // The alpha memory of the right input, in its own order.
+    Buckets rightBuckets;
+};
+
+namespace {
+
+bool IsNegatedOrClosing(const struct joinNode *join) { return join->isNegated || join->rightIsJoin; }
+
+// The equality the index is keyed by: the first conjunct of the join test
+// that is an equality of two facts' slots, when only comparisons that
+// cannot fail with an error stand before it.
+struct joinMemoryIndex *AnalyseJoinTest(struct joinNode *join)
+{
+    auto *index = new joinMemoryIndex();
+    join->memoryIndex = index;
+    struct expr *test = join->joinTest;
+    if (join->isFirst || join->rightIsJoin || test == nullptr) return index;
+    struct expr *conjuncts = test;
+    bool single = true;
+    if (test->type == FUNCTION_CALL && test->value == FunctionRecordOfAnd) {
+        conjuncts = test->argList;
+        single = false;
+    }
+    for (struct expr *conjunct = conjuncts; conjunct != nullptr; conjunct = single ? nullptr : conjunct->nextArg) {
+        if (conjunct->type == FACT_JOIN_SLOT_COMPARE) {
+            struct factJoinSlotCompare record;
+            ReadFactTestBitMap(conjunct->value, &record, FACT_TEST_WORDS(factJoinSlotCompare));
+            if (record.flags != FACT_PASS_IF_EQUAL || record.otherPatternIndex == 0) continue;
+            index->leftPosition = record.otherPatternIndex - 1;
+            index->left.slot = record.otherSlot;
+            index->right.slot = record.firstSlot;
+            index->usable = true;
+            return index;
+        }
+        if (conjunct->type == FACT_JOIN_FIXED_COMPARE) {
+            struct factJoinFixedCompare record;
+            ReadFactTestBitMap(conjunct->value, &record, FACT_TEST_WORDS(factJoinFixedCompare));
+            uint32_t pass = record.flags & (FACT_PASS_IF_EQUAL | FACT_PASS_IF_UNEQUAL);
+            if (pass != FACT_PASS_IF_EQUAL || record.otherPatternIndex == 0) continue;
+            index->leftPosition = record.otherPatternIndex - 1;
+            index->left = {record.otherSlot, true, (record.flags & FACT_OTHER_FROM_BEGINNING) != 0, record.otherOffset};
+            index->right = {record.firstSlot, true, (record.flags & FACT_FIRST_FROM_BEGINNING) != 0, record.firstOffset};
+            index->usable = true;
+            return index;
+        }
+        if (conjunct->type != FACT_JOIN_COMPARE) return index;
+    }
+    return index;
+}
+
+struct joinMemoryIndex *IndexOf(struct joinNode *join)
+{
+    if (join->memoryIndex == nullptr) return AnalyseJoinTest(join);
+    return join->memoryIndex;
+}
+
+// The compared value of the fact of an alpha match, or false when it has
+// none.
+bool ValueAt(struct alphaMatchRecord *alpha, const Place &place, Key *key)
+{
+    if (alpha == nullptr || alpha->entity == nullptr) return false;
+    auto *fact = reinterpret_cast<struct factRecord *>(alpha->entity);
+    if (fact->fields == nullptr || place.slot >= (uint32_t)fact->fields->fieldCount) return false;
+    struct fieldEntry *field = &fact->fields->fields[place.slot];
+    if (place.narrowed && field->type == MULTIFIELD) {
+        auto *multifield = static_cast<struct multifieldBlock *>(field->value);
+        int32_t at = place.fromBeginning ? (int32_t)place.offset : multifield->fieldCount - (int32_t)place.offset - 1;
+        if (at < 0 || at >= multifield->fieldCount) return false;
+        field = &multifield->fields[at];
+    }
+    *key = {field->type, field->value};
+    return true;
+}
+
+bool LeftKey(const joinMemoryIndex *index, struct partialMatchRecord *match, Key *key)
+{
+    if (index->leftPosition >= match->bindCount) return false;
+    return ValueAt(match->bindings[index->leftPosition].alpha, index->left, key);
+}
+
+bool RightKey(const joinMemoryIndex *index, struct partialMatchRecord *match, Key *key)
+{
+    return ValueAt(match->bindings[0].alpha, index->right, key);
+}
+
+struct partialMatchRecord *LeftMemory(struct joinNode *join)
+{
+    return IsNegatedOrClosing(join) ? join->betaMemory : join->parent->betaMemory;
+}
+
+struct partialMatchRecord *RightMemory(struct joinNode *join)
+{
+    return static_cast<struct patternNodeBase *>(join->rightInput)->alphaFirst;
+}
+
+void AddLeft(joinMemoryIndex *index, struct partialMatchRecord *match)
+{
+    Key key;
+    if (LeftKey(index, match, &key)) index->leftBuckets[key].push_back(match);
+}
+
+void AddRight(joinMemoryIndex *index, struct partialMatchRecord *match)
+{
+    Key key;
+    if (RightKey(index, match, &key)) index->rightBuckets[key].push_back(match);
+}
+
+void Remove(Buckets &buckets, const Key &key, struct partialMatchRecord *match)
+{
+    auto found = buckets.find(key);
+    if (found == buckets.end()) return;
+    auto &matches = found->second;
+    auto at = std::find(matches.begin(), matches.end(), match);
+    if (at != matches.end()) matches.erase(at);
+    if (matches.empty()) buckets.erase(found);
+}
+
+void BuildLeft(struct joinNode *join, joinMemoryIndex *index)
+{
+    std::vector<struct partialMatchRecord *> memory;
+    for (struct partialMatchRecord *match = LeftMemory(join); match != nullptr; match = match->next)
+        memory.push_back(match);
+    for (auto match = memory.rbegin(); match != memory.rend(); ++match) AddLeft(index, *match);
+    index->leftBuilt = true;
+}
+
+void BuildRight(struct joinNode *join, joinMemoryIndex *index)
+{
+    for (struct partialMatchRecord *match = RightMemory(join); match != nullptr; match = match->next)
+        AddRight(index, match);
+    index->rightBuilt = true;
+}
+
+// The joins whose left memory is this join's beta memory.
+template <typename Visit> void ForJoinsReadingBetaMemory(struct joinNode *join, Visit visit)
+{
+    if (join->memoryIndex != nullptr && join->isNegated && join->memoryIndex->leftBuilt) visit(join->memoryIndex);
+    // The closer of the group a join ends is its only child; the closer's
+    // siblings are its parent's children.
+    struct joinNode *first = join->firstChild;
+    if (first != nullptr && first->rightIsJoin && first->rightInput == join) return;
+    for (struct joinNode *child = first; child != nullptr; child = child->nextSibling) {
+        if (IsNegatedOrClosing(child) || child->memoryIndex == nullptr || !child->memoryIndex->leftBuilt) continue;
+        visit(child->memoryIndex);
+    }
+}
+
+} // namespace
+
+int IndexedCandidates(struct joinNode *join, struct partialMatchRecord *match, int direction,
+                      struct indexedMatches *candidates)
+{
+    struct joinMemoryIndex *index = join->memoryIndex;
+    if (index == nullptr || !index->usable) return 0;
+    Key key;
+    static std::vector<struct partialMatchRecord *> none;
+    candidates->items = none.data();
+    candidates->count = 0;
+    if (direction == 0) {
+        if (!index->rightBuilt) return 0;
+        candidates->reversed = 0;
+        if (!LeftKey(index, match, &key)) return 1;
+        auto found = index->rightBuckets.find(key);
+        if (found == index->rightBuckets.end()) return 1;
+        candidates->items = found->second.data();
+        candidates->count = found->second.size();
+        return 1;
+    }
+    if (!index->leftBuilt) return 0;
+    candidates->reversed = 1;
+    if (!RightKey(index, match, &key)) return 1;
+    auto found = index->leftBuckets.find(key);
+    if (found == index->leftBuckets.end()) return 1;
+    candidates->items = found->second.data();
+    candidates->count = found->second.size();
+    return 1;
+}
+
+void NoteMemoryScanned(struct joinNode *join, int direction, size_t length)
+{
+    if (length < INDEX_THRESHOLD || join->isFirst || join->rightIsJoin) return;
+    struct joinMemoryIndex *index = IndexOf(join);
+    if (!index->usable) return;
+    if (direction == 0 && !index->rightBuilt) BuildRight(join, index);
+    if (direction == 1 && !index->leftBuilt) BuildLeft(join, index);
+}
+
+void NoteBetaMatchStored(struct joinNode *join, struct partialMatchRecord *match)
+{
+    ForJoinsReadingBetaMemory(join, [match](joinMemoryIndex *index) { AddLeft(index, match); });
+}
+
+void NoteBetaMatchRemoved(struct joinNode *join, struct partialMatchRecord *match)
+{
+    ForJoinsReadingBetaMemory(join, [match](joinMemoryIndex *index) {
+        Key key;
+        if (LeftKey(index, match, &key)) Remove(index->leftBuckets, key, match);
+    });
+}
+
+void NoteAlphaMatchStored(struct patternNodeBase *node, struct partialMatchRecord *match)
+{
+    for (struct joinNode *join = node->firstEntryJoin; join != nullptr; join = join->nextOnRightInput)
+        if (join->memoryIndex != nullptr && join->memoryIndex->rightBuilt) AddRight(join->memoryIndex, match);
+}
+
+void NoteAlphaMatchRemoved(struct patternNodeBase *node, struct partialMatchRecord *match)
+{
+    for (struct joinNode *join = node->firstEntryJoin; join != nullptr; join = join->nextOnRightInput) {
+        struct joinMemoryIndex *index = join->memoryIndex;
+        if (index == nullptr || !index->rightBuilt) continue;
+        Key key;
+        if (RightKey(index, match, &key)) Remove(index->rightBuckets, key, match);
+    }
+}
+
+void ReleaseJoinMemoryIndex(struct joinNode *join)
+{
+    delete join->memoryIndex;
+    join->memoryIndex = nullptr;
+}

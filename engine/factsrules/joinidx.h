@@ -1,0 +1,46 @@
+/* joinidx.h: indexes beside the memories a join compares with, keyed by
+   the values the join's first equality test compares, so that an entering
+   partial match meets only the matches that can pass that test, in the
+   order of the memory. */
+#ifndef JOINIDX_H
+#define JOINIDX_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+struct joinNode;
+struct partialMatchRecord;
+struct patternNodeBase;
+
+/* The matches of one memory that share a key, in memory order: from the
+   last item to the first when reversed is set. */
+struct indexedMatches {
+    struct partialMatchRecord **items;
+    size_t count;
+    int reversed;
+};
+
+/* The candidates for a match entering the join (from the left, 0, or the
+   right, 1) among the memory the join compares it with; 0 when the join
+   keeps no index of that memory, so the whole memory must be scanned. */
+int IndexedCandidates(struct joinNode *join, struct partialMatchRecord *match, int direction,
+                      struct indexedMatches *candidates);
+/* Tells the join how long a memory it scanned whole was: a long one gets
+   an index from now on. */
+void NoteMemoryScanned(struct joinNode *join, int direction, size_t length);
+
+/* Keeping the indexes in step with the memories. */
+void NoteBetaMatchStored(struct joinNode *join, struct partialMatchRecord *match);
+void NoteBetaMatchRemoved(struct joinNode *join, struct partialMatchRecord *match);
+void NoteAlphaMatchStored(struct patternNodeBase *node, struct partialMatchRecord *match);
+void NoteAlphaMatchRemoved(struct patternNodeBase *node, struct partialMatchRecord *match);
+void ReleaseJoinMemoryIndex(struct joinNode *join);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
