@@ -442,9 +442,13 @@ void kvFrame::SetMenuBar(kvMenuBar* bar) {
 
 namespace {
 
+// A check box answers its label as a copy of its own, which the search
+// frees; every other window answers a buffer it keeps.
 kvGenericWindow* SearchByLabel(kvGenericWindow* window, const char* label) {
-  const char* own = window->GetLabel();
-  if (own && StringMatch(label, own, true, false)) return window;
+  char* own = window->GetLabel();
+  bool matches = own && StringMatch(label, own, true, false);
+  if (TypeDescendsFrom(window->kindId, kvKIND_CHECK_BOX)) delete[] own;
+  if (matches) return window;
   kvList* children = window->GetChildren();
   if (!children) return nullptr;
   for (kvNode* node = children->Head(); node; node = node->Successor())

@@ -117,6 +117,9 @@ TEST_F(Buttons, LabelsCaptionsAndBitmaps) {
   EXPECT_STREQ(copy, "Trusted");
   EXPECT_STREQ(shared, "Note");
   delete[] copy;
+  // The search by label frees the copies it is handed.
+  EXPECT_EQ(FindWindowByLabel(frame, "trust"), box);
+  EXPECT_EQ(FindWindowByLabel(frame, "Absent"), nullptr);
 
   button->SetLabel("Stop");
   box->SetLabel("Sure");
