@@ -74,7 +74,10 @@ void kvRadioBox::Create(kvCommandFunction function, const char* label, int x, in
     return;
   }
   JoinPanel(&x, &y);
-  buttonsPerLine = static_cast<int16_t>(m == 0 ? n : m);
+  // The count per line is 16-bit; one that reads 0 there (65536) puts
+  // every button in one line like 0 does, rather than dividing by it.
+  auto perLine = static_cast<int16_t>(m);
+  buttonsPerLine = perLine == 0 ? static_cast<int16_t>(n) : perLine;
   selection = -1;
   controlHandle = CreateExtraWindow("BUTTON", label ? label : "", WS_CHILD | WS_VISIBLE | BS_GROUPBOX);
   GiveFont(controlHandle, labelFont);

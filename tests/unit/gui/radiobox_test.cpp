@@ -52,6 +52,10 @@ TEST_F(RadioBoxes, ButtonsStandInRowsOrInColumns) {
   auto* line = new kvRadioBox(panel, nullptr, nullptr, 0, 320, -1, -1, 3, five);
   EXPECT_EQ(ButtonCorners(line)[2][1], ButtonCorners(line)[0][1]);
   EXPECT_EQ(Placement(line), (std::vector<int>{0, 320, 3 * cell + kChar, kLine / 2 + row + 3 * kLine / 2}));
+  // A count that does not fit the 16-bit field as anything but 0 is 0.
+  auto* wide = new kvRadioBox(panel, nullptr, nullptr, 0, 320, -1, -1, 3, five, 65536);
+  EXPECT_EQ(wide->buttonsPerLine, 3);
+  EXPECT_EQ(Placement(wide), Placement(line));
 }
 
 TEST_F(RadioBoxes, BitmapButtonsAreToggleCaptionsOfTheBitmapsSize) {
