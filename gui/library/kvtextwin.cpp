@@ -296,7 +296,8 @@ int16_t kvTextWindow::Modified() { return 0; }
 // A line read stops at a newline (a carriage return before it is dropped,
 // as a text-mode read would) or after 499 characters. The read runs until
 // the end of the file is seen, so a file that ends with a newline also
-// shows the empty line after it.
+// shows the empty line after it. A file that opens but cannot be read (a
+// directory) leaves the window cleared and is reported as not loaded.
 int16_t kvTextWindow::LoadFile(const char* name) {
   kvSysTextWindow* s = Lines();
   if (!s || !name || !FileIsReadable(name)) return 0;
@@ -307,15 +308,23 @@ int16_t kvTextWindow::LoadFile(const char* name) {
   std::FILE* file = std::fopen(fileName, "r");
   if (!file) return 0;
   char line[kvTEXT_FILE_LINE_LIMIT + 1];
+  bool unreadable = false;
   while (!std::feof(file)) {
     line[0] = 0;
-    if (!std::fgets(line, sizeof line, file) && std::ferror(file)) break;
+    if (!std::fgets(line, sizeof line, file) && std::ferror(file)) {
+      unreadable = true;
+      break;
+    }
     size_t length = std::strlen(line);
     if (length > 0 && line[length - 1] == '\n') line[--length] = 0;
     if (length > 0 && line[length - 1] == '\r') line[--length] = 0;
     s->AppendLine(line);
   }
   std::fclose(file);
+  if (unreadable) {
+    Clear();
+    return 0;
+  }
   s->lineCount = s->lines->Number();
   s->currentLine = s->lineCount - 1;
   RECT client{};

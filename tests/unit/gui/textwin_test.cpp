@@ -167,6 +167,11 @@ TEST_F(TextWindows, LoadFileOfAMissingFileLeavesTheLinesAsTheyWere) {
   EXPECT_EQ(text->LoadFile(nullptr), 0);
   EXPECT_EQ(Lines(), (std::vector<std::string>{"kept", ""}));
   EXPECT_EQ(text->fileName, nullptr);
+  // A directory opens but cannot be read: not loaded, and the window is
+  // cleared.
+  EXPECT_EQ(text->LoadFile("."), 0);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{""}));
+  EXPECT_EQ(text->GetNumberOfLines(), 1);
 }
 
 TEST_F(TextWindows, SaveFileWritesEveryLineWithANewline) {
