@@ -399,8 +399,10 @@ void DestroyReplacedMenu(HMENU previous, HMENU current) {
 
 }  // namespace
 
+// A menu bar that another frame shows is refused: the frame that shows a
+// bar owns it.
 void kvFrame::SetMenuBar(kvMenuBar* bar) {
-  if (!bar) return;
+  if (!bar || (bar->frame && bar->frame != this)) return;
   HMENU top = CreateMenu();
   for (int i = 0; i < bar->menuCount; i++) {
     kvMenu* menu = bar->menus[i];

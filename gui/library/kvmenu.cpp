@@ -115,8 +115,21 @@ kvMenu::kvMenu(const char* menuTitle, kvCommandFunction function) {
   SetCommandFunction(function);
 }
 
+// A menu deleted while a bar or a menu still holds it leaves its place
+// there empty (an entry that opened it becomes a plain one), so the holder
+// does not reach or delete it again.
 kvMenu::~kvMenu() {
   if (kvPendingPopupMenu == this) kvPendingPopupMenu = nullptr;
+  if (menuBar) {
+    for (int i = 0; i < menuBar->menuCount; i++)
+      if (menuBar->menus[i] == this) menuBar->menus[i] = nullptr;
+  }
+  if (auto* holder = dynamic_cast<kvGenericMenu*>(parent); holder && holder->entries) {
+    for (kvNode* node = holder->entries->Head(); node; node = node->Successor()) {
+      auto* entry = static_cast<kvGenericMenuEntry*>(node->Payload());
+      if (entry->submenu == this) entry->submenu = nullptr;
+    }
+  }
   if (controlHandle) DestroyMenu(controlHandle);
   controlHandle = 0;
   delete entries;
@@ -144,8 +157,12 @@ void kvMenu::AppendSeparator() {
   positionCount++;
 }
 
+// A menu has one holder: a submenu that already belongs to a menu or a
+// menu bar, or that holds this menu itself, is refused.
 void kvMenu::AppendSubMenu(int16_t id, const char* label, kvMenu* submenu, const char* helpText) {
-  if (!submenu) return;
+  if (!submenu || submenu->parent || submenu->menuBar) return;
+  for (kvGenericWindow* up = this; up; up = up->GetParent())
+    if (up == submenu) return;
   submenu->topMenu = topMenu;
   submenu->parent = this;
   AddChild(submenu);
@@ -237,7 +254,10 @@ kvGenericMenuBar::kvGenericMenuBar() {
   windowKind = kvWINDOW_MENU;
 }
 
+// A menu that already belongs to a menu bar or to a menu is refused: it has
+// one holder, which deletes it.
 kvGenericMenuBar* kvGenericMenuBar::Append(kvMenu* menu, const char* title) {
+  if (menu && (menu->menuBar || menu->GetParent())) return this;
   auto** grownMenus = new kvMenu*[menuCount + 1];
   auto** grownTitles = new char*[menuCount + 1];
   for (int i = 0; i < menuCount; i++) {
@@ -292,7 +312,10 @@ kvMenuBar::kvMenuBar(int16_t count, kvMenu** barMenus, char** barTitles) {
     if (menus[i]) menus[i]->menuBar = this;
 }
 
+// A menu bar deleted while its frame shows it leaves the frame, which keeps
+// showing its top menu.
 kvMenuBar::~kvMenuBar() {
+  if (frame && frame->menuBar == this) frame->menuBar = nullptr;
   for (int i = 0; i < menuCount; i++) {
     delete menus[i];
     delete[] titles[i];

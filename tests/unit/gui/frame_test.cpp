@@ -281,6 +281,27 @@ TEST_F(Frames, ReplacingTheMenuBarDeletesTheOldOne) {
   EXPECT_GT(kvRootObject::LiveCount(), before);
 }
 
+TEST_F(Frames, AMenuBarBelongsToTheFrameThatShowsIt) {
+  NotingFrame one(nullptr, "One", 0, 0, 300, 200);
+  NotingFrame two(nullptr, "Two", 0, 0, 300, 200);
+  kvMenuBar* bar = FileAndHelp();
+  one.SetMenuBar(bar);
+  two.SetMenuBar(bar);  // refused: the first frame owns it
+  EXPECT_EQ(two.GetMenuBar(), nullptr);
+  EXPECT_EQ(GetMenu(two.Handle()), 0);
+  EXPECT_EQ(bar->frame, &one);
+
+  // Deleted while shown, the bar leaves its frame, which keeps showing its
+  // top menu and still takes the commands.
+  HMENU shown = GetMenu(one.Handle());
+  delete bar;
+  EXPECT_EQ(one.GetMenuBar(), nullptr);
+  EXPECT_EQ(GetMenu(one.Handle()), shown);
+  one.ProcessMenuCommand(10);
+  EXPECT_EQ(one.commands, std::vector<std::string>{"command(10,-1)"});
+  EXPECT_EQ(FindMenuItemInFrame(&one, "File", "Wrap"), -1);
+}
+
 TEST_F(Frames, IconsBelongToTheFrameAlone) {
   NotingFrame frame(nullptr, "Icons", 0, 0, 200, 150);
   int32_t icons = kvGlobalIconList->Number();

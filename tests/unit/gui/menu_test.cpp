@@ -151,6 +151,49 @@ TEST_F(Menus, ASubmenuBelongsToItsMenuAndIsEnabledByPosition) {
   EXPECT_EQ(holder, sub);
 }
 
+TEST_F(Menus, AMenuHasOneHolderAndLeavesItWhenDeleted) {
+  // A submenu that a menu holds already, or that holds the menu, is
+  // refused.
+  auto* first = new kvMenu();
+  auto* second = new kvMenu();
+  auto* sub = new kvMenu();
+  sub->Append(3, "&Inner", nullptr, false);
+  first->AppendSubMenu(1, "&More", sub, nullptr);
+  first->AppendSubMenu(2, "&Again", sub, nullptr);
+  second->AppendSubMenu(4, "&Also", sub, nullptr);
+  sub->AppendSubMenu(5, "&Loop", first, nullptr);
+  first->AppendSubMenu(6, "&Self", first, nullptr);
+  EXPECT_EQ(first->positionCount, 1);
+  EXPECT_EQ(first->GetChildren()->Number(), 1);
+  EXPECT_EQ(second->positionCount, 0);
+  EXPECT_EQ(sub->positionCount, 1);
+  EXPECT_EQ(sub->GetParent(), first);
+
+  // A menu bar takes only a menu that no bar or menu holds.
+  kvMenuBar bar;
+  bar.Append(first, "&File");
+  bar.Append(first, "&Again");
+  bar.Append(sub, "&Inner");
+  bar.Append(second, "&Edit");
+  EXPECT_EQ(bar.menuCount, 2);
+  kvMenuBar other;
+  other.Append(second, "&Edit");
+  EXPECT_EQ(other.menuCount, 0);
+  second->AppendSubMenu(7, "&Bar", first, nullptr);
+  EXPECT_EQ(second->positionCount, 0);
+
+  // A held menu that is deleted leaves its place empty: the entry that
+  // opened it is a plain one now.
+  delete sub;
+  EXPECT_EQ(first->FindEntry(3, nullptr), nullptr);
+  EXPECT_EQ(first->FindItem("Inner"), -1);
+  EXPECT_EQ(first->FindItem("More"), 1);
+  delete second;
+  EXPECT_EQ(bar.menus[1], nullptr);
+  EXPECT_EQ(bar.FindMenuItem("Edit", "Also"), -1);
+  EXPECT_EQ(bar.FindMenuItem("File", "More"), 1);
+}
+
 TEST_F(Menus, MenuBarsFindItemsByMenuTitleAndLabelTheirMenus) {
   auto* file = new kvMenu();
   file->Append(10, "&Open\tCtrl+O", "Open a file", false);
