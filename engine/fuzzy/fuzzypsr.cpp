@@ -566,8 +566,14 @@ struct fuzzy_value *BuildFuzzyValueFromExpression(struct expr *node, int *error)
     return set;
 }
 
+// A modifier's deffunction runs while the value is read; the template is
+// held meanwhile, so that the deffunction can neither delete nor redefine
+// it (and free the variable being read).
 EXPRESSION *ParseFuzzySlotValue(const char *logicalName, struct scanToken *token, int *error,
                                 int constantsOnly, struct deftemplate *deftemplate)
 {
-    return ParseFuzzyValue(logicalName, token, error, constantsOnly, deftemplate->fuzzyLv);
+    RetainDeftemplate(deftemplate);
+    EXPRESSION *value = ParseFuzzyValue(logicalName, token, error, constantsOnly, deftemplate->fuzzyLv);
+    ReleaseDeftemplate(deftemplate);
+    return value;
 }
