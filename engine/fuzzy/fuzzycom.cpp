@@ -39,6 +39,17 @@ void RegisterFuzzyFunctions(void)
     RegisterRestrictedFunction("get-fs-y", 'd', NELKO_FN(get_fs_y), "get_fs_y", "22*zi");
 }
 
+namespace {
+
+void ReportMissingFuzzyFact(int32_t index)
+{
+    char name[24];
+    std::snprintf(name, sizeof(name), "f-%ld", (long)index);
+    ReportCannotFind("fuzzy fact", name);
+}
+
+} // namespace
+
 struct factRecord *GetFuzzyFactArgument(int position, const char *functionName)
 {
     DATA_OBJECT value;
@@ -55,15 +66,22 @@ struct factRecord *GetFuzzyFactArgument(int position, const char *functionName)
             if (fact->factIndex == index) break;
         }
         if (fact == nullptr) {
-            char name[24];
-            std::snprintf(name, sizeof(name), "f-%ld", (long)index);
-            ReportCannotFind("fuzzy fact", name);
+            ReportMissingFuzzyFact(index);
             return nullptr;
         }
     } else if (value.type == FACT_ADDRESS) {
         fact = (struct factRecord *)value.value;
+        // A retracted fact has let go of its set, and its template may be
+        // gone: it is found no more than by its index.
+        if (fact->garbage) {
+            ReportMissingFuzzyFact(fact->factIndex);
+            return nullptr;
+        }
     }
-    if ((fact == nullptr) || (fact->fields->fields[0].type != FUZZY_VALUE)) {
+    // Only a fact of a fuzzy template holds a set; a fact without fields
+    // (such as initial-fact) has no first field to read.
+    if ((fact == nullptr) || (fact->deftemplate->fuzzyLv == nullptr) || (fact->fields->fieldCount < 1) ||
+        (fact->fields->fields[0].type != FUZZY_VALUE) || (fact->fields->fields[0].value == nullptr)) {
         ReportArgumentTypeError(functionName, position, "fact-index or fact-address of fuzzy fact");
         return nullptr;
     }
