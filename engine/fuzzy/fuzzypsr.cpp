@@ -254,19 +254,27 @@ void FreeJoinedText(char *text)
 typedef double (*DoubleFunction)(void);
 typedef float (*FloatFunction)(void);
 
+// How one membership came out of a modifier's function.
+enum class Modified { Done, NotFloat, Failed };
+
 // The modifier's function of one membership: a system function is called
 // directly with the call node current, a deffunction through the handler of
-// deffunction calls. False when the deffunction gives no float.
-static bool ModifiedMembership(struct modifier *modifier, double *y)
+// deffunction calls. A system function that reports an error (log of 0.0)
+// has failed; a deffunction fails when it gives no float.
+static Modified ModifiedMembership(struct modifier *modifier, double *y)
 {
     if (modifier->function != nullptr) {
         struct FunctionDefinition *function = modifier->function;
+        short before = EvaluationErrorFlag;
+        EvaluationErrorFlag = 0;
         if (function->returnValueType == 'f') {
             *y = (double)((FloatFunction)function->functionPointer)();
         } else {
             *y = ((DoubleFunction)function->functionPointer)();
         }
-        return true;
+        if (EvaluationErrorFlag) return Modified::Failed;
+        EvaluationErrorFlag = before;
+        return Modified::Done;
     }
     struct primitiveTypeRecord *record = PrimitiveTypeRecordOf(DEFFUNCTION_CALL);
     DATA_OBJECT result;
@@ -274,15 +282,15 @@ static bool ModifiedMembership(struct modifier *modifier, double *y)
     result.value = FalseAtom;
     if ((record == nullptr) || (record->evaluate == nullptr) ||
         !record->evaluate(modifier->deffunction, &result) || (result.type != FLOAT)) {
-        return false;
+        return Modified::NotFloat;
     }
     *y = ValueToDouble(result.value);
-    return true;
+    return Modified::Done;
 }
 
 int ModifyMemberships(struct modifier *modifier, struct fuzzy_value *value)
 {
-    int done = 1;
+    Modified outcome = Modified::Done;
     struct expr *saved = CurrentCallExpression;
     struct expr *argument = NewExpressionNode(FLOAT, nullptr);
     struct expr *call = (modifier->function != nullptr)
@@ -295,17 +303,17 @@ int ModifyMemberships(struct modifier *modifier, struct fuzzy_value *value)
         membership->count++;
         argument->value = membership;
         double y;
-        done = ModifiedMembership(modifier, &y);
+        outcome = ModifiedMembership(modifier, &y);
         DropFloatReference(membership);
-        if (!done) {
+        if (outcome == Modified::NotFloat) {
             ReportSyntaxError("Fuzzy Modifier function must accept FLOAT arg and return FLOAT)");
-            break;
         }
+        if (outcome != Modified::Done) break;
         value->y[i] = std::clamp(y, 0.0, 1.0);
     }
     CurrentCallExpression = saved;
     FreeExpressionTree(call);
-    return done;
+    return outcome == Modified::Done;
 }
 
 int ApplyModifier(struct modifier *modifier, struct fuzzy_value *value)

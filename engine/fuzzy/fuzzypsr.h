@@ -54,7 +54,8 @@ void FreeJoinedText(char *text);
 
 /* Replaces each membership y of the set by the modifier's function of y,
    clamped to 0.0..1.0. 0 after the message when a deffunction gives no
-   float; the points not yet reached keep their memberships. */
+   float, and when a system function reports an error (the evaluation-error
+   flag then stays set); the points not yet reached keep their memberships. */
 int ModifyMemberships(struct modifier *modifier, struct fuzzy_value *value);
 /* Names the set "modifier name", densifies it and modifies its memberships;
    the result of ModifyMemberships. */
