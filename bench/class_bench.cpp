@@ -1,7 +1,9 @@
 // class_bench.cpp: defines N classes, as a chain (each class under the one
 // before, so every precedence list is long) and as a wide tree (ten
 // subclasses under each class), and reports classes defined per second at
-// several sizes; then runs subclassp tests on classes of a deep chain.
+// several sizes; then runs subclassp tests on classes of a deep chain, and
+// undefines the top of a lattice of diamonds (two classes a level, each
+// under both classes of the level above).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -99,9 +101,40 @@ void SubclasspDeep(benchmark::State &state) { SubclasspTests(state, "(subclassp 
 
 void SubclasspShallow(benchmark::State &state) { SubclasspTests(state, "(subclassp C0 C999)"); }
 
+// (undefclass L0a) on a lattice N levels deep: the deletion check and the
+// deletion of the 2N - 2 classes below L0a, each reached along up to
+// 2^(N-1) paths.
+void UndefineLatticeTop(benchmark::State &state)
+{
+    StartEngine();
+    long levels = state.range(0);
+    std::string text = "(defclass L0a (is-a USER))\n(defclass L0b (is-a USER))\n";
+    for (long i = 1; i < levels; i++) {
+        std::string above = "L";
+        above += std::to_string(i - 1);
+        for (const char *side : {"a", "b"}) {
+            text += "(defclass L";
+            text += std::to_string(i);
+            text += side;
+            text += " (is-a " + above + "a " + above + "b))\n";
+        }
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        Clear();
+        BeginStringInput("bench-classes", text.c_str(), 0);
+        LoadConstructsFromSource("bench-classes");
+        EndStringInput("bench-classes");
+        state.ResumeTiming();
+        if (!ExecuteCommandString("(undefclass L0a)")) state.SkipWithError("undefclass failed");
+    }
+    state.SetItemsProcessed(state.iterations() * (2 * levels - 1));
+}
+
 } // namespace
 
 BENCHMARK(DefineClassChain)->RangeMultiplier(2)->Range(250, 2000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(DefineClassTree)->RangeMultiplier(2)->Range(250, 2000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(SubclasspDeep)->Unit(benchmark::kMillisecond);
 BENCHMARK(SubclasspShallow)->Unit(benchmark::kMillisecond);
+BENCHMARK(UndefineLatticeTop)->Arg(16)->Arg(20)->Arg(40)->Arg(200)->Unit(benchmark::kMicrosecond);

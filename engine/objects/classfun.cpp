@@ -73,6 +73,28 @@ void ReturnText(char *text)
     if (text != nullptr) ReturnPoolBlockLong(text, std::strlen(text) + 1);
 }
 
+// Calls visit for the class and every class below it, each once however
+// many paths of superclass links lead to it (a lattice of diamonds has
+// exponentially many); stops at the first class visit answers true for.
+template <typename Visit> bool AnyClassInSubtree(DEFCLASS *cls, Visit visit)
+{
+    std::vector<bool> seen(IdTop, false);
+    std::vector<DEFCLASS *> pending{cls};
+    while (!pending.empty()) {
+        DEFCLASS *each = pending.back();
+        pending.pop_back();
+        // Only a class that holds its id is known by it.
+        if ((each->classId < IdTop) && (IdTable[each->classId] == each)) {
+            if (seen[each->classId]) continue;
+            seen[each->classId] = true;
+        }
+        if (visit(each)) return true;
+        for (uint32_t i = each->directSubclassList.classCount; i > 0; i--)
+            pending.push_back(each->directSubclassList.classArray[i - 1]);
+    }
+    return false;
+}
+
 // Deletes a class whose whole subtree is known to be deletable: the first
 // direct subclass each time, then the class itself.
 bool DeleteDeletableTree(DEFCLASS *cls)
@@ -172,11 +194,12 @@ int TraversalIdsInUse(void) { return TraversalCount; }
 
 void MarkClassAndSubclasses(unsigned char *buffer, DEFCLASS *cls, int set)
 {
-    unsigned char bit = (unsigned char)(1u << (cls->classId % 8));
-    if (set) buffer[cls->classId / 8] |= bit;
-    else buffer[cls->classId / 8] &= (unsigned char)~bit;
-    for (uint32_t i = 0; i < cls->directSubclassList.classCount; i++)
-        MarkClassAndSubclasses(buffer, cls->directSubclassList.classArray[i], set);
+    AnyClassInSubtree(cls, [buffer, set](DEFCLASS *each) {
+        unsigned char bit = (unsigned char)(1u << (each->classId % 8));
+        if (set) buffer[each->classId / 8] |= bit;
+        else buffer[each->classId / 8] &= (unsigned char)~bit;
+        return false;
+    });
 }
 
 void RaiseDefclassBusyCount(DEFCLASS *cls) { cls->busyCount++; }
@@ -188,11 +211,7 @@ void LowerDefclassBusyCount(DEFCLASS *cls)
 
 int DefclassInUse(DEFCLASS *cls)
 {
-    if (cls->busyCount != 0) return 1;
-    for (uint32_t i = 0; i < cls->directSubclassList.classCount; i++) {
-        if (DefclassInUse(cls->directSubclassList.classArray[i])) return 1;
-    }
-    return 0;
+    return AnyClassInSubtree(cls, [](DEFCLASS *each) { return each->busyCount != 0; }) ? 1 : 0;
 }
 
 int DefclassDeletable(DEFCLASS *cls)
@@ -450,13 +469,14 @@ void FreeDefclass(DEFCLASS *cls)
     FreePoolRecord(defclass, cls);
 }
 
+// Every class of the tree deletable: no binary image, and no system class
+// or busy class anywhere in it.
 int DefclassTreeDeletable(DEFCLASS *cls)
 {
-    if (!DefclassDeletable(cls)) return 0;
-    for (uint32_t i = 0; i < cls->directSubclassList.classCount; i++) {
-        if (!DefclassTreeDeletable(cls->directSubclassList.classArray[i])) return 0;
-    }
-    return 1;
+    if (BinaryImageLoaded()) return 0;
+    return AnyClassInSubtree(cls, [](DEFCLASS *each) { return each->systemClass || (each->busyCount != 0); })
+               ? 0
+               : 1;
 }
 
 int DeleteDefclassWithSubclasses(DEFCLASS *cls)

@@ -215,6 +215,36 @@ TEST_F(LanguageTest, ABusyClassKeepsItsWholeTree)
     EXPECT_EQ(Transcript("(class-subclasses USER)"), "(INITIAL-OBJECT)\n");
 }
 
+// Forty levels of diamonds reach the bottom classes along 2^39 paths; the
+// walks below the top must look at each class once.
+TEST_F(LanguageTest, WalksBelowALatticeSeeEachClassOnce)
+{
+    Transcript("(defclass L0a (is-a USER))");
+    Transcript("(defclass L0b (is-a USER))");
+    Transcript("(loop-for-count (?i 1 39)"
+               " (build (str-cat \"(defclass L\" ?i \"a (is-a L\" (- ?i 1) \"a L\" (- ?i 1) \"b))\"))"
+               " (build (str-cat \"(defclass L\" ?i \"b (is-a L\" (- ?i 1) \"a L\" (- ?i 1) \"b))\")))");
+    std::vector<unsigned char> bits(ClassIdTableTop() / 8 + 1, 0);
+    MarkClassAndSubclasses(bits.data(), Class("L0a"), 1);
+    std::vector<DEFCLASS *> marked;
+    for (DEFCLASS *cls : IdTable()) {
+        if ((cls != nullptr) && ((bits[cls->classId / 8] >> (cls->classId % 8)) & 1)) marked.push_back(cls);
+    }
+    EXPECT_EQ(marked.size(), 79u);
+    EXPECT_EQ(marked.front(), Class("L0a"));
+    MarkClassAndSubclasses(bits.data(), Class("L1b"), 0);
+    EXPECT_EQ(bits[Class("L0a")->classId / 8] >> (Class("L0a")->classId % 8) & 1, 1);
+    EXPECT_EQ(bits[Class("L39b")->classId / 8] >> (Class("L39b")->classId % 8) & 1, 0);
+
+    EXPECT_TRUE(DefclassDeletable(Class("L0a")));
+    RaiseDefclassBusyCount(Class("L39b"));
+    EXPECT_FALSE(DefclassDeletable(Class("L0b")));
+    EXPECT_EQ(Transcript("(undefclass L0b)"), "[PRNTUTIL4] Unable to delete defclass L0b.\n");
+    LowerDefclassBusyCount(Class("L39b"));
+    EXPECT_EQ(Transcript("(undefclass L0b)"), "");
+    EXPECT_EQ(Transcript("(class-subclasses L0a)"), "()\n");
+}
+
 TEST_F(LanguageTest, ARedefinitionMadeBusyByItsDefaultsIsRefused)
 {
     RegisterFunction("test-hold-class", 'b', NELKO_FN(HoldClass), "HoldClass");
