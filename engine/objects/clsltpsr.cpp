@@ -353,19 +353,27 @@ class PrettyPrintKeeper
     int saving_;
 };
 
-// Evaluates a static default given here with dynamic constraint checking
-// following the static switch, and checks the value for the slot.
+// Checks a static default value for the slot, with dynamic constraint
+// checking following the static switch.
+bool CheckDefaultValue(SLOT_DESC *slot, DATA_OBJECT *value)
+{
+    int dynamicChecking = SetDynamicChecking(StaticCheckingEnabled());
+    bool ok = CheckSlotValue(value, slot, nullptr, "slot default value") != 0;
+    SetDynamicChecking(dynamicChecking);
+    return ok;
+}
+
+// Evaluates a static default given here and checks the value for the slot.
 bool EvaluateGivenDefault(SLOT_DESC *slot, DATA_OBJECT *value)
 {
     PrettyPrintKeeper keeper;
     int executing = InsideConstructExecution();
     SetInsideConstructExecution(1);
     int dynamicChecking = SetDynamicChecking(StaticCheckingEnabled());
-    bool ok = EvaluateIntoSlotValue(slot->multifieldSlot, (EXPRESSION *)slot->defaultValue, value) &&
-              CheckSlotValue(value, slot, nullptr, "slot default value");
+    bool ok = EvaluateIntoSlotValue(slot->multifieldSlot, (EXPRESSION *)slot->defaultValue, value) != 0;
     SetDynamicChecking(dynamicChecking);
     SetInsideConstructExecution(executing);
-    return ok;
+    return ok && CheckDefaultValue(slot, value);
 }
 
 bool EvaluateSlotDefault(SLOT_DESC *slot, unsigned given, bool dynamicTaken)
@@ -395,7 +403,9 @@ bool EvaluateSlotDefault(SLOT_DESC *slot, unsigned given, bool dynamicTaken)
         ReleaseExpressionAtoms(packed);
         FreePackedExpression(packed);
     } else if (slot->defaultGiven) {
-        return true;
+        // A value taken over from a superclass slot must suit this slot too:
+        // it may be single-field or narrow the constraints.
+        return (slot->defaultValue == nullptr) || CheckDefaultValue(slot, (DATA_OBJECT *)slot->defaultValue);
     } else {
         DefaultFromConstraint(slot->constraint, &value, slot->multifieldSlot);
     }
