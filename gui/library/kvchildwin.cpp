@@ -143,29 +143,29 @@ void kvSysChildWindow::OnHScroll(int code, int position, HWND control) {
     if (kvSliderScroll) kvSliderScroll(control, code, position);
     return;
   }
-  int32_t delta = 0;
+  int64_t delta = 0;
   switch (code) {
     case SB_LINEUP: delta = -1; break;
     case SB_LINEDOWN: delta = 1; break;
-    case SB_PAGEUP: delta = -unitsPerPageH; break;
+    case SB_PAGEUP: delta = -static_cast<int64_t>(unitsPerPageH); break;
     case SB_PAGEDOWN: delta = unitsPerPageH; break;
-    case SB_THUMBPOSITION: delta = position - scrollPositionH; break;
+    case SB_THUMBPOSITION: delta = static_cast<int64_t>(position) - scrollPositionH; break;
     default: break;
   }
   ScrollBy(SB_HORZ, delta);
 }
 
 void kvSysChildWindow::OnVScroll(int code, int position, HWND) {
-  int32_t page = unitsPerPageV >= 1 ? unitsPerPageV : 1;
-  int32_t delta = 0;
+  int64_t page = unitsPerPageV >= 1 ? unitsPerPageV : 1;
+  int64_t delta = 0;
   switch (code) {
     case SB_LINEUP: delta = -1; break;
     case SB_LINEDOWN: delta = 1; break;
     case SB_PAGEUP: delta = -page; break;
     case SB_PAGEDOWN: delta = page; break;
-    case SB_THUMBPOSITION: delta = position - scrollPositionV; break;
-    case SB_TOP: delta = -scrollPositionV; break;
-    case SB_BOTTOM: delta = unitsV - scrollPositionV; break;
+    case SB_THUMBPOSITION: delta = static_cast<int64_t>(position) - scrollPositionV; break;
+    case SB_TOP: delta = -static_cast<int64_t>(scrollPositionV); break;
+    case SB_BOTTOM: delta = static_cast<int64_t>(unitsV) - scrollPositionV; break;
     default: break;
   }
   ScrollBy(SB_VERT, delta);
@@ -174,7 +174,7 @@ void kvSysChildWindow::OnVScroll(int code, int position, HWND) {
 // The step is clamped to the positions 0 up to the largest one for the
 // window's outer extent; an axis with pixels per unit not above 0 does not
 // scroll.
-void kvSysChildWindow::ScrollBy(int bar, int32_t delta) {
+void kvSysChildWindow::ScrollBy(int bar, int64_t delta) {
   bool vertical = bar == SB_VERT;
   int32_t& position = vertical ? scrollPositionV : scrollPositionH;
   int32_t pixels = vertical ? pixelsPerUnitV : pixelsPerUnitH;
@@ -183,12 +183,12 @@ void kvSysChildWindow::ScrollBy(int bar, int32_t delta) {
   GetWindowRect(hwnd, &r);
   int32_t extent = vertical ? r.bottom - r.top : r.right - r.left;
   int32_t largest = LargestScrollPosition(vertical ? unitsV : unitsH, pixels, extent);
-  delta = std::min(delta, largest - position);
-  if (delta < -position) delta = -position;
+  delta = std::min<int64_t>(delta, static_cast<int64_t>(largest) - position);
+  if (delta < -static_cast<int64_t>(position)) delta = -static_cast<int64_t>(position);
   if (delta == 0) return;
-  position += delta;
+  position = static_cast<int32_t>(position + delta);
   if (vertical ? scrollByWindowV : scrollByWindowH) {
-    int moved = ClampScrollValue(-delta * pixels);
+    int moved = static_cast<int>(std::clamp<int64_t>(-delta * pixels, -32768, 32767));
     ScrollWindow(hwnd, vertical ? 0 : moved, vertical ? moved : 0, nullptr, nullptr);
   } else {
     InvalidateRect(hwnd, nullptr, FALSE);

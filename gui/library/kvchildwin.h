@@ -115,6 +115,7 @@ class kvSysChildWindow : public kvSysWindow {
   void MouseButton(int16_t type, int x, int y, WORD keys);
   void CrossingEvent(int16_t type, int x, int y, WORD keys);
   void ShowWindowCursor();
-  // Moves the scroll position of one bar by a number of units.
-  void ScrollBy(int bar, int32_t delta);
+  // Moves the scroll position of one bar by a number of units (worked out
+  // wider than the 32-bit unit counts, so no step overflows).
+  void ScrollBy(int bar, int64_t delta);
 };

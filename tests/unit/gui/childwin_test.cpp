@@ -1,5 +1,6 @@
 // Child windows: the key-code tables, keys and mouse messages turned into
 // events, enter and leave, scroll ranges and steps, and item commands.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,20 @@ TEST_F(ChildWindows, LongScrollsAreKeptIn32BitsAndShownClampedTo16) {
   float x, y;
   s->DeviceToLogical(0, 10, &x, &y);
   EXPECT_EQ(y, 99994.0f * 20 + 10);
+
+  // Steps of many units of many pixels do not overflow on their way to the
+  // window system.
+  s->unitsV = 2000000000;
+  s->pixelsPerUnitV = 30000;
+  s->OnVScroll(SB_BOTTOM, 0, 0);
+  EXPECT_EQ(s->scrollPositionV, 2000000000);
+  s->OnVScroll(SB_TOP, 0, 0);
+  EXPECT_EQ(s->scrollPositionV, 0);
+  s->unitsH = 10;
+  s->pixelsPerUnitH = 20;
+  s->unitsPerPageH = INT32_MIN;
+  s->OnHScroll(SB_PAGEUP, 0, 0);  // a page of -2^31 units backwards is 2^31 forwards
+  EXPECT_EQ(s->scrollPositionH, LargestScrollPosition(10, 20, 200));
 }
 
 // An item with a control id and further ids that notes the commands it is
