@@ -4,6 +4,7 @@
 #include "genrccom.h"
 
 #include <cstring>
+#include <string>
 
 #include "argacces.h"
 #include "constrct.h"
@@ -284,9 +285,18 @@ int WalkMethodWatch(const char *commandText, const char *logicalName, int newSta
         ApplyMethodWatch(logicalName, newState, print, set, generic, generic->methods[i].index, "");
       break;
     }
+    // Evaluating the index may delete the generic or clear the environment,
+    // so the name is looked up again afterwards.
+    std::string name = ValueToString(value.value);
     argument = argument->nextArg;
     position++;
     if (ComputeExpressionValue(argument, &value)) return 0;
+    generic = ResolveDefgenericName(name.c_str());
+    if (generic == nullptr)
+    {
+      ReportArgumentTypeError(commandText, position - 1, "generic function name");
+      return 0;
+    }
     int16_t index = value.type == INTEGER ? static_cast<int16_t>(ValueToLong(value.value)) : 0;
     if (index <= 0 || MethodPositionOfIndex(generic, static_cast<unsigned>(index)) == -1)
     {
@@ -317,6 +327,10 @@ void UndefmethodCommand(void)
 {
   DATA_OBJECT name;
   if (!VerifyArgumentType("undefmethod", 1, SYMBOL, &name)) return;
+  // Both arguments are evaluated before the generic is looked up, so that
+  // evaluating the index cannot delete the generic found.
+  DATA_OBJECT index;
+  RtnUnknown(2, &index);
   const char *text = ValueToString(name.value);
   DEFGENERIC *generic = ResolveDefgenericName(text);
   if (generic == nullptr && std::strcmp(text, "*") != 0)
@@ -327,8 +341,6 @@ void UndefmethodCommand(void)
     WriteToLogicalName(LN_WERROR, " in function undefmethod.\n");
     return;
   }
-  DATA_OBJECT index;
-  RtnUnknown(2, &index);
   unsigned number = 0;
   if (index.type == INTEGER)
     number = static_cast<unsigned short>(ValueToLong(index.value));
@@ -391,16 +403,18 @@ void PreviewGeneric(void)
   DEFGENERIC *outer = ActiveGeneric;
   ActiveGeneric = generic;
   EvaluationDepth++;
+  // The generic is held while the arguments are evaluated too, since they
+  // may try to delete it.
+  generic->busy++;
   EXPRESSION *arguments = CurrentCallExpression->argList->nextArg;
   EnterProcedureFrame(arguments, ArgumentChainLength(arguments), NameOfConstruct(generic), "generic function",
                       WriteGenericCallPlace);
   if (!EvaluationErrorFlag)
   {
-    generic->busy++;
     ShowApplicableMethods(generic);
-    generic->busy--;
     LeaveProcedureFrame();
   }
+  generic->busy--;
   ActiveGeneric = outer;
   EvaluationDepth--;
   SetInsideConstructExecution(outerInside);
