@@ -1,7 +1,8 @@
 // kvwindows_bench.cpp: writes lines to a text window (a console that keeps
 // growing), reporting the cost per line at 1,000, 10,000 and 100,000 lines
 // so that a cost that grows with the lines already shown stands out; and
-// creates and destroys 1,000 frames, each with a menu bar of three menus.
+// creates and destroys 1,000 frames, each with a menu bar of three menus;
+// and deletes a menu holding many submenus, a window with many children.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -64,5 +65,20 @@ void BM_FramesWithMenus(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_FramesWithMenus)->Unit(benchmark::kMillisecond);
+
+// The submenus are the menu's children, each deleted with it.
+void BM_DeleteMenuWithSubmenus(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  Library library;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* menu = new kvMenu();
+    for (int i = 0; i < count; i++) menu->AppendSubMenu(static_cast<int16_t>(i), "Sub", new kvMenu(), nullptr);
+    state.ResumeTiming();
+    delete menu;
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_DeleteMenuWithSubmenus)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

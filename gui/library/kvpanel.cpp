@@ -91,15 +91,10 @@ kvPanel::kvPanel(kvPanel* parentPanel, int x, int y, int width, int height, int3
   parentPanel->SetLastItem(this);
 }
 
-// Each item is deleted while its node still heads the children, so its own
-// removal finds it at once (a panel of many items is emptied in linear
-// time); a child that does not take itself out is taken out here.
+// The items go while the panel is whole, before its window and layout
+// state (their destructors reset the layout).
 kvPanel::~kvPanel() {
-  while (children && children->Head()) {
-    kvNode* first = children->Head();
-    delete static_cast<kvGenericWindow*>(first->Payload());
-    if (children->Head() == first) children->DeleteNode(first);
-  }
+  DeleteChildren();
   // A nested panel placed last is not an item, whose destructor would have
   // reset the parent's layout; the parent forgets it here.
   if (auto* outer = dynamic_cast<kvGenericPanel*>(parent); outer && outer->lastItem == this)

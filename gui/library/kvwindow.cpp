@@ -65,13 +65,15 @@ void kvGenericWindow::RemoveChild(kvGenericWindow* child) {
   if (children) children->RemoveObject(child);
 }
 
-// Each child is taken out of the list before it is deleted, so its own
-// removal from this window finds nothing left to remove.
+// Each child is deleted while its node heads the list, so the removal in
+// its destructor finds it at once and a window of many children is emptied
+// in linear time. A child that names another parent would not take itself
+// out of this list: it is taken out here first.
 void kvGenericWindow::DeleteChildren() {
   while (children && children->Head()) {
     kvNode* first = children->Head();
-    kvGenericWindow* child = static_cast<kvGenericWindow*>(first->Payload());
-    children->DeleteNode(first);
+    auto* child = static_cast<kvGenericWindow*>(first->Payload());
+    if (child->parent != this) children->DeleteNode(first);
     delete child;
   }
 }

@@ -157,11 +157,23 @@ TEST_F(Windows, AWindowDeletesItsChildrenBeforeItsOwnWindowAndEachChildLeavesThe
   new GoingChild(panel, &notes, "b");
   HWND panelHandle = panel->Handle();
   delete panel;
-  EXPECT_EQ(notes, (std::vector<std::string>{"a parent holds 1, parent window alive",
-                                             "b parent holds 0, parent window alive"}));
+  // Each child is still in the list while its destructor runs and takes
+  // itself out, from the head, so emptying the list is linear.
+  EXPECT_EQ(notes, (std::vector<std::string>{"a parent holds 2, parent window alive",
+                                             "b parent holds 1, parent window alive"}));
   EXPECT_FALSE(IsWindow(panelHandle));
   EXPECT_EQ(frame->GetChildren()->Number(), 0);
   EXPECT_EQ(FindSysWindow(panelHandle), nullptr);
+
+  // A window listed as a child without naming this parent is taken out by
+  // the parent itself.
+  auto* holder = new EventWindow(frame, 0, 0, 100, 100);
+  auto* stray = new EventWindow(nullptr, 0, 0, 50, 50);
+  HWND strayHandle = stray->Handle();
+  holder->AddChild(stray);
+  delete holder;
+  EXPECT_FALSE(IsWindow(strayHandle));
+  EXPECT_EQ(frame->GetChildren()->Number(), 0);
   delete frame;
 }
 
