@@ -4,12 +4,22 @@
 #include "kvcanvas.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "kvdckinds.h"
 #include "kvevent.h"
 #include "kvframe.h"
 #include "kvgdi.h"
 #include "kvutils.h"
+
+namespace {
+
+// Sums and products of scroll values, kept within the 32-bit range.
+int32_t Saturated(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+int32_t SaturatedSum(int32_t a, int32_t b) { return Saturated(int64_t{a} + b); }
+int32_t SaturatedProduct(int32_t a, int32_t b) { return Saturated(int64_t{a} * b); }
+
+}  // namespace
 
 // ---- the generic canvas ----
 
@@ -27,7 +37,7 @@ void kvGenericCanvas::OnChar(kvKeyEvent& event) {
       if (pageY >= 1 && y >= pageY) Scroll(x, y - pageY);
       break;
     case kvKEY_NEXT:
-      if (pageY >= 1) Scroll(x, y + pageY);
+      if (pageY >= 1) Scroll(x, SaturatedSum(y, pageY));
       break;
     case kvKEY_HOME: Scroll(0, 0); break;
     case kvKEY_LEFT:
@@ -37,10 +47,10 @@ void kvGenericCanvas::OnChar(kvKeyEvent& event) {
       if (pageY >= 1 && y >= 1) Scroll(x, y - 1);
       break;
     case kvKEY_RIGHT:
-      if (pageX >= 1) Scroll(x + 1, y);
+      if (pageX >= 1) Scroll(SaturatedSum(x, 1), y);
       break;
     case kvKEY_DOWN:
-      if (pageY >= 1) Scroll(x, y + 1);
+      if (pageY >= 1) Scroll(x, SaturatedSum(y, 1));
       break;
     default: break;
   }
@@ -253,8 +263,8 @@ void kvCanvas::GetUnitsPerPage(int32_t* x, int32_t* y) {
 
 void kvCanvas::GetScrollAreaSize(int32_t* width, int32_t* height) {
   if (!sysWindow) return;
-  if (width) *width = sysWindow->unitsH * sysWindow->pixelsPerUnitH;
-  if (height) *height = sysWindow->unitsV * sysWindow->pixelsPerUnitV;
+  if (width) *width = SaturatedProduct(sysWindow->unitsH, sysWindow->pixelsPerUnitH);
+  if (height) *height = SaturatedProduct(sysWindow->unitsV, sysWindow->pixelsPerUnitV);
 }
 
 void kvCanvas::SetBlitScrolling(bool horizontal, bool vertical) {

@@ -173,7 +173,8 @@ void kvSysChildWindow::OnVScroll(int code, int position, HWND) {
 
 // The step is clamped to the positions 0 up to the largest one for the
 // window's outer extent; an axis with pixels per unit not above 0 does not
-// scroll.
+// scroll. The arithmetic is 64-bit: a position a program set may lie far
+// outside the range.
 void kvSysChildWindow::ScrollBy(int bar, int64_t delta) {
   bool vertical = bar == SB_VERT;
   int32_t& position = vertical ? scrollPositionV : scrollPositionH;

@@ -52,8 +52,8 @@ void kvSysWindow::LogicalToDevice(float x, float y, int16_t* deviceX, int16_t* d
 }
 
 void kvSysWindow::DeviceToLogical(int16_t x, int16_t y, float* logicalX, float* logicalY) {
-  if (logicalX) *logicalX = static_cast<float>(x + scrollPositionH * pixelsPerUnitH);
-  if (logicalY) *logicalY = static_cast<float>(y + scrollPositionV * pixelsPerUnitV);
+  if (logicalX) *logicalX = static_cast<float>(x + static_cast<int64_t>(scrollPositionH) * pixelsPerUnitH);
+  if (logicalY) *logicalY = static_cast<float>(y + static_cast<int64_t>(scrollPositionV) * pixelsPerUnitV);
 }
 
 void kvSysWindow::OnCreate(CREATESTRUCT*) {}

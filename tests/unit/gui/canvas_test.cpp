@@ -4,6 +4,7 @@
 // background brush, mouse positions in the device context's units, the
 // drawing operations handed to the device context, and giving the drawing
 // objects back.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -300,6 +301,33 @@ TEST_F(Canvases, NoScrollingOnAnAxisWithoutPositivePixelsPerUnit) {
   SendMessage(CanvasHandle(), WM_HSCROLL, SB_LINEDOWN, 0);
   EXPECT_EQ(Start(), std::vector<int32_t>({0, 0}));
   EXPECT_EQ(canvas->pixelsPerUnitX, -10);
+}
+
+// Starts, units and pages at the edges of the 32-bit range: sums and
+// products saturate, and a step from a start far below 0 ends at 0 as any
+// step below 0 does.
+TEST_F(Canvases, ScrollValuesAtTheEdgesOfTheRangeNeitherWrapNorOverflow) {
+  delete canvas;
+  auto* mouse = new MouseCanvas(frame);
+  canvas = mouse;
+  canvas->SetScrollbars(10, 10, INT32_MAX, 50, INT32_MAX, INT32_MAX, 0, 10);
+  int32_t width = 0, height = 0;
+  canvas->GetScrollAreaSize(&width, &height);
+  EXPECT_EQ(std::vector<int32_t>({width, height}), std::vector<int32_t>({INT32_MAX, 500}));
+  Key(VK_NEXT);  // 10 + a page of INT32_MAX units
+  EXPECT_EQ(Start(), std::vector<int32_t>({0, INT32_MAX}));
+  canvas->Scroll(INT32_MAX, -1);
+  Key(VK_RIGHT);
+  Key(VK_DOWN);
+  EXPECT_EQ(Start(), std::vector<int32_t>({INT32_MAX, INT32_MAX}));
+  SendMessage(CanvasHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_EQ(mouse->positions, Strings({"at(21474836480,21474836480)"}));  // 5 + INT32_MAX units of 10
+
+  canvas->SetScrollbars(10, 10, 100, 50, 5, 5, INT32_MIN, INT32_MIN);  // below 0: kept
+  EXPECT_EQ(Start(), std::vector<int32_t>({INT32_MIN, INT32_MIN}));
+  SendMessage(CanvasHandle(), WM_HSCROLL, SB_LINEDOWN, 0);
+  SendMessage(CanvasHandle(), WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(Start(), std::vector<int32_t>({0, 42}));
 }
 
 TEST_F(Canvases, ThePointerMovesToAPointOfTheScrolledArea) {
