@@ -45,12 +45,14 @@ int trackLength(const BarLayout& l, const Parts& p) {
 }
 
 // The position the thumb stands for when its leading edge is at `edge`.
+// Spans are taken in floating point: a range may run from INT_MIN to
+// INT_MAX.
 int positionAt(const BarLayout& l, const ScrollBar& b, int edge) {
     Parts p = partsOf(l);
     int room = trackLength(l, p) - p.thumbLen;
     if (room <= 0 || b.max == b.min) return b.pos;
     double f = std::clamp(static_cast<double>(edge - trackStart(l, p)) / room, 0.0, 1.0);
-    return b.min + static_cast<int>(std::lround(f * (b.max - b.min)));
+    return static_cast<int>(std::lround(b.min + f * (static_cast<double>(b.max) - b.min)));
 }
 
 void barChanged(HWND owner, int barIndex) {
@@ -66,7 +68,7 @@ RECT thumbRect(const BarLayout& l, const ScrollBar& b) {
     Parts p = partsOf(l);
     if (p.thumbLen == 0 || b.max == b.min) return RECT{};
     int pos = b.tracking ? b.trackPos : b.pos;
-    double f = std::clamp(static_cast<double>(pos - b.min) / (b.max - b.min), 0.0, 1.0);
+    double f = std::clamp((static_cast<double>(pos) - b.min) / (static_cast<double>(b.max) - b.min), 0.0, 1.0);
     int room = trackLength(l, p) - p.thumbLen;
     int at = trackStart(l, p) + static_cast<int>(std::lround(f * room));
     if (l.vertical) return RECT{l.bar.left, at, l.bar.right, at + p.thumbLen};

@@ -2,6 +2,7 @@
 // notifications they send for user actions (and only for those), window
 // scroll bars, the dialog manager's Return with a default button, and
 // screenshots of a panel holding each control.
+#include <climits>
 #include <cstdio>
 
 #include "w16test.h"
@@ -432,6 +433,13 @@ TEST_F(Controls, ScrollBarControlReportsActionsAndNeverMovesItsThumb) {
     EXPECT_EQ(got[got.size() - 2], (std::pair<int, int>{SB_THUMBPOSITION, 100}));
     EXPECT_EQ(got.back().first, SB_ENDSCROLL);
     EXPECT_EQ(GetScrollPos(s, SB_CTL), 50);
+
+    // The widest range there is: position 0 puts the thumb in the middle.
+    SetScrollRange(s, SB_CTL, INT_MIN, INT_MAX, FALSE);
+    SetScrollPos(s, SB_CTL, 0, TRUE);
+    click(s, 60, 8);
+    click(s, 150, 8);
+    EXPECT_EQ(scrolls(), (V{{SB_PAGEUP, 0}, {SB_ENDSCROLL, 0}, {SB_PAGEDOWN, 0}, {SB_ENDSCROLL, 0}}));
 }
 
 TEST_F(Controls, WindowScrollBarsClampAndSendTheUsersActions) {
