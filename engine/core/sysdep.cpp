@@ -182,9 +182,10 @@ int OpenBinaryInput(const char *functionName, const char *fileName)
   return 1;
 }
 
-void ReadBinaryInput(void *destination, unsigned long count)
+unsigned long ReadBinaryInput(void *destination, unsigned long count)
 {
   auto *bytes = static_cast<char *>(destination);
+  unsigned long done = 0;
   while (count > 0 && BinaryInput != nullptr)
   {
     size_t piece = (count > 32767) ? 32767 : count;
@@ -192,7 +193,9 @@ void ReadBinaryInput(void *destination, unsigned long count)
     if (got == 0) break;
     bytes += got;
     count -= got;
+    done += got;
   }
+  return done;
 }
 
 void SkipBinaryInput(unsigned long count)

@@ -41,9 +41,10 @@ int SystemRenameFile(const char *oldName, const char *newName);
 /* The -f option: each "-f" names a batch file, run in the order given. */
 void ProcessCommandLineBatchOption(int argumentCount, char *arguments[]);
 
-/* The one binary input file shared by the binary loaders. */
+/* The one binary input file shared by the binary loaders. A read gives
+   the number of bytes it could read, fewer at the end of the file. */
 int OpenBinaryInput(const char *functionName, const char *fileName);
-void ReadBinaryInput(void *destination, unsigned long count);
+unsigned long ReadBinaryInput(void *destination, unsigned long count);
 void SkipBinaryInput(unsigned long count);
 void CloseBinaryInput(void);
 

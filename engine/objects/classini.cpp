@@ -19,6 +19,7 @@
 #include "inscom.h"
 #include "insfun.h"
 #include "insmngr.h"
+#include "insquery.h"
 #include "memalloc.h"
 #include "moduldef.h"
 #include "modulpsr.h"
@@ -166,7 +167,7 @@ void InitializeObjectSystem(void)
     RegisterInstanceFunctions();
     SetupHandlerSupport();
     SetupDefinstancesConstruct();
-    // Instance-set queries.
+    SetupInstanceQueries();
     // The binary-image and constructs-to-C items of classes.
     // The object patterns.
 }

@@ -12,9 +12,11 @@
 #include "commline.h"
 #include "extnfunc.h"
 #include "inscrpsr.h"
+#include "insfile.h"
 #include "insfun.h"
 #include "insmngr.h"
 #include "insmoddp.h"
+#include "insmult.h"
 #include "moduldef.h"
 #include "msgfun.h"
 #include "msgpass.h"
@@ -143,6 +145,8 @@ void RegisterInstanceFunctions(void)
                                "InstanceExistPCommand", "11e");
     RegisterRestrictedFunction("class", 'u', NELKO_FN(ClassCommand), "ClassCommand", "11");
     RegisterModifyDuplicateFunctions();
+    RegisterInstanceFileCommands();
+    RegisterMultifieldSlotFunctions();
     RegisterCleanupFunction("instances", ReclaimDeletedInstances, 0);
 }
 
