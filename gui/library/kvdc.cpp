@@ -395,8 +395,10 @@ void kvDC::DrawPolygon(kvList* points, float xOffset, float yOffset, int16_t fil
 namespace {
 
 // The device points of an array: each point plus the offset, truncated.
+// Sums of coordinates are taken in single precision, as the coordinates are
+// floats (so 0.1 and 0.9 make 1, not 0.99999998).
 template <typename Point>
-std::vector<POINT> DeviceArray(int32_t count, const Point* points, double xOffset, double yOffset) {
+std::vector<POINT> DeviceArray(int32_t count, const Point* points, float xOffset, float yOffset) {
   std::vector<POINT> array;
   if (!points || count <= 0) return array;
   array.reserve(static_cast<size_t>(count));
@@ -411,7 +413,8 @@ void kvDC::DrawLines(int32_t count, kvPixelPoint* points, int16_t xOffset, int16
   AutoPen();
   Drawing d(this);
   POINT shift = CanvasOffset();
-  std::vector<POINT> array = DeviceArray(count, points, shift.x + xOffset, shift.y + yOffset);
+  std::vector<POINT> array =
+      DeviceArray(count, points, static_cast<float>(shift.x + xOffset), static_cast<float>(shift.y + yOffset));
   Polyline(d.handle, array.data(), static_cast<int>(array.size()));
   for (int32_t i = 0; i < static_cast<int32_t>(array.size()); i++)
     CalcBoundingBox(static_cast<float>(points[i].x + xOffset), static_cast<float>(points[i].y + yOffset));
@@ -421,8 +424,8 @@ void kvDC::DrawLines(int32_t count, kvFloatPoint* points, float xOffset, float y
   AutoPen();
   Drawing d(this);
   POINT shift = CanvasOffset();
-  std::vector<POINT> array = DeviceArray(count, points, static_cast<double>(shift.x) + ToShortUnits(xOffset),
-                                         static_cast<double>(shift.y) + ToShortUnits(yOffset));
+  std::vector<POINT> array = DeviceArray(count, points, static_cast<float>(shift.x + ToShortUnits(xOffset)),
+                                         static_cast<float>(shift.y + ToShortUnits(yOffset)));
   Polyline(d.handle, array.data(), static_cast<int>(array.size()));
   for (int32_t i = 0; i < static_cast<int32_t>(array.size()); i++)
     CalcBoundingBox(points[i].x + xOffset, points[i].y + yOffset);
@@ -432,8 +435,8 @@ void kvDC::DrawPolygon(int32_t count, kvFloatPoint* points, float xOffset, float
   AutoPen();
   Drawing d(this);
   POINT shift = CanvasOffset();
-  std::vector<POINT> array = DeviceArray(count, points, static_cast<double>(shift.x) + ToShortUnits(xOffset),
-                                         static_cast<double>(shift.y) + ToShortUnits(yOffset));
+  std::vector<POINT> array = DeviceArray(count, points, static_cast<float>(shift.x + ToShortUnits(xOffset)),
+                                         static_cast<float>(shift.y + ToShortUnits(yOffset)));
   int previous = SetPolyFillMode(d.handle, fillRule == kvODDEVEN_RULE ? ALTERNATE : WINDING);
   Polygon(d.handle, array.data(), static_cast<int>(array.size()));
   if (previous) SetPolyFillMode(d.handle, previous);
@@ -459,7 +462,7 @@ void kvDC::DrawEllipse(float x, float y, float width, float height) {
 void kvDC::DrawBoxShape(BoxShape shape, float x, float y, float width, float height, int corner) {
   AutoPen();
   Drawing d(this);
-  double right = static_cast<double>(x) + width, bottom = static_cast<double>(y) + height;
+  float right = x + width, bottom = y + height;
   POINT a = DevicePoint(x, y), b = DevicePoint(right, bottom);
   switch (shape) {
     case BoxShape::Rectangle: Rectangle(d.handle, a.x, a.y, b.x, b.y); break;
@@ -467,7 +470,7 @@ void kvDC::DrawBoxShape(BoxShape shape, float x, float y, float width, float hei
     case BoxShape::Ellipse: Ellipse(d.handle, a.x, a.y, b.x, b.y); break;
   }
   CalcBoundingBox(x, y);
-  CalcBoundingBox(static_cast<float>(right), static_cast<float>(bottom));
+  CalcBoundingBox(right, bottom);
 }
 
 void kvDC::DrawIcon(kvIcon* icon, float x, float y) {
@@ -601,8 +604,8 @@ void kvDC::SetClippingRegion(float x, float y, float width, float height) {
   clipping = 1;
   clipLeft = ToShortUnits(x);
   clipTop = ToShortUnits(y);
-  clipRight = ToShortUnits(static_cast<double>(x) + width);
-  clipBottom = ToShortUnits(static_cast<double>(y) + height);
+  clipRight = ToShortUnits(x + width);
+  clipBottom = ToShortUnits(y + height);
   Drawing d(this);
   ApplyClipping(d.handle);
 }
@@ -667,23 +670,20 @@ void kvDC::SetMapMode(int16_t mode) {
   if (horzRes && vertRes && horzSize && vertSize) {
     float px = static_cast<float>(horzRes) / static_cast<float>(horzSize);
     float py = static_cast<float>(vertRes) / static_cast<float>(vertSize);
-    float perPixel;
+    // Tenths divide by 10 rather than multiply by 0.1f, which is not exact
+    // in floating point and would put whole numbers of tenths just below.
     switch (mode) {
-      case kvMM_TENTHS: perPixel = 0.1f; break;
-      case kvMM_TWIPS: perPixel = 0.017638889f; break;
-      case kvMM_POINTS: perPixel = 0.352777778f; break;
-      case kvMM_MILLIMETRES: perPixel = 1.0f; break;
-      default: perPixel = 0.0f; break;
+      case kvMM_TENTHS: logicalScaleX = px / 10.0f, logicalScaleY = py / 10.0f; break;
+      case kvMM_TWIPS: logicalScaleX = px * 0.017638889f, logicalScaleY = py * 0.017638889f; break;
+      case kvMM_POINTS: logicalScaleX = px * 0.352777778f, logicalScaleY = py * 0.352777778f; break;
+      case kvMM_MILLIMETRES: logicalScaleX = px, logicalScaleY = py; break;
+      default: logicalScaleX = logicalScaleY = 1.0f; break;
     }
-    logicalScaleX = perPixel > 0.0f ? px * perPixel : 1.0f;
-    logicalScaleY = perPixel > 0.0f ? py * perPixel : 1.0f;
   }
   ::SetMapMode(d.handle, MM_ANISOTROPIC);
   SetViewportExtEx(d.handle, 1000, 1000, nullptr);
-  windowExtentX = ToShortUnits((1000.0 - deviceOriginX) / (static_cast<double>(logicalScaleX) * userScaleX) +
-                               logicalOriginX);
-  windowExtentY = ToShortUnits((1000.0 - deviceOriginY) / (static_cast<double>(logicalScaleY) * userScaleY) +
-                               logicalOriginY);
+  windowExtentX = ToShortUnits((1000.0f - deviceOriginX) / (logicalScaleX * userScaleX) + logicalOriginX);
+  windowExtentY = ToShortUnits((1000.0f - deviceOriginY) / (logicalScaleY * userScaleY) + logicalOriginY);
   SetWindowExtEx(d.handle, windowExtentX, windowExtentY, nullptr);
 }
 
@@ -693,39 +693,36 @@ void kvDC::SetUserScale(float x, float y) {
   SetMapMode(mappingMode);
 }
 
+// The conversions compute in single precision, as the fields are floats:
+// in double precision the rounding of the scale shows, so that 640 pixels of
+// a screen 169 mm wide would come out as 168.99 mm and truncate to 168.
 float kvDC::DeviceToLogicalX(int16_t x) {
-  return ToShortUnits((x - static_cast<double>(deviceOriginX)) / (static_cast<double>(logicalScaleX) * userScaleX) +
-                      logicalOriginX);
+  return ToShortUnits((static_cast<float>(x) - deviceOriginX) / (logicalScaleX * userScaleX) + logicalOriginX);
 }
 
 float kvDC::DeviceToLogicalY(int16_t y) {
-  return ToShortUnits((y - static_cast<double>(deviceOriginY)) / (static_cast<double>(logicalScaleY) * userScaleY) +
-                      logicalOriginY);
+  return ToShortUnits((static_cast<float>(y) - deviceOriginY) / (logicalScaleY * userScaleY) + logicalOriginY);
 }
 
 float kvDC::DeviceToLogicalXRel(int16_t distance) {
-  return ToShortUnits(distance / (static_cast<double>(logicalScaleX) * userScaleX));
+  return ToShortUnits(static_cast<float>(distance) / (logicalScaleX * userScaleX));
 }
 
 float kvDC::DeviceToLogicalYRel(int16_t distance) {
-  return ToShortUnits(distance / (static_cast<double>(logicalScaleY) * userScaleY));
+  return ToShortUnits(static_cast<float>(distance) / (logicalScaleY * userScaleY));
 }
 
 int16_t kvDC::LogicalToDeviceX(float x) {
-  return ToShortUnits((x - static_cast<double>(logicalOriginX)) * logicalScaleX * userScaleX + deviceOriginX);
+  return ToShortUnits((x - logicalOriginX) * logicalScaleX * userScaleX + deviceOriginX);
 }
 
 int16_t kvDC::LogicalToDeviceY(float y) {
-  return ToShortUnits((y - static_cast<double>(logicalOriginY)) * logicalScaleY * userScaleY + deviceOriginY);
+  return ToShortUnits((y - logicalOriginY) * logicalScaleY * userScaleY + deviceOriginY);
 }
 
-int16_t kvDC::LogicalToDeviceXRel(float distance) {
-  return ToShortUnits(static_cast<double>(distance) * logicalScaleX * userScaleX);
-}
+int16_t kvDC::LogicalToDeviceXRel(float distance) { return ToShortUnits(distance * logicalScaleX * userScaleX); }
 
-int16_t kvDC::LogicalToDeviceYRel(float distance) {
-  return ToShortUnits(static_cast<double>(distance) * logicalScaleY * userScaleY);
-}
+int16_t kvDC::LogicalToDeviceYRel(float distance) { return ToShortUnits(distance * logicalScaleY * userScaleY); }
 
 // ---- block transfers ----
 

@@ -77,6 +77,7 @@ TEST_F(DeviceContexts, PointsAreTruncatedThenShiftedByTheScrollOffset) {
       {[&] { dc->DrawRectangle(20.5f, 30.5f, 10.6f, 10.4f); }, "Rectangle 0 0 11 10"},
       {[&] { dc->DrawEllipse(-5.5f, 30, 10, 10); }, "Ellipse -25 0 -16 10"},
       {[&] { dc->DrawRoundedRectangle(20, 30, 60, 40, 20.7f); }, "RoundRect 0 0 60 40 20 20"},
+      {[&] { dc->DrawRectangle(0.1f, 0.1f, 0.9f, 0.9f); }, "Rectangle -20 -30 -19 -29"},  // 0.1 + 0.9 is 1
       {[&] { dc->FloodFill(25, 35, kvStockRed, 1); }, "ExtFloodFill (5,5) surface=#ff0000"},
       {[&] { dc->FloodFill(25, 35, kvStockRed, 0); }, "ExtFloodFill (5,5) border=#ff0000"},
       {[&] { dc->DrawText("hi", 20, 30); }, "TextOut (0,0) \"hi\""},
@@ -298,7 +299,7 @@ TEST_F(DeviceContexts, MappingModesScaleByTheScreensPixelsPerMillimetre) {
       {kvMM_MILLIMETRES, 3.78698f, 3.77953f, 264, 264},
       {kvMM_TENTHS, 0.378698f, 0.377953f, 2640, 2645},
       {kvMM_TWIPS, 0.0667980f, 0.0666667f, 14970, 15000},
-      {kvMM_POINTS, 1.33596f, 1.33333f, 748, 749},
+      {kvMM_POINTS, 1.33596f, 1.33333f, 748, 750},  // 96 dots per inch down: 750 points
       {kvMM_PIXELS, 1.0f, 1.0f, 1000, 1000},
       {5, 1.0f, 1.0f, 1000, 1000},
   };
@@ -322,6 +323,17 @@ TEST_F(DeviceContexts, MappingModesScaleByTheScreensPixelsPerMillimetre) {
   EXPECT_EQ(dc->DeviceToLogicalX(38), 10.0f);
   EXPECT_EQ(dc->LogicalToDeviceYRel(-10), -37);
   EXPECT_EQ(dc->DeviceToLogicalYRel(76), 20.0f);
+  // Whole millimetres and tenths of the screen come out whole: the width of
+  // 640 pixels is 169 mm, not 168.99 cut to 168; 48 pixels of the 480 over
+  // 127 mm are 12.7 mm, 127 tenths.
+  EXPECT_EQ(dc->DeviceToLogicalX(640), 169.0f);
+  EXPECT_EQ(dc->DeviceToLogicalYRel(480), 127.0f);
+  EXPECT_EQ(dc->LogicalToDeviceX(169), 640);
+  dc->SetMapMode(kvMM_TENTHS);
+  EXPECT_EQ(dc->DeviceToLogicalXRel(64), 169.0f);
+  EXPECT_EQ(dc->DeviceToLogicalYRel(48), 127.0f);
+  EXPECT_EQ(dc->DeviceToLogicalY(480), 1270.0f);
+  EXPECT_EQ(dc->LogicalToDeviceY(1270), 480);
 }
 
 TEST_F(DeviceContexts, OriginsAndTheUserScaleEnterTheConversionsAndTheExtent) {
