@@ -5,6 +5,7 @@
 #include "setup.h"
 
 #include "bmathfun.h"
+#include "certainty.h"
 #include "classini.h"
 #include "conscomp.h"
 #include "constrct.h"
@@ -80,7 +81,7 @@ void InitializeEngine(void)
   SetupDefglobalConstruct();
   SetupDeftemplateConstruct();
   InitFuzzyExtensions();
-  // The certainty-factor functions.
+  RegisterCertaintyFactorFunctions();
   InitializeObjectSystem();
   SetupDefmodules();
   Initialized = 1;

@@ -110,8 +110,16 @@ struct ruleLhsNode *ParseTemplatePattern(const char *logicalName, struct scanTok
     }
     struct ruleLhsNode *relation = NewRelationNode(deftemplate->header.name, 0);
     if (deftemplate->fuzzyLv != nullptr) {
+        // The expression is printed a blank after the template's name.
+        UndoPrettyPrintAppend();
+        AppendPrettyPrintText(" ");
+        AppendPrettyPrintText(token->printForm);
         int error = 0;
+        // A modifier's deffunction runs while the expression is read: the
+        // template is held so that it can neither delete nor redefine it.
+        RetainDeftemplate(deftemplate);
         struct fuzzy_value *value = ParseFuzzySlotPattern(logicalName, token, deftemplate->fuzzyLv, &error);
+        ReleaseDeftemplate(deftemplate);
         if (error) {
             FreeLhsParseNodes(relation);
             return nullptr;

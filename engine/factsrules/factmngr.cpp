@@ -18,6 +18,7 @@
 #include "factmch.h"
 #include "factrhs.h"
 #include "fuzzymtch.h"
+#include "fuzzyval.h"
 #include "lgcldpnd.h"
 #include "memalloc.h"
 #include "moduldef.h"
@@ -75,6 +76,29 @@ uint32_t GarbageCharge(const struct factRecord *fact)
 bool IsImplied(const struct factRecord *fact) { return fact->deftemplate->implied; }
 
 bool IsFuzzy(const struct factRecord *fact) { return fact->deftemplate->fuzzyLv != nullptr; }
+
+FUZZY_VALUE_HN *FuzzyAtomOf(const struct factRecord *fact)
+{
+    return static_cast<FUZZY_VALUE_HN *>(fact->fields->fields[0].value);
+}
+
+// The fuzzy fact whose set the last duplicate check changed by union, to be
+// matched again once the new fact has gone.
+struct factRecord *ChangedFuzzyFact = nullptr;
+
+// The fact's set was changed in place: the matches made from its old set
+// go, and it is driven through its template's network with the new one,
+// keeping its index and time tag, so patterns the old set missed see it.
+void RematchChangedFuzzyFact(struct factRecord *fact)
+{
+    PatternMatchingInProgress = 1;
+    RetractEntityMatches(fact->patternMatches);
+    fact->patternMatches = nullptr;
+    DriveFactThroughNetwork(fact, fact->deftemplate->patternNetwork, 0, nullptr, nullptr);
+    PatternMatchingInProgress = 0;
+    if (ExecutingRule == nullptr) FlushGarbageMatches();
+    PurgeUnsupportedEntities();
+}
 
 uint64_t Mix(uint64_t h)
 {
@@ -535,10 +559,15 @@ int CheckFactDuplication(struct factRecord *fact)
 {
     int bucket = FactHashValue(fact);
     if (!IsFuzzy(fact) && FactDuplicationFlag) return bucket;
+    ChangedFuzzyFact = nullptr;
     struct factRecord *existing = FindDuplicateFact(fact, bucket);
     if (existing == nullptr) return bucket;
     FreeFactRecord(fact);
     AttachLogicalSupport(existing, 1);
+    if (ChangedFuzzyFact != nullptr) {
+        ChangedFuzzyFact = nullptr;
+        RematchChangedFuzzyFact(existing);
+    }
     return -1;
 }
 
@@ -552,7 +581,15 @@ struct factRecord *FindDuplicateFact(struct factRecord *fact, int)
     }
     if (entry == nullptr) return nullptr;
     struct factRecord *existing = entry->fact;
-    if (IsFuzzy(fact)) CombineFuzzyFactValues(fact, existing);
+    if (IsFuzzy(fact)) {
+        // The old atom is held while the sets are compared: the union lets
+        // go of it.
+        FUZZY_VALUE_HN *before = FuzzyAtomOf(existing);
+        IncrementFuzzyValueCount(before);
+        CombineFuzzyFactValues(fact, existing);
+        if (!SameFuzzyPoints(before->contents, FuzzyAtomOf(existing)->contents)) ChangedFuzzyFact = existing;
+        DecrementFuzzyValueCount(before);
+    }
     MergeDuplicateFactCertainty(fact, existing);
     return existing;
 }

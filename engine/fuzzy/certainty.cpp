@@ -1,18 +1,29 @@
-// certainty.cpp: certainty factors of facts: scaling at assert, the merge
-// of duplicates, printing; the declaration of a rule's factor; and the
-// certainty-factor errors.
+// certainty.cpp: certainty factors: the factor of a match and of a
+// firing, scaling at assert, the merge of duplicates, printing; the
+// declaration of a rule's factor; the threshold with get-cf, threshold and
+// get-threshold; and the certainty-factor errors.
 #include "certainty.h"
 
 #include <cstdio>
 
+#include "analysis.h"
+#include "argacces.h"
 #include "evaluatn.h"
 #include "expressn.h"
 #include "exprnpsr.h"
+#include "extnfunc.h"
 #include "factmngr.h"
+#include "fuzzyutl.h"
+#include "fuzzyval.h"
+#include "match.h"
 #include "pprint.h"
 #include "prntutil.h"
 #include "router.h"
+#include "ruledef.h"
+#include "symbol.h"
 #include "tmpltdef.h"
+
+double CertaintyFactorThreshold = 0.0;
 
 namespace {
 
@@ -25,7 +36,72 @@ void WriteCfError(int number, int newlineFirst, const char *text)
     WriteToLogicalName(LN_WERROR, ".\n");
 }
 
+// The fuzzy set a fact holds as its one field, or null for a crisp fact.
+const struct fuzzy_value *FactSet(const struct factRecord *fact)
+{
+    if (fact->deftemplate->fuzzyLv == nullptr || fact->fields->fieldCount < 1) return nullptr;
+    const struct fieldEntry &field = fact->fields->fields[0];
+    if (field.type != FUZZY_VALUE || field.value == nullptr) return nullptr;
+    return static_cast<FUZZY_VALUE_HN *>(field.value)->contents;
+}
+
+// The smallest factor of the facts bound in the match, each first passed
+// through weigh (fact, position).
+template <class Weigh> double SmallestFactCertainty(struct partialMatchRecord *match, Weigh weigh)
+{
+    double smallest = 1.0;
+    for (uint32_t i = 0; i < match->bindCount; i++) {
+        struct factRecord *fact = BoundFact(match, i);
+        if (fact == nullptr) continue;
+        double certainty = weigh(fact, i);
+        if (certainty < smallest) smallest = certainty;
+    }
+    return smallest;
+}
+
 } // namespace
+
+void RegisterCertaintyFactorFunctions(void)
+{
+    CertaintyFactorThreshold = 0.0;
+    // get-cf and get-threshold give doubles, so a factor such as 0.4 prints
+    // as it was computed.
+    RegisterRestrictedFunction("get-cf", 'd', NELKO_FN(getcf), "getcf", "11z");
+    RegisterRestrictedFunction("threshold", 'v', NELKO_FN(threshold), "threshold", "11n");
+    RegisterRestrictedFunction("get-threshold", 'd', NELKO_FN(get_threshold), "get_threshold", "00");
+}
+
+// Instances carry no factor: a bound instance counts as 1.0, which never
+// lowers the minimum, so only facts are looked at.
+struct factRecord *BoundFact(struct partialMatchRecord *match, unsigned int position)
+{
+    if (position >= match->bindCount) return nullptr;
+    if (match->isBlocked && position + 1 == match->bindCount) return nullptr;
+    struct alphaMatchRecord *alpha = match->bindings[position].alpha;
+    if (alpha == nullptr || alpha->entity == nullptr) return nullptr;
+    if (alpha->entity->typeRecord != &FactEntityRecord) return nullptr;
+    return reinterpret_cast<struct factRecord *>(alpha->entity);
+}
+
+double ComputeMatchCertainty(double ruleCf, struct partialMatchRecord *match)
+{
+    return SmallestFactCertainty(match, [](struct factRecord *fact, uint32_t) { return fact->certainty; }) *
+           ruleCf;
+}
+
+double ComputeFuzzyMatchCertainty(struct defrule *rule, double ruleCf, struct partialMatchRecord *match)
+{
+    bool fuzzyRule = rule->lhsKind == FUZZY_LHS;
+    double smallest = SmallestFactCertainty(match, [rule, fuzzyRule](struct factRecord *fact, uint32_t i) {
+        double certainty = fact->certainty;
+        if (!fuzzyRule || (int32_t)i >= rule->fuzzyPatternCount) return certainty;
+        FUZZY_VALUE_HN *pattern = rule->fuzzyPatternValues[i];
+        const struct fuzzy_value *set = FactSet(fact);
+        if (pattern != nullptr && set != nullptr) certainty *= FuzzySimilarity(pattern->contents, set);
+        return certainty;
+    });
+    return smallest * ruleCf;
+}
 
 // A fact asserted outside a rule's actions keeps its own factor; the scaling
 // by the firing's factor belongs to the run engine's firing.
@@ -84,6 +160,61 @@ struct expr *ParseCertaintyFactorDeclaration(const char *logicalName, const char
     }
     *certainty = number;
     return expression;
+}
+
+struct factRecord *GetFactArgument(int position, const char *functionName)
+{
+    DATA_OBJECT value;
+    RtnUnknown(position, &value);
+    if (EvaluationErrorFlag) return nullptr;
+    if (value.type == FACT_ADDRESS) return static_cast<struct factRecord *>(value.value);
+    if (value.type != INTEGER) {
+        ReportArgumentTypeError(functionName, position, "fact-index or fact-address");
+        return nullptr;
+    }
+    int32_t index = ValueToLong(value.value);
+    if (index < 0) {
+        ReportArgumentTypeError(functionName, position, "fact-index must be positive");
+        return nullptr;
+    }
+    for (struct factRecord *fact = NextFact(nullptr); fact != nullptr; fact = NextFact(fact)) {
+        if (fact->factIndex == index) return fact;
+    }
+    char name[24];
+    std::snprintf(name, sizeof(name), "f-%ld", (long)index);
+    ReportCannotFind("fact", name);
+    return nullptr;
+}
+
+double getcf(void)
+{
+    if (VerifyArgumentCount("get-cf", EXACTLY, 1) == -1) return 0.0;
+    struct factRecord *fact = GetFactArgument(1, "get-cf");
+    if (fact == nullptr) {
+        FlagEvaluationError(1);
+        return 0.0;
+    }
+    return fact->certainty;
+}
+
+void threshold(void)
+{
+    DATA_OBJECT value;
+    if (VerifyArgumentCount("threshold", EXACTLY, 1) == -1) return;
+    if (VerifyArgumentType("threshold", 1, INTEGER_OR_FLOAT, &value) == 0) return;
+    double level = (value.type == INTEGER) ? (double)ValueToLong(value.value) : ValueToDouble(value.value);
+    if (level < 0.0 || level > 1.0) {
+        ReportCfRangeError();
+        FlagEvaluationError(1);
+        return;
+    }
+    CertaintyFactorThreshold = level;
+}
+
+double get_threshold(void)
+{
+    VerifyArgumentCount("get-threshold", EXACTLY, 0);
+    return CertaintyFactorThreshold;
 }
 
 void ReportCfEvaluationError(const char *ruleName)

@@ -86,7 +86,12 @@ void GrowFuzzyValue(struct fuzzy_value *value, int32_t maxn)
 
 int FuzzyValuesEqual(const struct fuzzy_value *first, const struct fuzzy_value *second)
 {
-    if ((first->name != second->name) || (first->n != second->n)) return 0;
+    return (first->name == second->name) && SameFuzzyPoints(first, second);
+}
+
+int SameFuzzyPoints(const struct fuzzy_value *first, const struct fuzzy_value *second)
+{
+    if (first->n != second->n) return 0;
     for (int32_t i = 0; i < first->n; i++) {
         if ((first->x[i] != second->x[i]) || (first->y[i] != second->y[i])) return 0;
     }

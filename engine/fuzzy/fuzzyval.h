@@ -52,6 +52,8 @@ void CompactSpareFuzzyValue(struct fuzzy_value *value);
 void GrowFuzzyValue(struct fuzzy_value *value, int32_t maxn);
 
 int FuzzyValuesEqual(const struct fuzzy_value *first, const struct fuzzy_value *second);
+/* The same points, whatever the names. */
+int SameFuzzyPoints(const struct fuzzy_value *first, const struct fuzzy_value *second);
 unsigned long FuzzyValueHash(const struct fuzzy_value *value, unsigned long range);
 
 void IncrementFuzzyValueCount(FUZZY_VALUE_HN *atom);
