@@ -44,9 +44,12 @@ void kvGenericDialogBox::Centre(int direction) {
 // ---- the dialog box ----
 
 // The state of a running modal loop; the dialog box's destructor marks it
-// ended, so the loop reads nothing of a dialog box that went.
+// ended, so the loop reads nothing of a dialog box that went. A dialog box
+// hidden and shown again by a handler of its loop runs a second loop inside
+// the first: the loops are chained, innermost first, and all are ended.
 struct kvDialogBox::ModalLoop {
   bool ended = false;
+  ModalLoop* outer = nullptr;
 };
 
 kvDialogBox::kvDialogBox() = default;
@@ -72,7 +75,7 @@ kvDialogBox::kvDialogBox(kvGenericWindow* parentFrame, const char* title, bool i
 }
 
 kvDialogBox::~kvDialogBox() {
-  if (loop) loop->ended = true;
+  for (ModalLoop* running = loop; running; running = running->outer) running->ended = true;
   loop = nullptr;
   inModalLoop = 0;
   if (kvModalStack().FindObject(this)) LeaveModalStack();
@@ -162,6 +165,7 @@ void kvDialogBox::Show(bool show) {
 // loop and is posted again, so the loops outside end too.
 void kvDialogBox::RunModalLoop() {
   auto state = std::make_unique<ModalLoop>();
+  state->outer = loop;
   loop = state.get();
   MSG message;
   while (!state->ended && inModalLoop) {
@@ -176,7 +180,7 @@ void kvDialogBox::RunModalLoop() {
       DispatchMessage(&message);
     }
   }
-  if (!state->ended) loop = nullptr;
+  if (!state->ended) loop = state->outer;
 }
 
 // A window that the program disabled itself (its enabled flag clear) stays

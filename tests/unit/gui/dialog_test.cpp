@@ -205,6 +205,31 @@ TEST_F(Dialogs, DeletingAShownModalDialogBoxLeavesTheStackAndEnablesTheWindows) 
   delete first;
 }
 
+// Shown again from a handler of its own loop, the dialog box runs a loop
+// inside the first; deleting it there ends both loops.
+TEST_F(Dialogs, ADialogBoxShownAgainInsideItsLoopMayGoFromTheInnerLoop) {
+  auto* dialog = new kvDialogBox(nullptr, "Twice", true, 50, 50, 300, 200);
+  Button(dialog, "Again");
+  Button(dialog, "Delete");
+  std::vector<std::string> steps;
+  Pressed() = [&](const std::string& caption) {
+    if (caption == "Again") {
+      dialog->Show(false);
+      dialog->Show(true);
+      steps.push_back(dialog ? "inner loop ended" : "inner loop ended, dialog gone");
+    } else {
+      delete dialog;
+      dialog = nullptr;
+    }
+  };
+  ASSERT_TRUE(w16::LoadScript("click \"Again\"\nclick \"Delete\"\n"));
+  dialog->Show(true);
+  EXPECT_EQ(steps, std::vector<std::string>{"inner loop ended, dialog gone"});
+  EXPECT_EQ(w16::ScriptRemaining(), 0u);
+  EXPECT_EQ(kvModalStack().Number(), 0);
+  EXPECT_TRUE(Enabled(frame));
+}
+
 TEST_F(Dialogs, AQuitMessageEndsTheModalLoopAndIsPostedAgain) {
   auto* dialog = new kvDialogBox(nullptr, "Busy", true, 50, 50, 300, 200);
   Button(dialog, "Quit");
