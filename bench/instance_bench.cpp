@@ -1,9 +1,12 @@
 // instance_bench.cpp: instances and messages: making 100,000 instances and
 // unmaking them one by one, 10^6 sends of a message with a before, a
-// primary and an after handler, and 10^6 reads and writes of a slot through
-// ?self inside one handler.
+// primary and an after handler, 10^6 reads and writes of a slot through
+// ?self inside one handler; save-instances, load-instances,
+// restore-instances, bsave-instances and bload-instances of 100,000
+// instances, and queries over 10,000 instances.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 
 #include "nelko.h"
@@ -123,6 +126,74 @@ void SlotReadsAndWritesThroughSelf(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The instances i1 .. iN of class A, each with its number and three fields.
+void MakeFileInstances(benchmark::State &state, int64_t count)
+{
+    StartEngine();
+    Clear();
+    Load(state, "(defclass A (is-a USER) (role concrete)\n"
+                "   (slot x (create-accessor read-write) (default 0))\n"
+                "   (multislot m (create-accessor read-write)))\n"
+                "(deffunction make-all (?n)\n"
+                "   (loop-for-count (?i ?n) (make-instance (sym-cat i ?i) of A (x ?i) (m a \"b\" 2.5))))\n");
+    Run(state, ("(make-all " + std::to_string(count) + ")").c_str());
+    if (GetInstanceCount() != (uint32_t)count) state.SkipWithError("instances missing");
+}
+
+std::string FileName(const char *suffix) { return std::string("/tmp/nelko-insfile-bench.") + suffix; }
+
+// Saves the instances with the command (save-instances or bsave-instances),
+// or loads them back with it, as chosen by the benchmark.
+void SaveFile(benchmark::State &state, const char *command, const char *suffix)
+{
+    MakeFileInstances(state, state.range(0));
+    std::string save = std::string("(") + command + " \"" + FileName(suffix) + "\")";
+    for (auto _ : state) Run(state, save.c_str());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    std::remove(FileName(suffix).c_str());
+}
+
+void LoadFile(benchmark::State &state, const char *saveCommand, const char *loadCommand, const char *suffix)
+{
+    MakeFileInstances(state, state.range(0));
+    Run(state, (std::string("(") + saveCommand + " \"" + FileName(suffix) + "\")").c_str());
+    std::string load = std::string("(") + loadCommand + " \"" + FileName(suffix) + "\")";
+    for (auto _ : state) {
+        state.PauseTiming();
+        Run(state, "(unmake-instance *)");
+        state.ResumeTiming();
+        Run(state, load.c_str());
+    }
+    if (GetInstanceCount() != (uint32_t)state.range(0)) state.SkipWithError("instances missing");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    std::remove(FileName(suffix).c_str());
+}
+
+void SaveInstancesText(benchmark::State &state) { SaveFile(state, "save-instances", "ins"); }
+void LoadInstancesText(benchmark::State &state) { LoadFile(state, "save-instances", "load-instances", "ins"); }
+void RestoreInstancesText(benchmark::State &state)
+{
+    LoadFile(state, "save-instances", "restore-instances", "ins");
+}
+void BsaveInstances(benchmark::State &state) { SaveFile(state, "bsave-instances", "bin"); }
+void BloadInstances(benchmark::State &state) { LoadFile(state, "bsave-instances", "bload-instances", "bin"); }
+
+// One query over all instances: the sets whose slot passes a test.
+void QueryAllInstances(benchmark::State &state)
+{
+    MakeFileInstances(state, state.range(0));
+    for (auto _ : state) Run(state, "(find-all-instances ((?a A)) (> ?a:x 5000))");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// A query whose action runs for every instance.
+void DoForAllInstances(benchmark::State &state)
+{
+    MakeFileInstances(state, state.range(0));
+    for (auto _ : state) Run(state, "(do-for-all-instances ((?a A)) (evenp ?a:x) (send ?a get-x))");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 } // namespace
 
 BENCHMARK(MakeAndUnmakeInstances)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -130,3 +201,10 @@ BENCHMARK(MakeInstancesOnly)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterat
 BENCHMARK(BuildNamesOnly)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(SendsWithBeforeAndAfter)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(SlotReadsAndWritesThroughSelf)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SaveInstancesText)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(LoadInstancesText)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(RestoreInstancesText)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BsaveInstances)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BloadInstances)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(QueryAllInstances)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DoForAllInstances)->Arg(10000)->Unit(benchmark::kMillisecond);

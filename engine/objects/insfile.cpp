@@ -349,8 +349,36 @@ uint32_t UInt32At(const unsigned char *bytes)
            ((uint32_t)bytes[3] << 24);
 }
 
+// One instance record, checked; the position of its slot and value records.
+struct InstanceRecord {
+    uint32_t name;
+    uint32_t className;
+    uint16_t slotCount;
+    const unsigned char *slots;
+    uint32_t valueCount;
+    const unsigned char *values;
+};
+
+// Whether the file can carry a value of the type: atoms by index, external
+// and fact addresses as their stand-ins.
+bool CarriedType(uint16_t type)
+{
+    switch (type) {
+    case FLOAT:
+    case INTEGER:
+    case SYMBOL:
+    case STRING:
+    case INSTANCE_NAME:
+    case EXTERNAL_ADDRESS:
+    case FACT_ADDRESS: return true;
+    default: return false;
+    }
+}
+
 // Whether a value record's type and index can stand in a file whose atom
-// tables have these counts.
+// tables have these counts. A value the file cannot carry (a fuzzy value,
+// say) is written with its type and the index -1: such a record is sound,
+// but its instance cannot be loaded.
 bool ValueRecordSound(const unsigned char *record, const struct atomTableArrays &atoms)
 {
     uint16_t type = UInt16At(record);
@@ -363,19 +391,17 @@ bool ValueRecordSound(const unsigned char *record, const struct atomTableArrays 
     case INSTANCE_NAME: return index < atoms.symbolCount;
     case EXTERNAL_ADDRESS:
     case FACT_ADDRESS: return true;
-    default: return false;
+    default: return index == NO_ATOM_INDEX;
     }
 }
 
-// One instance record, checked; the position of its slot and value records.
-struct InstanceRecord {
-    uint32_t name;
-    uint32_t className;
-    uint16_t slotCount;
-    const unsigned char *slots;
-    uint32_t valueCount;
-    const unsigned char *values;
-};
+bool AllValuesCarried(const InstanceRecord &record)
+{
+    for (uint32_t k = 0; k < record.valueCount; k++)
+        if (!CarriedType(UInt16At(record.values + 6 * k))) return false;
+    return true;
+}
+
 
 bool TakeInstanceRecord(InstancePart &part, const struct atomTableArrays &atoms, InstanceRecord *record)
 {
@@ -423,7 +449,7 @@ bool BinaryInstanceFileSound(struct binaryReader reader)
     if (!TakeInstancePartHeader(&reader, &total, &count)) return false;
     InstancePart part{&reader, total};
     for (int32_t i = 0; i < count; i++) {
-        InstanceRecord record;
+        InstanceRecord record{};
         if (!TakeInstanceRecord(part, counts, &record)) return false;
     }
     return true;
@@ -466,8 +492,10 @@ void BuildSlotValueFromAtoms(DATA_OBJECT *value, const unsigned char *records, u
 // Makes one instance from its (checked) record; false after a report.
 bool LoadOneBinaryInstance(InstancePart &part, const struct atomTableArrays &atoms)
 {
-    InstanceRecord record;
-    TakeInstanceRecord(part, atoms, &record);
+    // The whole file was checked before: a record that fails now is damage
+    // the check missed, refused all the same.
+    InstanceRecord record{};
+    if (!TakeInstanceRecord(part, atoms, &record)) return false;
     SYMBOL_HN *name = atoms.symbols[record.name];
     SYMBOL_HN *className = atoms.symbols[record.className];
     DEFCLASS *cls = LookupVisibleDefclass(ValueToString(className));
@@ -475,7 +503,7 @@ bool LoadOneBinaryInstance(InstancePart &part, const struct atomTableArrays &ato
         ReportClassNotFound("bload-instances", ValueToString(className));
         return false;
     }
-    if (record.slotCount != cls->templateSlotCount) {
+    if ((record.slotCount != cls->templateSlotCount) || !AllValuesCarried(record)) {
         ReportBinaryInstanceLoadError(name, cls);
         return false;
     }
