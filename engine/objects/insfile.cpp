@@ -25,6 +25,7 @@
 #include "router.h"
 #include "scanner.h"
 #include "symbol.h"
+#include "utility.h"
 
 namespace {
 
@@ -155,6 +156,18 @@ class CreationMessages
     short saved_;
 };
 
+// Each form is read and made one evaluation level deeper than the load, so
+// that the atoms its reading leaves unreferenced go in the clean-up after it
+// rather than piling up for the whole file.
+class FormLevel
+{
+  public:
+    FormLevel() { EvaluationDepth++; }
+    ~FormLevel() { EvaluationDepth--; }
+    FormLevel(const FormLevel &) = delete;
+    FormLevel &operator=(const FormLevel &) = delete;
+};
+
 // The forms of the open file, each made into an instance; the count made.
 int32_t LoadFormsFrom(FILE *file, int messages)
 {
@@ -162,8 +175,9 @@ int32_t LoadFormsFrom(FILE *file, int messages)
     const char *input = (const char *)file;
     EXPRESSION *call = MakeInstanceCallNode();
     struct scanToken token;
-    ScanToken(input, &token);
     CreationMessages switchMessages(messages);
+    FormLevel level;
+    ScanToken(input, &token);
     int32_t count = 0;
     while ((token.type != END_OF_INPUT) && !HaltFlag) {
         if (token.type != LEFT_PAREN) {
@@ -183,6 +197,9 @@ int32_t LoadFormsFrom(FILE *file, int messages)
         if (!EvaluationErrorFlag && (result.type == INSTANCE_NAME)) count++;
         FreeExpressionTree(call->argList);
         call->argList = nullptr;
+        EvaluationDepth--;
+        PeriodicCleanup(0, 1);
+        EvaluationDepth++;
         ScanToken(input, &token);
     }
     FreeExpressionTree(call);
@@ -195,12 +212,17 @@ int32_t LoadFormsFrom(FILE *file, int messages)
 uint64_t BinaryByteTotal = 0;
 INSTANCE_REC *UnsavableInstance = nullptr;
 
+// The value types a record carries as the index of their atom.
+bool IsAtomValueType(int type)
+{
+    return (type == FLOAT) || (type == INTEGER) || (type == SYMBOL) || (type == STRING) || (type == INSTANCE_NAME);
+}
+
 void MarkSlotAtom(int type, void *value)
 {
     BinaryByteTotal += 6;
     if (type == INSTANCE_ADDRESS) MarkAtomNeeded(SYMBOL, QualifiedInstanceName((INSTANCE_REC *)value));
-    else if ((type == FLOAT) || (type == INTEGER) || (type == SYMBOL) || (type == STRING) || (type == INSTANCE_NAME))
-        MarkAtomNeeded(type, value);
+    else if (IsAtomValueType(type)) MarkAtomNeeded(type, value);
 }
 
 uint32_t ValueCountOf(INSTANCE_SLOT_VALUE *slot)
@@ -233,23 +255,15 @@ void MarkInstanceAtoms(void *, INSTANCE_REC *instance)
 
 void WriteSlotAtomBinary(int type, void *value, FILE *file)
 {
-    switch (type) {
-    case FLOAT:
-    case INTEGER:
-    case SYMBOL:
-    case STRING:
-    case INSTANCE_NAME:
+    if (IsAtomValueType(type)) {
         WriteBinaryUInt16(file, (uint16_t)type);
         WriteBinaryUInt32(file, AtomImageIndex(type, value));
-        return;
-    case INSTANCE_ADDRESS:
+    } else if (type == INSTANCE_ADDRESS) {
         WriteBinaryUInt16(file, INSTANCE_NAME);
         WriteBinaryUInt32(file, AtomImageIndex(SYMBOL, QualifiedInstanceName((INSTANCE_REC *)value)));
-        return;
-    default:
+    } else {
         WriteBinaryUInt16(file, (uint16_t)type);
         WriteBinaryInt32(file, -1);
-        return;
     }
 }
 
@@ -363,16 +377,7 @@ struct InstanceRecord {
 // and fact addresses as their stand-ins.
 bool CarriedType(uint16_t type)
 {
-    switch (type) {
-    case FLOAT:
-    case INTEGER:
-    case SYMBOL:
-    case STRING:
-    case INSTANCE_NAME:
-    case EXTERNAL_ADDRESS:
-    case FACT_ADDRESS: return true;
-    default: return false;
-    }
+    return IsAtomValueType(type) || (type == EXTERNAL_ADDRESS) || (type == FACT_ADDRESS);
 }
 
 // Whether a value record's type and index can stand in a file whose atom
