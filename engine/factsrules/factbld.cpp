@@ -113,38 +113,11 @@ EXPRESSION *NewFactGatheringCall(void)
 
 struct ruleLhsNode *PruneUntestedNodes(struct ruleLhsNode *chain)
 {
-    struct ruleLhsNode *head = chain;
-    struct ruleLhsNode *previous = nullptr;
-    for (struct ruleLhsNode *node = chain; node != nullptr;) {
-        struct ruleLhsNode *next = node->right;
-        bool drop = false;
-        if (node->multifieldSlot) {
-            if (node->bottom == nullptr) {
-                node->kind = SF_WILDCARD;
-                node->multifieldSlot = 0;
-                node->networkTest = EmptySlotTest(node->slotIndex);
-            } else {
-                struct ruleLhsNode *first = node->bottom;
-                first->networkTest = ConjoinExpressions(SlotLengthTest(first), first->networkTest);
-                node->bottom = PruneUntestedNodes(first);
-                drop = node->bottom == nullptr;
-            }
-        } else if (IsSingleFieldKind(node->kind)) {
-            drop = node->networkTest == nullptr;
-        } else if (IsMultifieldKind(node->kind) && node->multifieldsBefore == 0 && node->multifieldsAfter == 0) {
-            if (node->networkTest == nullptr) drop = true;
-            else node->kind = SF_WILDCARD;
-        }
-        if (drop) {
-            if (previous == nullptr) head = next;
-            else previous->right = next;
-            UnlinkAndFree(node);
-        } else {
-            previous = node;
-        }
-        node = next;
-    }
-    return head;
+    return PruneUntestedFields(
+        chain, nullptr, [](struct ruleLhsNode *slot) { slot->networkTest = EmptySlotTest(slot->slotIndex); },
+        [](struct ruleLhsNode *first) {
+            first->networkTest = ConjoinExpressions(SlotLengthTest(first), first->networkTest);
+        });
 }
 
 struct factPatternNode *FindShareableNode(struct factPatternNode *first, struct ruleLhsNode *node,

@@ -22,6 +22,7 @@
 #include "lgcldpnd.h"
 #include "memalloc.h"
 #include "moduldef.h"
+#include "objrtmch.h"
 #include "prntutil.h"
 #include "retract.h"
 #include "router.h"
@@ -444,6 +445,7 @@ struct factRecord *AssertFactRecord(struct factRecord *fact)
     PatternMatchingInProgress = 1;
     DriveFactThroughNetwork(fact, fact->deftemplate->patternNetwork, 0, nullptr, nullptr);
     PatternMatchingInProgress = 0;
+    MatchQueuedObjectChanges();
     PurgeUnsupportedEntities();
     if (ExecutingRule == nullptr) FlushGarbageMatches();
     if (CleanupAllowedHere()) PeriodicCleanup(1, 0);
@@ -487,6 +489,7 @@ int RetractFactRecord(struct factRecord *fact)
     RetractEntityMatches(fact->patternMatches);
     fact->patternMatches = nullptr;
     PatternMatchingInProgress = 0;
+    MatchQueuedObjectChanges();
     if (ExecutingRule == nullptr) FlushGarbageMatches();
     PurgeUnsupportedEntities();
     if (CleanupAllowedHere()) PeriodicCleanup(1, 0);

@@ -484,3 +484,43 @@ void CountFieldKinds(struct ruleLhsNode *firstField)
         else multiBefore++;
     }
 }
+
+struct ruleLhsNode *PruneUntestedFields(struct ruleLhsNode *chain, struct ruleLhsNode *keep,
+                                        void (*addEmptySlotTest)(struct ruleLhsNode *slot),
+                                        void (*addSlotLengthTest)(struct ruleLhsNode *firstField))
+{
+    struct ruleLhsNode *head = chain;
+    struct ruleLhsNode *previous = nullptr;
+    for (struct ruleLhsNode *node = chain; node != nullptr;) {
+        struct ruleLhsNode *next = node->right;
+        bool drop = false;
+        if (node == keep) {
+        } else if (node->multifieldSlot) {
+            if (node->bottom == nullptr) {
+                node->kind = SF_WILDCARD;
+                node->multifieldSlot = 0;
+                addEmptySlotTest(node);
+            } else {
+                addSlotLengthTest(node->bottom);
+                node->bottom = PruneUntestedFields(node->bottom, nullptr, addEmptySlotTest, addSlotLengthTest);
+                drop = node->bottom == nullptr;
+            }
+        } else if (node->kind == SF_WILDCARD || node->kind == SF_VARIABLE) {
+            drop = node->networkTest == nullptr;
+        } else if ((node->kind == MF_WILDCARD || node->kind == MF_VARIABLE) && node->multifieldsBefore == 0 &&
+                   node->multifieldsAfter == 0) {
+            if (node->networkTest == nullptr) drop = true;
+            else node->kind = SF_WILDCARD;
+        }
+        if (drop) {
+            if (previous == nullptr) head = next;
+            else previous->right = next;
+            node->right = nullptr;
+            FreeLhsParseNodes(node);
+        } else {
+            previous = node;
+        }
+        node = next;
+    }
+    return head;
+}

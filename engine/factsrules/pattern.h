@@ -126,6 +126,15 @@ struct ruleLhsNode *ParseConnectedConstraint(const char *logicalName, struct sca
 struct ruleLhsNode *ParseConstraintTerm(const char *logicalName, struct scanToken *token,
                                         int *error);
 int CheckFieldKindMixing(struct ruleLhsNode *top);
+/* Drops the fields of a pattern's chain that test nothing: single fields
+   without a test, lone multifield items without one (a lone item with a
+   test becomes a single field, its extent fixed by the slot's length), and
+   slots left without fields. A multifield slot gets its length test on its
+   first field, or, with no fields at all, the test that it is empty. The
+   node keep (or null) stays whatever it holds. */
+struct ruleLhsNode *PruneUntestedFields(struct ruleLhsNode *chain, struct ruleLhsNode *keep,
+                                        void (*addEmptySlotTest)(struct ruleLhsNode *slot),
+                                        void (*addSlotLengthTest)(struct ruleLhsNode *firstField));
 void CountFieldKinds(struct ruleLhsNode *firstField);
 
 #ifdef __cplusplus

@@ -26,6 +26,7 @@
 #include "modulutl.h"
 #include "msgcom.h"
 #include "msgpass.h"
+#include "objrtbld.h"
 #include "watch.h"
 
 SYMBOL_HN *IsaSymbol = nullptr;
@@ -169,7 +170,7 @@ void InitializeObjectSystem(void)
     SetupDefinstancesConstruct();
     SetupInstanceQueries();
     // The binary-image and constructs-to-C items of classes.
-    // The object patterns.
+    InitializeObjectPatterns();
 }
 
 void SetupDefclassConstruct(void)

@@ -108,19 +108,20 @@ std::vector<struct ruleLhsNode *> OrderedFields(struct ruleLhsNode *root)
 
 TEST_F(LanguageTest, ParsersStandInPriorityOrderAndKeepTheirIndexes)
 {
-    // "facts" is registered at start-up with priority 0 and index 0.
-    EXPECT_EQ(ParserOrder(), "facts:0 ");
+    // "facts" (priority 0) and "objects" (priority 20) are registered at
+    // start-up, in that order.
+    EXPECT_EQ(ParserOrder(), "objects:1 facts:0 ");
     EXPECT_EQ(Register("high", 20, &TestEntityRecord), 1);
     EXPECT_EQ(Register("low", -5, &TestEntityRecord), 1);
     EXPECT_EQ(Register("equal", 0, &TestEntityRecord), 1);
-    EXPECT_EQ(ParserOrder(), "high:1 equal:3 facts:0 low:2 ");
+    EXPECT_EQ(ParserOrder(), "high:2 objects:1 equal:4 facts:0 low:3 ");
     EXPECT_EQ(PatternParserAt(0), FindPatternParser("facts"));
-    EXPECT_EQ(PatternParserAt(2), FindPatternParser("low"));
+    EXPECT_EQ(PatternParserAt(3), FindPatternParser("low"));
     EXPECT_EQ(PatternParserAt(8), nullptr);
-    for (int i = 4; i < 8; i++) EXPECT_EQ(Register("more", 1, &TestEntityRecord), 1);
+    for (int i = 5; i < 8; i++) EXPECT_EQ(Register("more", 1, &TestEntityRecord), 1);
     EXPECT_EQ(Register("ninth", 50, &TestEntityRecord), 0);
     EXPECT_EQ(FindPatternParser("ninth"), nullptr);
-    EXPECT_EQ(FindPatternParser("high")->next->name, std::string("more"));
+    EXPECT_EQ(FindPatternParser("objects")->next->name, std::string("more"));
 }
 
 TEST_F(LanguageTest, EntitiesAreWalkedKindByKindInParserOrder)

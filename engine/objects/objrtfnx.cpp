@@ -1,0 +1,341 @@
+// objrtfnx.cpp: what the tests of object patterns do when they run. The
+// pattern-network forms read the instance being matched, the slot the walk
+// is in and the extents chosen for its multifield items; the join-network
+// forms find the instance of a pattern position in the partial matches being
+// joined (the right-hand match for the join's own pattern). Fetches read a
+// slot's value from before its change while a firing holds the instance;
+// comparisons, constant tests and length tests read the current values.
+#include "objrtfnx.h"
+
+#include "classfun.h"
+#include "drive.h"
+#include "expressn.h"
+#include "factgen.h"
+#include "factmngr.h"
+#include "match.h"
+#include "multifld.h"
+#include "object.h"
+#include "objrtmch.h"
+#include "rulebld.h"
+#include "symbol.h"
+
+namespace {
+
+template <typename Record> Record Read(void *bitMap)
+{
+    Record record;
+    ReadObjectTestRecord(bitMap, &record, (unsigned)(sizeof(Record) / sizeof(uint32_t)));
+    return record;
+}
+
+int Truth(DATA_OBJECT *result, bool passes)
+{
+    result->type = SYMBOL;
+    result->value = passes ? TrueAtom : FalseAtom;
+    return passes ? 1 : 0;
+}
+
+int SetFalse(DATA_OBJECT *result)
+{
+    result->type = SYMBOL;
+    result->value = FalseAtom;
+    return 1;
+}
+
+struct multifieldBlock *MultifieldOf(const INSTANCE_SLOT_VALUE *slot)
+{
+    return (slot->type == MULTIFIELD) ? static_cast<struct multifieldBlock *>(slot->value) : nullptr;
+}
+
+void SetSlotValue(DATA_OBJECT *result, const INSTANCE_SLOT_VALUE *slot)
+{
+    result->type = (unsigned short)slot->type;
+    result->value = slot->value;
+    if (slot->type == MULTIFIELD) {
+        result->begin = 0;
+        result->end = MultifieldOf(slot)->fieldCount - 1;
+    }
+}
+
+int SetField(DATA_OBJECT *result, struct multifieldBlock *fields, int32_t index)
+{
+    if (fields == nullptr || index < 0 || index >= fields->fieldCount) return SetFalse(result);
+    result->type = fields->fields[index].type;
+    result->value = fields->fields[index].value;
+    return 1;
+}
+
+// The real position of field f of a slot, past the extra fields the
+// multifield items before it took; extent is the number of fields of f
+// itself when it is a multifield item the walk marked, else -1.
+int32_t ActualFieldPosition(const struct fieldRangeMarker *markers, uint32_t slotId, int32_t field, int32_t *extent)
+{
+    *extent = -1;
+    while (markers != nullptr && markers->slot != slotId) markers = markers->next;
+    int32_t position = field;
+    for (; markers != nullptr && markers->slot == slotId; markers = markers->next) {
+        if (markers->itemIndex == field) {
+            *extent = markers->rangeEnd - markers->rangeStart + 1;
+            break;
+        }
+        if (markers->itemIndex > field) break;
+        position += markers->rangeEnd - markers->rangeStart;
+    }
+    return position;
+}
+
+int FetchSlotValue(DATA_OBJECT *result, INSTANCE_REC *instance, const struct fieldRangeMarker *markers,
+                   const struct objectGetSlot &get)
+{
+    if (instance == nullptr) return SetFalse(result);
+    if (get.flags & OBJ_GET_INSTANCE) {
+        result->type = INSTANCE_ADDRESS;
+        result->value = instance;
+        return 1;
+    }
+    if (get.slotId == ISA_SLOT_ID) {
+        result->type = SYMBOL;
+        result->value = instance->instanceClass->header.name;
+        return 1;
+    }
+    if (get.slotId == NAME_SLOT_ID) {
+        result->type = INSTANCE_NAME;
+        result->value = instance->name;
+        return 1;
+    }
+    INSTANCE_SLOT_VALUE *slot = ObjectSlotValue(instance, get.slotId, 1);
+    if (slot == nullptr) return SetFalse(result);
+    if (get.flags & OBJ_GET_WHOLE_SLOT) {
+        SetSlotValue(result, slot);
+        return 1;
+    }
+    int32_t extent;
+    int32_t position = ActualFieldPosition(markers, get.slotId, (int32_t)get.fieldIndex, &extent);
+    struct multifieldBlock *fields = MultifieldOf(slot);
+    if (fields == nullptr) {
+        SetSlotValue(result, slot);
+        return 1;
+    }
+    if (extent != -1) {
+        result->type = MULTIFIELD;
+        result->value = fields;
+        result->begin = position - 1;
+        result->end = position + extent - 2;
+        return 1;
+    }
+    return SetField(result, fields, position - 1);
+}
+
+int FetchMultifieldField(DATA_OBJECT *result, INSTANCE_REC *instance, const struct objectGetField &get)
+{
+    INSTANCE_SLOT_VALUE *slot = (instance != nullptr) ? ObjectSlotValue(instance, get.slotId, 1) : nullptr;
+    if (slot == nullptr) return SetFalse(result);
+    struct multifieldBlock *fields = MultifieldOf(slot);
+    if (fields == nullptr) {
+        SetSlotValue(result, slot);
+        return 1;
+    }
+    int32_t count = fields->fieldCount;
+    if ((get.flags & OBJ_FROM_BEGINNING) && (get.flags & OBJ_FROM_END)) {
+        result->type = MULTIFIELD;
+        result->value = fields;
+        result->begin = (int32_t)get.beginOffset;
+        result->end = count - 1 - (int32_t)get.endOffset;
+        return 1;
+    }
+    if (get.flags & OBJ_FROM_BEGINNING) return SetField(result, fields, (int32_t)get.beginOffset);
+    return SetField(result, fields, count - 1 - (int32_t)get.endOffset);
+}
+
+// The instance and markers bound at a pattern position (0-based) in the
+// join-test context.
+INSTANCE_REC *PatternBinding(uint32_t position, struct fieldRangeMarker **markers)
+{
+    *markers = nullptr;
+    struct alphaMatchRecord *alpha = nullptr;
+    struct partialMatchRecord *right = JoinTestRightMatch;
+    if (right != nullptr && JoinTestJoin != nullptr && JoinTestJoin->depth == position + 1) {
+        alpha = right->bindings[0].alpha;
+    } else {
+        struct partialMatchRecord *left = JoinTestLeftMatch;
+        if (left == nullptr || position >= left->bindCount) return nullptr;
+        alpha = left->bindings[position].alpha;
+    }
+    if (alpha == nullptr || alpha->entity == nullptr) return nullptr;
+    *markers = alpha->markers;
+    return reinterpret_cast<INSTANCE_REC *>(alpha->entity);
+}
+
+// One value to compare: the current value of a single-field slot, or of a
+// field of a multifield slot at a fixed place. False when it has none.
+bool PlaceValue(INSTANCE_REC *instance, uint32_t slotId, bool field, bool fromBeginning, uint32_t offset,
+                struct fieldEntry *value)
+{
+    INSTANCE_SLOT_VALUE *slot = (instance != nullptr) ? ObjectSlotValue(instance, slotId, 0) : nullptr;
+    if (slot == nullptr) return false;
+    struct multifieldBlock *fields = MultifieldOf(slot);
+    if (!field || fields == nullptr) {
+        value->type = (unsigned short)slot->type;
+        value->value = slot->value;
+        return true;
+    }
+    int32_t index = fromBeginning ? (int32_t)offset : fields->fieldCount - 1 - (int32_t)offset;
+    if (index < 0 || index >= fields->fieldCount) return false;
+    *value = fields->fields[index];
+    return true;
+}
+
+// The comparisons: in the pattern form both places are of the instance
+// being matched, in the join form of the instances of their patterns.
+int Compare(void *bitMap, DATA_OBJECT *result, bool join, bool firstIsField, bool secondIsField)
+{
+    auto r = Read<struct objectComparison>(bitMap);
+    INSTANCE_REC *first = MatchInstance;
+    INSTANCE_REC *second = MatchInstance;
+    if (join) {
+        struct fieldRangeMarker *markers;
+        first = PatternBinding(r.firstPattern - 1, &markers);
+        second = PatternBinding(r.secondPattern - 1, &markers);
+    }
+    struct fieldEntry a, b;
+    if (!PlaceValue(first, r.firstSlot, firstIsField, (r.flags & OBJ_FIRST_FROM_BEGINNING) != 0, r.firstOffset, &a) ||
+        !PlaceValue(second, r.secondSlot, secondIsField, (r.flags & OBJ_SECOND_FROM_BEGINNING) != 0, r.secondOffset,
+                    &b))
+        return Truth(result, false);
+    bool equal = a.type == b.type && a.value == b.value;
+    return Truth(result, (r.flags & (equal ? OBJ_PASS_IF_EQUAL : OBJ_PASS_IF_UNEQUAL)) != 0);
+}
+
+void PrintNothing(const char *, void *) {}
+
+#define OBJECT_TEST_TYPE(code, flags, evaluate)                                                                    \
+    {(unsigned short)((code) | (flags)), PrintNothing, PrintNothing, nullptr, evaluate, nullptr, nullptr, nullptr, \
+     {nullptr, nullptr, nullptr, nullptr}}
+
+struct primitiveTypeRecord ObjectTestTypes[] = {
+    OBJECT_TEST_TYPE(OBJ_JOIN_GET_SLOT, BIT_MAP_VALUE_FLAG, EvaluateJoinGetSlot),
+    OBJECT_TEST_TYPE(OBJ_JOIN_GET_FIELD, BIT_MAP_VALUE_FLAG, EvaluateJoinGetField),
+    OBJECT_TEST_TYPE(OBJ_PATTERN_GET_SLOT, BIT_MAP_VALUE_FLAG, EvaluatePatternGetSlot),
+    OBJECT_TEST_TYPE(OBJ_PATTERN_GET_FIELD, BIT_MAP_VALUE_FLAG, EvaluatePatternGetField),
+    OBJECT_TEST_TYPE(OBJ_PATTERN_CONSTANT, BIT_MAP_VALUE_FLAG | COMPLEXITY_FLAG, EvaluateConstantTest),
+    OBJECT_TEST_TYPE(OBJ_PATTERN_SLOT_LENGTH, BIT_MAP_VALUE_FLAG, EvaluateSlotLengthTest),
+    OBJECT_TEST_TYPE(OBJ_PATTERN_COMPARE_SLOTS, BIT_MAP_VALUE_FLAG | COMPLEXITY_FLAG, EvaluatePatternCompareSlots),
+    OBJECT_TEST_TYPE(OBJ_PATTERN_COMPARE_FIELD_SLOT, BIT_MAP_VALUE_FLAG | COMPLEXITY_FLAG,
+                     EvaluatePatternCompareFieldSlot),
+    OBJECT_TEST_TYPE(OBJ_PATTERN_COMPARE_FIELDS, BIT_MAP_VALUE_FLAG | COMPLEXITY_FLAG, EvaluatePatternCompareFields),
+    OBJECT_TEST_TYPE(OBJ_JOIN_COMPARE_SLOTS, BIT_MAP_VALUE_FLAG | COMPLEXITY_FLAG, EvaluateJoinCompareSlots),
+    OBJECT_TEST_TYPE(OBJ_JOIN_COMPARE_FIELD_SLOT, BIT_MAP_VALUE_FLAG | COMPLEXITY_FLAG, EvaluateJoinCompareFieldSlot),
+    OBJECT_TEST_TYPE(OBJ_JOIN_COMPARE_FIELDS, BIT_MAP_VALUE_FLAG | COMPLEXITY_FLAG, EvaluateJoinCompareFields),
+};
+
+} // namespace
+
+void *InternObjectTestRecord(const void *record, unsigned words) { return InternFactTestBitMap(record, words); }
+
+void ReadObjectTestRecord(const void *bitMap, void *record, unsigned words)
+{
+    ReadFactTestBitMap(bitMap, record, words);
+}
+
+void RegisterObjectNetworkTests(void)
+{
+    for (struct primitiveTypeRecord &record : ObjectTestTypes)
+        RegisterPrimitiveType(&record, record.flags & TYPE_CODE_MASK);
+}
+
+struct instanceSlot *ObjectSlotValue(INSTANCE_REC *instance, uint32_t slotId, int preferBasis)
+{
+    if (instance->slotAddresses == nullptr) return nullptr;
+    DEFCLASS *cls = instance->instanceClass;
+    if (cls->slotIdMap == nullptr || slotId > cls->highestSlotId) return nullptr;
+    uint32_t position = cls->slotIdMap[slotId];
+    if (position == 0) return nullptr;
+    if (preferBasis && instance->basisSlots != nullptr && !PatternMatchingInProgress) {
+        INSTANCE_SLOT_VALUE *copy = &instance->basisSlots[position - 1];
+        if (copy->value != nullptr) return copy;
+    }
+    return instance->slotAddresses[position - 1];
+}
+
+int EvaluatePatternGetSlot(void *value, DATA_OBJECT *result)
+{
+    return FetchSlotValue(result, MatchInstance, MatchMarkers, Read<struct objectGetSlot>(value));
+}
+
+int EvaluatePatternGetField(void *value, DATA_OBJECT *result)
+{
+    return FetchMultifieldField(result, MatchInstance, Read<struct objectGetField>(value));
+}
+
+int EvaluateJoinGetSlot(void *value, DATA_OBJECT *result)
+{
+    auto get = Read<struct objectGetSlot>(value);
+    struct fieldRangeMarker *markers;
+    INSTANCE_REC *instance = PatternBinding(get.patternNumber - 1, &markers);
+    return FetchSlotValue(result, instance, markers, get);
+}
+
+int EvaluateJoinGetField(void *value, DATA_OBJECT *result)
+{
+    auto get = Read<struct objectGetField>(value);
+    struct fieldRangeMarker *markers;
+    return FetchMultifieldField(result, PatternBinding(get.patternNumber - 1, &markers), get);
+}
+
+int EvaluateSlotLengthTest(void *value, DATA_OBJECT *result)
+{
+    auto r = Read<struct objectSlotLength>(value);
+    int32_t count = (int32_t)r.fieldCount;
+    bool passes = MatchSlotLength >= count && !((r.flags & OBJ_EXACT_LENGTH) && MatchSlotLength > count);
+    return Truth(result, passes);
+}
+
+int EvaluateConstantTest(void *value, DATA_OBJECT *result)
+{
+    auto r = Read<struct objectConstantTest>(value);
+    struct expr *arguments = CurrentCallExpression->argList;
+    bool equal;
+    if (r.flags & OBJ_CONSTANT_CLASS) {
+        DEFCLASS *cls = (MatchInstance != nullptr) ? MatchInstance->instanceClass : nullptr;
+        auto *named = static_cast<DEFCLASS *>(arguments->value);
+        equal = cls != nullptr && (cls == named || InheritsFromClass(cls, named));
+    } else if (r.flags & OBJ_CONSTANT_GENERAL) {
+        DATA_OBJECT fetched;
+        struct expr *saved = CurrentCallExpression;
+        CurrentCallExpression = arguments;
+        PrimitiveTypeRecordOf(arguments->type)->evaluate(arguments->value, &fetched);
+        CurrentCallExpression = saved;
+        struct expr *constant = arguments->nextArg;
+        equal = fetched.type == constant->type && fetched.value == constant->value;
+    } else {
+        if (MatchSlot == nullptr) return Truth(result, false);
+        struct fieldEntry field;
+        struct multifieldBlock *fields = MultifieldOf(MatchSlot);
+        if (fields == nullptr) {
+            field.type = (unsigned short)MatchSlot->type;
+            field.value = MatchSlot->value;
+        } else {
+            int32_t index = (r.flags & OBJ_CONSTANT_FROM_BEGINNING) ? (int32_t)r.offset
+                                                                     : fields->fieldCount - 1 - (int32_t)r.offset;
+            if (index < 0 || index >= fields->fieldCount) return Truth(result, false);
+            field = fields->fields[index];
+        }
+        equal = field.type == arguments->type && field.value == arguments->value;
+    }
+    return Truth(result, (r.flags & (equal ? OBJ_PASS_IF_EQUAL : OBJ_PASS_IF_UNEQUAL)) != 0);
+}
+
+int EvaluatePatternCompareSlots(void *value, DATA_OBJECT *result) { return Compare(value, result, false, false, false); }
+
+int EvaluateJoinCompareSlots(void *value, DATA_OBJECT *result) { return Compare(value, result, true, false, false); }
+
+int EvaluatePatternCompareFieldSlot(void *value, DATA_OBJECT *result)
+{
+    return Compare(value, result, false, true, false);
+}
+
+int EvaluateJoinCompareFieldSlot(void *value, DATA_OBJECT *result) { return Compare(value, result, true, true, false); }
+
+int EvaluatePatternCompareFields(void *value, DATA_OBJECT *result) { return Compare(value, result, false, true, true); }
+
+int EvaluateJoinCompareFields(void *value, DATA_OBJECT *result) { return Compare(value, result, true, true, true); }
