@@ -267,8 +267,12 @@ int16_t kvSysMDIChild::MDIActivate(bool activate, HWND, HWND) {
     return 0;
   }
   if (p->activeChild == this) p->activeChild = nullptr;
+  // The frame's handler may delete the child frame, or the parent frame
+  // with it.
+  kvSysWindowWatch child(this), parentWatch(p);
   if (frame) frame->OnActivated(false);
-  active = 0;
+  if (!parentWatch.Alive()) return 0;
+  if (child.Alive()) active = 0;
   if (p->menu) {
     p->parentMenu = 1;
     p->ShowMenu(p->menu);

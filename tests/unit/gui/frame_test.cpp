@@ -526,6 +526,56 @@ TEST_F(MDIFrames, CommandsReachTheActiveChildOnlyWhileItsMenuIsShown) {
   EXPECT_EQ(mdi->activeChild, second->sysWindow);
 }
 
+// An MDI child whose handler deletes it, or its parent, as it loses the
+// activation.
+class LeavingChild : public NotingFrame {
+ public:
+  LeavingChild(kvGenericFrame* parentFrame, const char* title)
+      : NotingFrame(parentFrame, title, 10, 20, 200, 150, kChildStyle) {}
+  void OnActivated(bool active) override {
+    NotingFrame::OnActivated(active);
+    if (active || !onDeactivation) return;
+    auto going = onDeactivation;
+    onDeactivation = nullptr;
+    going();
+  }
+  std::function<void()> onDeactivation;
+};
+
+TEST_F(MDIFrames, AChildMayGoWhenItLosesTheActivation) {
+  parent->SetMenuBar(FileAndHelp());
+  HMENU parentTop = GetMenu(parent->Handle());
+  auto* first = new LeavingChild(parent, "First");
+  auto* edit = new kvMenu();
+  edit->Append(20, "&Copy", nullptr, false);
+  auto* bar = new kvMenuBar();
+  bar->Append(edit, "&Edit");
+  first->SetMenuBar(bar);
+  NotingFrame* second = Child("Second", 40, 40);
+  SendMessage(mdi->client, WM_MDIACTIVATE, first->Handle(), 0);
+  ASSERT_EQ(mdi->activeChild, first->sysWindow);
+  bool gone = false;
+  first->deleted = &gone;
+  first->onDeactivation = [first] { delete first; };
+  SendMessage(mdi->client, WM_MDIACTIVATE, second->Handle(), 0);
+  EXPECT_TRUE(gone);
+  EXPECT_EQ(mdi->activeChild, second->sysWindow);
+  EXPECT_EQ(parent->GetChildren()->Number(), 1);
+  EXPECT_EQ(GetMenu(parent->Handle()), parentTop);
+
+  // Deleting the parent from the child's handler takes both.
+  auto* third = new LeavingChild(parent, "Third");
+  bool parentGone = false;
+  parent->deleted = &parentGone;
+  third->onDeactivation = [this] {
+    delete parent;
+    parent = nullptr;
+  };
+  SendMessage(mdi->client, WM_MDIACTIVATE, second->Handle(), 0);
+  EXPECT_TRUE(parentGone);
+  EXPECT_EQ(parent, nullptr);
+}
+
 TEST_F(MDIFrames, TheWindowMenuArrangesTheChildren) {
   NotingFrame* first = Child("First", 5, 5);
   NotingFrame* second = Child("Second", 50, 50);
