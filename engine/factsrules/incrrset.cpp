@@ -40,15 +40,18 @@ void MarkRuleNetwork(struct defrule *rule, int value)
     }
 }
 
+// Fills a new join from the memory it is entered from. A join shared by
+// several disjuncts of the rule is met once per disjunct: only the first
+// meeting fills it, since a filled join already passed its matches on.
 void PrimeJoin(struct joinNode *join)
 {
+    if (join->betaMemory != nullptr) return;
     if (join->isFirst) {
         auto *node = static_cast<struct patternNodeBase *>(join->rightInput);
         for (struct partialMatchRecord *match = node->alphaFirst; match != nullptr; match = match->next)
             PropagateIntoJoin(match, join, ENTER_FROM_RIGHT);
         return;
     }
-    if (join->betaMemory != nullptr) return;
     for (struct partialMatchRecord *match = join->parent->betaMemory; match != nullptr; match = match->next)
         if (!match->isBlocked) PropagateIntoJoin(match, join, ENTER_FROM_LEFT);
 }
