@@ -214,7 +214,13 @@ struct patternNodeBase *AddFactPatternToNetwork(struct ruleLhsNode *patternCE)
         } else {
             next = node->right;
         }
-        if (next == nullptr) found->header.endsPattern = 1;
+        if (next == nullptr && !found->header.endsPattern) {
+            // A node that only led to longer patterns holds no alpha memory
+            // yet: an incremental reset must send the facts to it as to a
+            // new node.
+            found->header.endsPattern = 1;
+            if (IncrementalResetSetting) found->header.initialize = 1;
+        }
         above = found;
         level = found->firstBelow;
         node = next;

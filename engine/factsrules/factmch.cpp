@@ -330,11 +330,9 @@ void ExpandMultifieldNode(struct factPatternNode *node, struct fieldRangeMarker 
 void StoreFactMatch(struct factRecord *fact, struct fieldRangeMarker *markers, struct factPatternNode *stopNode)
 {
     // During an incremental reset a marked path may lead through the stop
-    // node of an existing pattern, which holds the fact already.
-    if (IncrementalResetRunning) {
-        for (struct joinNode *join = stopNode->header.firstEntryJoin; join != nullptr; join = join->nextOnRightInput)
-            if (!join->needsInitialize) return;
-    }
+    // node of an existing pattern, which holds the fact already; the new
+    // joins entered from it are filled from its memory instead.
+    if (IncrementalResetRunning && AlphaMemoryPredatesReset(&stopNode->header)) return;
     struct partialMatchRecord *match =
         NewAlphaPartialMatch(reinterpret_cast<struct entityHeader *>(fact), markers, &stopNode->header);
     struct patternMatchLink *link = NewPoolRecord(patternMatchLink);

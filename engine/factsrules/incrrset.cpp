@@ -8,6 +8,7 @@
 #include "drive.h"
 #include "match.h"
 #include "pattern.h"
+#include "reteutil.h"
 #include "rulebld.h"
 #include "ruledef.h"
 
@@ -61,7 +62,7 @@ void PrimeNewJoins(struct defrule *disjunct)
     for (struct joinNode *join = disjunct->lastJoin; join != nullptr; join = TowardsFirst(join)) {
         if (join->needsInitialize) {
             bool existingInput =
-                join->isFirst ? !static_cast<struct patternNodeBase *>(join->rightInput)->initialize
+                join->isFirst ? AlphaMemoryPredatesReset(static_cast<struct patternNodeBase *>(join->rightInput))
                               : !join->parent->needsInitialize;
             if (existingInput) PrimeJoin(join);
         } else if (join->activatedRule == disjunct) {

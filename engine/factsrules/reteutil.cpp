@@ -383,6 +383,13 @@ void InitPatternNodeHeader(struct patternNodeBase *header)
     header->closesSlot = 0;
 }
 
+int AlphaMemoryPredatesReset(struct patternNodeBase *node)
+{
+    for (struct joinNode *join = node->firstEntryJoin; join != nullptr; join = join->nextOnRightInput)
+        if (!join->needsInitialize) return 1;
+    return 0;
+}
+
 int CountPatternJoins(struct joinNode *join)
 {
     int count = 0;

@@ -62,6 +62,10 @@ struct dependencyLink **PartialMatchDependentsSlot(struct partialMatchRecord *ma
 void PrintPartialMatch(const char *logicalName, struct partialMatchRecord *match);
 
 void InitPatternNodeHeader(struct patternNodeBase *header);
+/* During an incremental reset: 1 when the node's alpha memory was kept for
+   joins older than the rule being reset, so it holds every entity that
+   reaches the node already. */
+int AlphaMemoryPredatesReset(struct patternNodeBase *node);
 int CountPatternJoins(struct joinNode *join);
 void PrintRulesUsingJoin(struct joinNode *join, const char *indent);
 void SetJoinMarks(int flag);
