@@ -120,19 +120,40 @@ struct ruleLhsNode *PruneUntestedNodes(struct ruleLhsNode *chain)
         });
 }
 
+namespace {
+
+bool NodeIsShareable(struct factPatternNode *candidate, struct ruleLhsNode *node, int endSlot)
+{
+    uint32_t fieldPosition = (node->fieldIndex > 0) ? (uint32_t)node->fieldIndex : 0;
+    bool kindFits = (IsSingleFieldKind(node->kind) && candidate->header.testsOneField) ||
+                    (IsMultifieldKind(node->kind) && candidate->header.testsFieldRange &&
+                     candidate->fixedFieldsAfter == (uint32_t)node->singleFieldsAfter);
+    return kindFits && candidate->header.closesSlot == (unsigned)endSlot &&
+           candidate->fieldPosition == fieldPosition && candidate->slotPosition == (uint32_t)(node->slotIndex - 1) &&
+           ExpressionsEqual(candidate->test, node->networkTest);
+}
+
+} // namespace
+
 struct factPatternNode *FindShareableNode(struct factPatternNode *first, struct ruleLhsNode *node,
                                           struct factPatternNode **last, int endSlot)
 {
     *last = nullptr;
-    uint32_t fieldPosition = (node->fieldIndex > 0) ? (uint32_t)node->fieldIndex : 0;
+    // A node with a constant test can only share a node of its level that
+    // tests the same value at the same position: on an indexed level those
+    // are found at once, and in level order the first that fits is the one
+    // the walk below would find. The level is not empty, which is all the
+    // maker needs of the last node when none fits.
+    struct factPatternNode *const *sameValue;
+    size_t count;
+    if (IsSingleFieldKind(node->kind) && IndexedNodesWithTest(first, node->networkTest, &sameValue, &count)) {
+        *last = first;
+        for (size_t i = count; i > 0; i--)
+            if (NodeIsShareable(sameValue[i - 1], node, endSlot)) return sameValue[i - 1];
+        return nullptr;
+    }
     for (struct factPatternNode *candidate = first; candidate != nullptr; candidate = candidate->nextOnLevel) {
-        bool kindFits = (IsSingleFieldKind(node->kind) && candidate->header.testsOneField) ||
-                        (IsMultifieldKind(node->kind) && candidate->header.testsFieldRange &&
-                         candidate->fixedFieldsAfter == (uint32_t)node->singleFieldsAfter);
-        if (kindFits && candidate->header.closesSlot == (unsigned)endSlot &&
-            candidate->fieldPosition == fieldPosition && candidate->slotPosition == (uint32_t)(node->slotIndex - 1) &&
-            ExpressionsEqual(candidate->test, node->networkTest))
-            return candidate;
+        if (NodeIsShareable(candidate, node, endSlot)) return candidate;
         *last = candidate;
     }
     return nullptr;

@@ -61,12 +61,11 @@ namespace {
 
 constexpr size_t INDEX_THRESHOLD = 8;
 
-// The constant test that decides whether a node's test can pass, when the
-// test is one, or an "and" of slot length tests ending with one.
-struct expr *IndexableConstantTest(struct factPatternNode *node)
+// The constant test that decides whether a test can pass, when the test
+// is one, or an "and" of slot length tests ending with one.
+struct expr *DecidingConstantTest(struct expr *test)
 {
-    if (!node->header.testsOneField || node->test == nullptr) return nullptr;
-    struct expr *test = node->test;
+    if (test == nullptr) return nullptr;
     struct expr *constant = test;
     if (test->type == FUNCTION_CALL && test->value == FunctionRecordOfAnd) {
         constant = nullptr;
@@ -87,6 +86,11 @@ struct expr *IndexableConstantTest(struct factPatternNode *node)
         return (record.flags & FACT_PASS_IF_EQUAL) ? constant : nullptr;
     }
     return nullptr;
+}
+
+struct expr *IndexableConstantTest(struct factPatternNode *node)
+{
+    return node->header.testsOneField ? DecidingConstantTest(node->test) : nullptr;
 }
 
 void EraseNode(std::vector<struct factPatternNode *> &nodes, struct factPatternNode *node)
@@ -261,6 +265,25 @@ void AddNodeToLevelIndex(struct factPatternNode *node)
     for (struct factPatternNode *on = node; on != nullptr; on = on->nextOnLevel) level.push_back(on);
     for (auto on = level.rbegin(); on != level.rend(); ++on) IndexNode(index, *on);
     node->constantIndex = index;
+}
+
+int IndexedNodesWithTest(struct factPatternNode *first, struct expr *test, struct factPatternNode *const **nodes,
+                         size_t *count)
+{
+    *nodes = nullptr;
+    *count = 0;
+    struct factConstantIndex *index = (first != nullptr) ? first->constantIndex : nullptr;
+    struct expr *constant = DecidingConstantTest(test);
+    if (index == nullptr || constant == nullptr) return 0;
+    for (const auto &group : index->groups) {
+        if (group.testType != constant->type || group.bitMap != constant->value) continue;
+        auto found = group.nodes.find({constant->argList->type, constant->argList->value});
+        if (found == group.nodes.end()) return 1;
+        *nodes = found->second.data();
+        *count = found->second.size();
+        return 1;
+    }
+    return 1;
 }
 
 void RemoveNodeFromLevelIndex(struct factPatternNode *node)

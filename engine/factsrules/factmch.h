@@ -6,6 +6,8 @@
 #ifndef FACTMCH_H
 #define FACTMCH_H
 
+#include <stddef.h>
+
 #include "evaluatn.h"
 
 #ifdef __cplusplus
@@ -45,6 +47,14 @@ int EvaluateFactStoreMultifield(void *value, DATA_OBJECT *result);
    the front of their level and leave it. */
 void AddNodeToLevelIndex(struct factPatternNode *node);
 void RemoveNodeFromLevelIndex(struct factPatternNode *node);
+
+/* On an indexed level (given by its first node), the single-field nodes
+   whose constant test reads the position and value that the given test
+   decides on, in descending level order: 1 with the nodes (none when no
+   node tests that value), or 0 when the level has no index or the test is
+   not a constant test the index knows. */
+int IndexedNodesWithTest(struct factPatternNode *first, struct expr *test, struct factPatternNode *const **nodes,
+                         size_t *count);
 
 #ifdef __cplusplus
 }

@@ -84,9 +84,28 @@ struct joinNode *LookupReusableJoin(struct joinNode *firstCandidate, void *patte
                                     int negated, int logical, struct expr *joinTest, int endDepth,
                                     int currentDepth, int lastCE, struct joinNode **groupStarts)
 {
-    for (struct joinNode *candidate = firstCandidate; candidate != nullptr;
-         candidate = firstJoin ? candidate->nextOnRightInput : candidate->nextSibling) {
-        if (candidate->rightInput != patternNode) continue;
+    // The joins below a parent that are entered from the pattern node are
+    // on both the parent's children and the node's entry joins, in the same
+    // newest-first order. Walking the shorter of the two chains keeps rules
+    // that share a prefix but end in patterns of their own from walking
+    // every sibling.
+    bool byEntry = firstJoin != 0;
+    if (!byEntry && firstCandidate != nullptr) {
+        struct joinNode *sibling = firstCandidate;
+        struct joinNode *entry = static_cast<struct patternNodeBase *>(patternNode)->firstEntryJoin;
+        while (sibling != nullptr && entry != nullptr) {
+            sibling = sibling->nextSibling;
+            entry = entry->nextOnRightInput;
+        }
+        byEntry = entry == nullptr;
+    }
+    struct joinNode *parent = (firstCandidate != nullptr) ? firstCandidate->parent : nullptr;
+    struct joinNode *candidate = firstCandidate;
+    if (byEntry && !firstJoin)
+        candidate = (firstCandidate != nullptr) ? static_cast<struct patternNodeBase *>(patternNode)->firstEntryJoin
+                                                : nullptr;
+    for (; candidate != nullptr; candidate = byEntry ? candidate->nextOnRightInput : candidate->nextSibling) {
+        if (candidate->rightInput != patternNode || (byEntry && !firstJoin && candidate->parent != parent)) continue;
         if (JoinIsReusable(candidate, firstJoin, negated, logical, joinTest, endDepth, currentDepth, lastCE,
                            groupStarts))
             return candidate;
