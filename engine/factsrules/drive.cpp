@@ -279,12 +279,17 @@ void BlockPartialMatch(struct joinNode *join, struct partialMatchRecord *left, s
     left->isBlocked = 1;
     struct activationRecord **slot = PartialMatchActivationSlot(left);
     if (slot != nullptr && *slot != nullptr) DropActivation(*slot, 1, 1);
+    // A block made while a retraction is under way (a group's inner match
+    // set free blocks the group's left match, which frees the next group's)
+    // queues what it sets free like the retraction itself: driven at once,
+    // those matches would join with alpha matches of the retracted entity.
+    int queue = RetractionInProgress();
     struct joinNode *first = join->firstChild;
     if (first != nullptr && first->rightIsJoin && first->rightInput == join) {
-        ReleaseBlockedMatches(first, left, 0);
+        ReleaseBlockedMatches(first, left, queue);
     } else {
         for (struct joinNode *child = first; child != nullptr; child = child->nextSibling)
-            RemoveMatchesBelow(child, left, 0);
+            RemoveMatchesBelow(child, left, queue);
     }
     if (left->hasDependentsSlot) WithdrawLogicalSupport(left);
     AddGarbageAlphaMatch(LastBinding(left).alpha);

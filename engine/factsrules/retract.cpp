@@ -34,6 +34,9 @@ struct pendingDrive {
 
 struct pendingDrive *PendingDrives = nullptr;
 
+// Set from the start of a retraction until its queued drives run.
+int Retracting = 0;
+
 void QueueDrive(struct partialMatchRecord *match, struct joinNode *join)
 {
     struct pendingDrive *drive = NewPoolRecord(pendingDrive);
@@ -227,8 +230,11 @@ void RemoveFromJoin(struct joinNode *join, const std::vector<struct partialMatch
 
 } // namespace
 
+int RetractionInProgress(void) { return Retracting; }
+
 void RetractEntityMatches(struct patternMatchLink *links)
 {
+    Retracting = 1;
     {
         DeferredDiscards deferred;
         for (struct patternMatchLink *link = links; link != nullptr; link = link->next) {
@@ -247,6 +253,7 @@ void RetractEntityMatches(struct patternMatchLink *links)
              join = join->nextOnRightInput) {
             if (!join->isNegated) continue;
             if (join->isFirst) {
+                Retracting = 0;
                 ReportInternalError("RETRACT", 3);
                 TerminateEngine(5);
                 return;
@@ -263,6 +270,7 @@ void RetractEntityMatches(struct patternMatchLink *links)
         }
         FreePoolRecord(patternMatchLink, link);
     }
+    Retracting = 0;
     RunQueuedDrives();
 }
 

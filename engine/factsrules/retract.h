@@ -24,6 +24,10 @@ void ReleaseBlockedMatches(struct joinNode *join, struct partialMatchRecord *rig
 int FindOtherBlocker(struct partialMatchRecord *left, struct partialMatchRecord *firstCandidate,
                      struct joinNode *join);
 void RunQueuedDrives(void);
+/* 1 while an entity's matches are being taken out of the joins, before the
+   queued drives run: matches set free meanwhile must wait in the queue,
+   since the entity's alpha matches are still in their memories. */
+int RetractionInProgress(void);
 void FlushGarbageMatches(void);
 
 #ifdef __cplusplus
