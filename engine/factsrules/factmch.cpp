@@ -125,12 +125,15 @@ void UnindexNode(struct factConstantIndex *index, struct factPatternNode *node)
         EraseNode(index->others, node);
         return;
     }
-    for (auto &group : index->groups) {
-        if (group.testType != constant->type || group.bitMap != constant->value) continue;
-        auto found = group.nodes.find({constant->argList->type, constant->argList->value});
-        if (found == group.nodes.end()) return;
+    for (auto group = index->groups.begin(); group != index->groups.end(); ++group) {
+        if (group->testType != constant->type || group->bitMap != constant->value) continue;
+        auto found = group->nodes.find({constant->argList->type, constant->argList->value});
+        if (found == group->nodes.end()) return;
         EraseNode(found->second, node);
-        if (found->second.empty()) group.nodes.erase(found);
+        if (found->second.empty()) group->nodes.erase(found);
+        // The group names its position by the bit map of its nodes' tests,
+        // which goes with the last of them.
+        if (group->nodes.empty()) index->groups.erase(group);
         return;
     }
 }
