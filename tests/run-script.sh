@@ -9,6 +9,8 @@
 # fixture files next to them and write files without touching the tree.
 # The expected transcript is DIR/NAME.out. When DIR/NAME.status exists it
 # holds the exit status nelko must end with (otherwise any status is taken).
+# When DIR/NAME.args exists, its words are given to nelko as arguments
+# (for example "-f program.rules", a file beside the script).
 #
 # To accept a reviewed new transcript, run the test with QUORVEL_ACCEPT=1:
 #   QUORVEL_ACCEPT=1 ctest --test-dir build -R script/core/printing
@@ -24,7 +26,10 @@ trap 'rm -rf "$scratch"' EXIT
 cp -R "$dir"/. "$scratch"/
 cd "$scratch" || exit 2
 
-timeout 120 "$nelko" < "$name.nlk" > "$scratch/.actual" 2>&1
+arguments=()
+if [ -f "$dir/$name.args" ]; then read -r -a arguments < "$dir/$name.args"; fi
+
+timeout 120 "$nelko" "${arguments[@]}" < "$name.nlk" > "$scratch/.actual" 2>&1
 status=$?
 
 if [ "${QUORVEL_ACCEPT:-0}" = 1 ]; then

@@ -416,11 +416,12 @@ void CommandLoop(void)
     if (HandleCollectedInput()) PrintPrompt();
 
     // At the end of piped input the loop would spin forever: end the engine
-    // as the exit command does. A terminal waits for more input instead.
+    // through its exit sequence with success, as a terminal program does at
+    // the end of its input. A terminal waits for more input instead.
     if (StandardInputEnded)
     {
       StandardInputEnded = false;
-      if (!isatty(STDIN_FILENO)) TerminateEngine(-1);
+      if (!isatty(STDIN_FILENO)) TerminateEngine(0);
     }
   }
 }

@@ -1,10 +1,14 @@
-/* agenda.h: activations and the per-module agendas: making, placing,
-   removing and listing activations, and the messages of salience values
-   (errors AGENDA). */
+/* agenda.h: activations and the per-module agendas: making, placing by
+   salience and the conflict-resolution strategy, removing, re-sorting and
+   listing activations, the salience and certainty-factor evaluation modes,
+   the agenda commands and the messages of salience values (errors AGENDA). */
 #ifndef AGENDA_H
 #define AGENDA_H
 
+#include <stddef.h>
 #include <stdint.h>
+
+#include "evaluatn.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -12,6 +16,7 @@ extern "C" {
 
 struct defmodule;
 struct defrule;
+struct defruleModule;
 struct partialMatchRecord;
 
 #define MINIMUM_SALIENCE (-10000)
@@ -25,6 +30,12 @@ struct partialMatchRecord;
 #define COMPLEXITY_STRATEGY 4
 #define SIMPLICITY_STRATEGY 5
 #define RANDOM_STRATEGY 6
+
+/* The evaluation modes of saliences (all three) and of rule certainty
+   factors (the first two). */
+#define WHEN_DEFINED 0
+#define WHEN_ACTIVATED 1
+#define EVERY_CYCLE 2
 
 /* One complete match of a rule (disjunct) waiting on its module's agenda. */
 struct activationRecord {
@@ -44,23 +55,62 @@ struct activationRecord {
 typedef struct activationRecord ACTIVATION;
 
 void SetupAgenda(void);
+
+/* Making, placing and removing activations. */
 void PostActivation(struct defrule *rule, struct partialMatchRecord *basis);
 void DropActivation(struct activationRecord *activation, int agendaFlag, int linkFlag);
 int DetachActivation(struct activationRecord *activation);
 void InsertActivation(struct activationRecord **agenda, struct activationRecord *activation);
 struct activationRecord *NextActivation(struct activationRecord *activation);
-void PrintActivation(const char *logicalName, struct activationRecord *activation);
-void ListAgenda(const char *logicalName, struct defmodule *module);
 void RemoveRuleActivations(struct defrule *rule);
 void DiscardAllActivations(void);
+
+/* Re-evaluating and re-sorting. */
+void RefreshRuleActivations(struct defrule *rule);
+void RefreshModuleAgendas(struct defmodule *module);
+void ResortAgenda(struct defmodule *module);
+int CurrentSalience(struct defrule *rule);
+double CurrentRuleCf(struct defrule *rule);
+
+/* Printing. */
+void PrintActivation(const char *logicalName, struct activationRecord *activation);
+void ListAgenda(const char *logicalName, struct defmodule *module);
+void ActivationPrettyForm(char *buffer, size_t size, struct activationRecord *activation);
+
+/* Accessors and switches; each setter returns the old value. */
 const char *ActivationRuleName(struct activationRecord *activation);
 int32_t ActivationCount(void);
 int AgendaChanged(void);
 void SetAgendaChanged(int value);
 int CurrentStrategy(void);
-int CurrentSalience(struct defrule *rule);
-double CurrentRuleCf(struct defrule *rule);
+int ChangeStrategy(int strategy);
+int GetSalienceMode(void);
+int SetSalienceMode(int mode);
+int GetCfMode(void);
+int SetCfMode(int mode);
+
+/* For callers outside the engine. */
+int SetActivationSalience(struct activationRecord *activation, int value);
+int MoveActivationToTop(struct activationRecord *activation);
+int DeleteActivation(struct activationRecord *activation);
+
+/* The agendas keep an ordered index beside their lists once they grow
+   long. Code that changes the time tag of an entity bound in activations
+   must call this first, since the order of those activations changes. */
+void InvalidateAgendaIndexes(void);
+/* Frees the index of a module's agenda (when the module goes). */
+void ReleaseAgendaIndex(struct defruleModule *module);
+
+/* The commands. */
 void AgendaCommand(void);
+void RefreshCommand(void);
+void RefreshAgendaCommand(void);
+void *GetSalienceEvaluationCommand(void);
+void *SetSalienceEvaluationCommand(void);
+void *GetCFEvaluationCommand(void);
+void *SetCFEvaluationCommand(void);
+void *GetStrategyCommand(void);
+void *SetStrategyCommand(void);
 
 /* AGENDA 1, 2 and 3: a salience that is not an integer, out of range, or
    whose evaluation failed (for the named rule, when given). */

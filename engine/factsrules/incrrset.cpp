@@ -5,10 +5,14 @@
 #include "incrrset.h"
 
 #include "agenda.h"
+#include "argacces.h"
 #include "drive.h"
 #include "match.h"
+#include "moduldef.h"
 #include "pattern.h"
+#include "prntutil.h"
 #include "reteutil.h"
+#include "router.h"
 #include "rulebld.h"
 #include "ruledef.h"
 
@@ -67,9 +71,22 @@ void PrimeNewJoins(struct defrule *disjunct)
             if (existingInput) PrimeJoin(join);
         } else if (join->activatedRule == disjunct) {
             for (struct partialMatchRecord *match = join->betaMemory; match != nullptr; match = match->next)
-                PostActivation(disjunct, match);
+                if (!match->isBlocked) PostActivation(disjunct, match);
         }
     }
+}
+
+bool AnyModuleHasRules()
+{
+    bool found = false;
+    PushCurrentModule();
+    for (struct defmodule *module = GetNextDefmodule(nullptr); module != nullptr && !found;
+         module = GetNextDefmodule(module)) {
+        SetCurrentModule(module);
+        found = NextDefrule(nullptr) != nullptr;
+    }
+    PopCurrentModule();
+    return found;
 }
 
 } // namespace
@@ -85,4 +102,36 @@ void IncrementalReset(struct defrule *rule)
         if (parser->incrementalReset != nullptr) parser->incrementalReset();
     IncrementalResetRunning = 0;
     MarkRuleNetwork(rule, 0);
+}
+
+int GetIncrementalReset(void) { return IncrementalResetSetting; }
+
+int SetIncrementalReset(int value)
+{
+    if (AnyModuleHasRules()) return -1;
+    int old = IncrementalResetSetting;
+    IncrementalResetSetting = value ? 1 : 0;
+    return old;
+}
+
+int GetIncrementalResetCommand(void)
+{
+    VerifyArgumentCount("get-incremental-reset", EXACTLY, 0);
+    return GetIncrementalReset();
+}
+
+int SetIncrementalResetCommand(void)
+{
+    int old = GetIncrementalReset();
+    if (VerifyArgumentCount("set-incremental-reset", EXACTLY, 1) == -1) return old;
+    if (AnyModuleHasRules()) {
+        WriteErrorHeader("INCRRSET", 1, 0);
+        WriteToLogicalName(LN_WERROR, "The incremental reset behavior cannot be changed with rules loaded.\n");
+        FlagEvaluationError(1);
+        return old;
+    }
+    DATA_OBJECT value;
+    RtnUnknown(1, &value);
+    SetIncrementalReset((value.type == SYMBOL && value.value == FalseAtom) ? 0 : 1);
+    return old;
 }

@@ -19,6 +19,14 @@ extern short IncrementalResetRunning;
    defined). */
 void IncrementalReset(struct defrule *rule);
 
+/* The setting; the setter returns the old value, or -1 and changes
+   nothing while any module has rules (joins are shared across modules). */
+int GetIncrementalReset(void);
+int SetIncrementalReset(int value);
+
+int GetIncrementalResetCommand(void);
+int SetIncrementalResetCommand(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,18 +1,242 @@
-// lgcldpnd.cpp: logical dependencies. Support is only given while a rule
-// with a logical pattern fires, so outside such a firing no entity holds a
-// support link and none is waiting to be removed.
+// lgcldpnd.cpp: logical dependencies. A fact or instance made while a rule
+// with logical patterns fires is linked both ways to the partial match of
+// the rule's logical join that it rests on; when that match is blocked or
+// removed the entity loses the support, and one left without any support is
+// queued and removed by the next purge, which the assert or retract that
+// caused the loss runs once the network is consistent again.
 #include "lgcldpnd.h"
+
+#include <cstdio>
+
+#include "argacces.h"
+#include "engine.h"
+#include "factmngr.h"
+#include "insfun.h"
+#include "match.h"
+#include "memalloc.h"
+#include "pattern.h"
+#include "prntutil.h"
+#include "reteutil.h"
+#include "router.h"
+#include "rulebld.h"
+#include "drive.h"
+
+namespace {
+
+// Entities that lost their last support, most recently queued first.
+struct dependencyLink *UnsupportedEntities = nullptr;
+bool Purging = false;
+
+struct entityHeader *Entity(void *entity) { return static_cast<struct entityHeader *>(entity); }
+
+struct dependencyLink *NewLink(void *target, struct dependencyLink *next)
+{
+    struct dependencyLink *link = NewPoolRecord(dependencyLink);
+    link->target = target;
+    link->next = next;
+    return link;
+}
+
+bool HoldsLeadingBindings(struct partialMatchRecord *candidate, struct partialMatchRecord *basis)
+{
+    if (candidate->bindCount > basis->bindCount) return false;
+    for (uint32_t i = 0; i < candidate->bindCount; i++)
+        if (candidate->bindings[i].alpha != basis->bindings[i].alpha) return false;
+    return true;
+}
+
+// Takes the entities off every link of a partial match's slot; queue says
+// whether entities left without support wait for removal.
+void ReleaseDependents(struct partialMatchRecord *match, bool queue)
+{
+    struct dependencyLink **slot = PartialMatchDependentsSlot(match);
+    if (slot == nullptr) return;
+    struct dependencyLink *link = *slot;
+    *slot = nullptr;
+    while (link != nullptr) {
+        struct dependencyLink *next = link->next;
+        struct entityHeader *entity = Entity(link->target);
+        entity->dependents = UnlinkDependency(entity->dependents, match);
+        if (queue && entity->dependents == nullptr) {
+            link->next = UnsupportedEntities;
+            UnsupportedEntities = link;
+        } else {
+            FreePoolRecord(dependencyLink, link);
+        }
+        link = next;
+    }
+}
+
+void WriteShortForm(void *entity)
+{
+    Entity(entity)->typeRecord->base.shortPrint(LN_WDISPLAY, entity);
+}
+
+} // namespace
+
+struct partialMatchRecord *FindSupportingMatch(struct joinNode *logicalJoin, struct partialMatchRecord *basis)
+{
+    if (logicalJoin == nullptr || basis == nullptr) return nullptr;
+    // The basis grew from a match of each join above it: the one of the
+    // logical join is the match the scan below would find, reached at once.
+    for (struct partialMatchRecord *match = basis; match != nullptr; match = match->leftParent)
+        if (match->owner == logicalJoin) return match;
+    for (struct partialMatchRecord *match = logicalJoin->betaMemory; match != nullptr; match = match->next)
+        if (HoldsLeadingBindings(match, basis)) return match;
+    return nullptr;
+}
 
 int AttachLogicalSupport(void *entity, int existing)
 {
-    if (existing) DetachLogicalSupport(entity);
+    if (CurrentLogicalJoin == nullptr) {
+        if (existing) DetachLogicalSupport(entity);
+        return 1;
+    }
+    if (existing && Entity(entity)->dependents == nullptr) return 1;
+    struct partialMatchRecord *support = FindSupportingMatch(CurrentLogicalJoin, JoinTestLeftMatch);
+    if (support == nullptr) return 0;
+    struct dependencyLink **slot = PartialMatchDependentsSlot(support);
+    if (slot == nullptr) return 0;
+    *slot = NewLink(entity, *slot);
+    Entity(entity)->dependents = NewLink(support, Entity(entity)->dependents);
     return 1;
 }
 
-void DetachLogicalSupport(void *) {}
+void DetachLogicalSupport(void *entity)
+{
+    struct dependencyLink *link = Entity(entity)->dependents;
+    Entity(entity)->dependents = nullptr;
+    while (link != nullptr) {
+        struct dependencyLink *next = link->next;
+        auto *support = static_cast<struct partialMatchRecord *>(link->target);
+        struct dependencyLink **slot = PartialMatchDependentsSlot(support);
+        if (slot != nullptr) *slot = UnlinkDependency(*slot, entity);
+        FreePoolRecord(dependencyLink, link);
+        link = next;
+    }
+}
 
-int PurgeUnsupportedEntities(void) { return 0; }
+struct dependencyLink *UnlinkDependency(struct dependencyLink *list, void *target)
+{
+    struct dependencyLink **at = &list;
+    while (*at != nullptr) {
+        struct dependencyLink *link = *at;
+        if (link->target != target) {
+            at = &link->next;
+            continue;
+        }
+        *at = link->next;
+        FreePoolRecord(dependencyLink, link);
+    }
+    return list;
+}
 
-void WithdrawLogicalSupport(struct partialMatchRecord *) {}
+void WithdrawLogicalSupport(struct partialMatchRecord *match)
+{
+    if (match->hasDependentsSlot) ReleaseDependents(match, true);
+}
 
-void DetachSupportLinks(struct partialMatchRecord *) {}
+void DetachSupportLinks(struct partialMatchRecord *match)
+{
+    if (match->hasDependentsSlot) ReleaseDependents(match, false);
+}
+
+int PurgeUnsupportedEntities(void)
+{
+    if (Purging) return 0;
+    Purging = true;
+    int result = 0;
+    while (UnsupportedEntities != nullptr) {
+        struct dependencyLink *link = UnsupportedEntities;
+        UnsupportedEntities = link->next;
+        struct entityHeader *entity = Entity(link->target);
+        FreePoolRecord(dependencyLink, link);
+        result = entity->typeRecord->base.deleteEntity(entity);
+    }
+    Purging = false;
+    return result;
+}
+
+int MatchHoldsEntity(void *entity, struct partialMatchRecord *match)
+{
+    for (uint32_t i = 0; i < match->bindCount; i++) {
+        struct alphaMatchRecord *alpha = match->bindings[i].alpha;
+        if (alpha != nullptr && alpha->entity == entity) return 1;
+    }
+    return 0;
+}
+
+void ListDependencies(void *entity)
+{
+    struct dependencyLink *link = Entity(entity)->dependents;
+    if (link == nullptr) {
+        WriteToLogicalName(LN_WDISPLAY, "None\n");
+        return;
+    }
+    for (; link != nullptr; link = link->next) {
+        PrintPartialMatch(LN_WDISPLAY, static_cast<struct partialMatchRecord *>(link->target));
+        WriteToLogicalName(LN_WDISPLAY, "\n");
+    }
+}
+
+void ListDependents(void *entity)
+{
+    bool any = false;
+    struct patternParserEntry *parser = nullptr;
+    void *other = nullptr;
+    for (NextEntityAcrossParsers(&parser, &other); other != nullptr; NextEntityAcrossParsers(&parser, &other)) {
+        for (struct dependencyLink *link = Entity(other)->dependents; link != nullptr; link = link->next) {
+            if (!MatchHoldsEntity(entity, static_cast<struct partialMatchRecord *>(link->target))) continue;
+            if (any) WriteToLogicalName(LN_WDISPLAY, ",");
+            WriteShortForm(other);
+            any = true;
+            break;
+        }
+    }
+    WriteToLogicalName(LN_WDISPLAY, any ? "\n" : "None\n");
+}
+
+void *EntityArgument(DATA_OBJECT *value, const char *functionName)
+{
+    if (RtnUnknown(1, value) == nullptr) return nullptr;
+    switch (value->type) {
+    case FACT_ADDRESS:
+    case INSTANCE_ADDRESS:
+        return value->value;
+    case INTEGER: {
+        int32_t index = ValueToLong(value->value);
+        struct factRecord *fact = FactWithIndex(index);
+        if (fact == nullptr) {
+            char text[32];
+            std::snprintf(text, sizeof(text), "f-%ld", (long)index);
+            ReportCannotFind("fact", text);
+        }
+        return fact;
+    }
+    case SYMBOL:
+    case INSTANCE_NAME: {
+        void *instance = LookupInstanceNamed(static_cast<SYMBOL_HN *>(value->value));
+        if (instance == nullptr) ReportCannotFind("instance", ValueToString(value->value));
+        return instance;
+    }
+    default:
+        ReportRestrictionTypeError(functionName, 1);
+        return nullptr;
+    }
+}
+
+void DependenciesCommand(void)
+{
+    if (VerifyArgumentCount("dependencies", EXACTLY, 1) == -1) return;
+    DATA_OBJECT value;
+    void *entity = EntityArgument(&value, "dependencies");
+    if (entity != nullptr) ListDependencies(entity);
+}
+
+void DependentsCommand(void)
+{
+    if (VerifyArgumentCount("dependents", EXACTLY, 1) == -1) return;
+    DATA_OBJECT value;
+    void *entity = EntityArgument(&value, "dependents");
+    if (entity != nullptr) ListDependents(entity);
+}

@@ -1,29 +1,51 @@
 /* lgcldpnd.h: logical dependencies: the support of facts and instances by
-   the partial matches of logical patterns, and the removal of entities that
-   lost their last support. */
+   the partial matches of logical patterns, the removal of entities that
+   lost their last support, and the dependencies and dependents commands. */
 #ifndef LGCLDPND_H
 #define LGCLDPND_H
+
+#include "evaluatn.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-/* One logical-support link: a supported entity or a supporting match. */
+struct joinNode;
+struct partialMatchRecord;
+
+/* One logical-support link: a supported entity (in a partial match's
+   dependents slot) or a supporting partial match (in an entity's list). */
 struct dependencyLink {
     void *target;
     struct dependencyLink *next;
 };
 
-/* 1, or 0 when the supporting partial match of a firing cannot be found. */
+/* Links a new entity (existing 0) or one that absorbed a duplicate assert
+   (existing 1) to the partial match of the firing rule's logical join; 0
+   when that match cannot be found. Outside such a firing an existing
+   entity becomes unconditionally supported. */
 int AttachLogicalSupport(void *entity, int existing);
+struct partialMatchRecord *FindSupportingMatch(struct joinNode *logicalJoin, struct partialMatchRecord *basis);
+/* Removes every support link of an entity that goes. */
 void DetachLogicalSupport(void *entity);
-int PurgeUnsupportedEntities(void);
-
-struct partialMatchRecord;
-/* A partial match that stops supporting: its entities lose this support. */
+struct dependencyLink *UnlinkDependency(struct dependencyLink *list, void *target);
+/* A partial match that stops supporting: its entities lose this support,
+   and those left without any are queued for removal. */
 void WithdrawLogicalSupport(struct partialMatchRecord *match);
 /* Unlinks the support links of a partial match being freed. */
 void DetachSupportLinks(struct partialMatchRecord *match);
+/* Removes the queued entities (and those their removal leaves without
+   support); returns the last delete's result, 0 when already running. */
+int PurgeUnsupportedEntities(void);
+
+void ListDependencies(void *entity);
+void ListDependents(void *entity);
+int MatchHoldsEntity(void *entity, struct partialMatchRecord *match);
+/* The fact or instance an argument names; null after its error. */
+void *EntityArgument(DATA_OBJECT *value, const char *functionName);
+
+void DependenciesCommand(void);
+void DependentsCommand(void);
 
 #ifdef __cplusplus
 }

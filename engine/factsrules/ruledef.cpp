@@ -47,12 +47,14 @@ struct defmoduleItemHeader *AllocateDefruleModule()
     header->header.firstItem = nullptr;
     header->header.lastItem = nullptr;
     header->agenda = nullptr;
+    header->agendaIndex = nullptr;
     return &header->header;
 }
 
 void FreeDefruleModule(struct defmoduleItemHeader *header)
 {
     DiscardModuleConstructs(header, FreeDefrule);
+    ReleaseAgendaIndex(reinterpret_cast<struct defruleModule *>(header));
     FreePoolRecord(defruleModule, header);
 }
 
@@ -259,16 +261,22 @@ int RuleWatchPrint(const char *logicalName, int code, EXPRESSION *arguments)
 
 int RulesWatched(void) { return RulesWatchFlag; }
 
-void ResetDefrules(void) { EntityTimeTagCounter = 0; }
+void ResetDefrules(void)
+{
+    EntityTimeTagCounter = 0;
+    EmptyFocusStack();
+    FocusOnModule(LookupDefmodule("MAIN"));
+}
 
 int DefrulesClearReady(void)
 {
     if (ExecutingRule != nullptr || QueryCurrentModule() == nullptr) return 0;
+    EmptyFocusStack();
     EntityTimeTagCounter = 0;
     return 1;
 }
 
-void ClearDefrules(void) {}
+void ClearDefrules(void) { FocusOnModule(LookupDefmodule("MAIN")); }
 
 void SaveDefrules(const char *logicalName) { SaveConstructsOfKind(logicalName, DefruleConstruct); }
 
@@ -323,6 +331,7 @@ void SetupDefruleConstruct(void)
     static const char *const keywords[] = {"and", "not", "or", "test", "logical", "exists", "forall"};
     for (const char *keyword : keywords) ReservePatternKeyword(keyword, nullptr);
     SetupDefruleCommands();
+    SetupRuleCommands();
     DefruleConstruct = RegisterConstructKind("defrule", "defrules", ParseDefrule, LookupDefrule,
                                              ConstructNameSymbol, ConstructPrettyForm, ConstructModuleItemHeader,
                                              NextDefruleConstruct, LinkNextConstruct, IsDefruleDeletable,

@@ -50,10 +50,14 @@ struct defrule {
 
 typedef struct defrule DEFRULE;
 
-/* The per-module item of rules: the module's rules and its agenda. */
+/* The per-module item of rules: the module's rules and its agenda, with
+   the ordered index the agenda keeps beside its list once it grows long
+   (null until then). */
+struct agendaIndex;
 struct defruleModule {
     struct defmoduleItemHeader header;
     struct activationRecord *agenda;
+    struct agendaIndex *agendaIndex;
 };
 
 extern struct constructKind *DefruleConstruct;

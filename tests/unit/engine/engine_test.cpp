@@ -1,0 +1,281 @@
+// engine_test.cpp: the run loop as a host program drives it: the functions
+// called before a run, after every pass and after it, runs that wait on an
+// empty agenda, a run started from a callback, memory while a run waits,
+// and the statistics of a run. Also the order long agendas keep.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "language_fixture.h"
+
+extern "C" {
+#include "agenda.h"
+#include "engine.h"
+#include "memalloc.h"
+}
+
+using enginetest::LanguageTest;
+using enginetest::RunCommand;
+using enginetest::Writes;
+
+namespace {
+
+// What the callbacks saw, in order, and when the after-firing one halts.
+std::vector<std::string> Calls;
+int PassesBeforeHalt = 0;
+int Passes = 0;
+int32_t NestedRunResult = -1;
+
+void BeforeRun() { Calls.push_back("before"); }
+void AfterRun() { Calls.push_back("after-run"); }
+
+void AfterFiring()
+{
+    Passes++;
+    Calls.push_back("pass");
+    if (Passes >= PassesBeforeHalt) SetHaltRules(1);
+}
+
+// A callback that runs commands as a window callback would.
+void NestedRun()
+{
+    Passes++;
+    NestedRunResult = FireRules(-1);
+    if (Passes >= PassesBeforeHalt) SetHaltRules(1);
+}
+
+// A callback that asserts and retracts a fact each pass, leaving its
+// partial match for the clean-up.
+void Churn()
+{
+    Passes++;
+    RunCommand("(retract (assert (wanted 1)))");
+    if (Passes >= PassesBeforeHalt) SetHaltRules(1);
+}
+
+std::string AllOutput()
+{
+    std::string text;
+    for (const auto &write : Writes()) text += write.text;
+    return text;
+}
+
+class RunLoopTest : public LanguageTest {
+  protected:
+    void SetUp() override
+    {
+        LanguageTest::SetUp();
+        RunCommand("(clear)");
+        Calls.clear();
+        Passes = 0;
+        PassesBeforeHalt = 1000000;
+        NestedRunResult = -1;
+    }
+    void TearDown() override
+    {
+        RemoveBeforeRunFunction("before");
+        RemoveAfterFiringFunction("pass");
+        RemoveAfterFiringFunction("nested");
+        RemoveAfterFiringFunction("churn");
+        RemoveAfterRunFunction("after-run");
+        RunCommand("(unwatch all)");
+        RunCommand("(clear)");
+    }
+};
+
+std::string Joined(const std::vector<std::string> &items)
+{
+    std::string text;
+    for (const auto &item : items) text += item + " ";
+    return text;
+}
+
+std::string TraceText()
+{
+    std::string text;
+    for (const auto &write : Writes())
+        if (write.logicalName == "wtrace") text += write.text;
+    return text;
+}
+
+std::string Repeated(const std::string &text, int times)
+{
+    std::string all;
+    for (int i = 0; i < times; i++) all += text;
+    return all;
+}
+
+TEST_F(RunLoopTest, CallbacksRunAroundEveryPassAndWaitingRunsKeepPassing)
+{
+    ASSERT_TRUE(AddBeforeRunFunction("before", BeforeRun, 0));
+    ASSERT_TRUE(AddAfterFiringFunction("pass", AfterFiring, 0));
+    ASSERT_TRUE(AddAfterRunFunction("after-run", AfterRun, 0));
+    RunCommand("(defrule r (a ?) =>)");
+
+    // A run that stops on an empty agenda: one pass per firing.
+    RunCommand("(assert (a 1) (a 2))");
+    EXPECT_EQ(FireRules(-1), 2);
+    EXPECT_EQ(Joined(Calls), "before pass pass after-run ");
+
+    // -3 fires at most three and waits on the empty agenda, passing until
+    // the callback halts it; the limit is not used up, so no message.
+    Calls.clear();
+    Writes().clear();
+    RunCommand("(assert (a 3))");
+    PassesBeforeHalt = Passes + 4;
+    EXPECT_EQ(FireRules(-3), 1);
+    PassesBeforeHalt = 1000000;
+    EXPECT_EQ(Joined(Calls), "before pass pass pass pass after-run ");
+    EXPECT_EQ(AllOutput().find("rule firing limit reached"), std::string::npos);
+
+    // With more activations than the limit it stops at the third firing.
+    Calls.clear();
+    Writes().clear();
+    RunCommand("(assert (a 4) (a 5) (a 6) (a 7))");
+    EXPECT_EQ(FireRules(-3), 3);
+    EXPECT_EQ(Joined(Calls), "before pass pass pass after-run ");
+    EXPECT_NE(AllOutput().find("rule firing limit reached\n"), std::string::npos);
+
+    // -2 never stops on its own; with focus watched every pass over the
+    // empty agenda pushes MAIN and pops it again.
+    RunCommand("(run)");
+    RunCommand("(watch focus)");
+    Writes().clear();
+    Passes = 0;
+    PassesBeforeHalt = 3;
+    EXPECT_EQ(FireRules(-2), 0);
+    EXPECT_EQ(Passes, 3);
+    EXPECT_EQ(TraceText(), Repeated("==> Focus MAIN\n<== Focus MAIN\n", 4));
+}
+
+TEST_F(RunLoopTest, ARunStartedFromACallbackReturnsAtOnce)
+{
+    ASSERT_TRUE(AddAfterFiringFunction("nested", NestedRun, 0));
+    RunCommand("(defrule r (a ?) =>)");
+    RunCommand("(assert (a 1) (a 2))");
+    PassesBeforeHalt = 1;
+    EXPECT_EQ(FireRules(-1), 1);
+    EXPECT_EQ(NestedRunResult, 0);
+    EXPECT_EQ(ActivationCount(), 1);
+    EXPECT_FALSE(RulesRunning());
+}
+
+TEST_F(RunLoopTest, MemoryStaysFlatWhileARunWaitsOnCallbacks)
+{
+    ASSERT_TRUE(AddAfterFiringFunction("churn", Churn, 0));
+    RunCommand("(defrule never (wanted ?x) (given ?x) =>)");
+    RunCommand("(defrule gone (wanted ?x) (not (given ?x)) => (printout t \"fired\" crlf))");
+    RunCommand("(assert (given 2))");
+    PassesBeforeHalt = 200;
+    FireRules(-2);
+    int64_t afterFew = MemoryBytesInUse();
+    // What the callbacks leave is freed as the passes go: the clean-up
+    // comes in steps, so the figure moves a little, but never grows with
+    // the number of passes.
+    Passes = 0;
+    PassesBeforeHalt = 20000;
+    FireRules(-2);
+    EXPECT_LT(MemoryBytesInUse() - afterFew, 32 * 1024);
+    EXPECT_EQ(AllOutput().find("fired"), std::string::npos);
+}
+
+TEST_F(RunLoopTest, StatisticsGiveTheCountsOfTheRun)
+{
+    RunCommand("(defrule r (a ?) =>)");
+    RunCommand("(reset)");
+    RunCommand("(assert (a 1) (a 2) (a 3))");
+    RunCommand("(watch statistics)");
+    RunCommand("(run)");
+    std::string dialog;
+    for (const auto &write : Writes())
+        if (write.logicalName == "wdialog") dialog += write.text;
+    // Four facts at every pass; 3, 2, 1 and 0 activations: means over the
+    // firings plus one, rounded. The time lines come only when the run
+    // took measurable time.
+    const std::string counts = "4 mean number of facts (4 maximum).\n";
+    size_t at = dialog.find(counts);
+    ASSERT_NE(at, std::string::npos) << dialog;
+    std::string head = dialog.substr(0, at);
+    if (head != "3 rules fired\n") {
+        double seconds = -1.0, rate = -1.0;
+        char tail[4] = "";
+        ASSERT_EQ(std::sscanf(head.c_str(), "3 rules fired        Run time is %lf seconds.\n%lf rules per second%2c",
+                              &seconds, &rate, tail),
+                  3)
+            << head;
+        EXPECT_GT(seconds, 0.0);
+        EXPECT_GT(rate, 0.0);
+        EXPECT_EQ(std::string(tail, 2), ".\n");
+    }
+    long instances = -1, instancesMaximum = -1;
+    std::string rest = dialog.substr(at + counts.size());
+    ASSERT_EQ(std::sscanf(rest.c_str(), "%ld mean number of instances (%ld maximum).\n", &instances,
+                          &instancesMaximum),
+              2)
+        << rest;
+    EXPECT_EQ(rest.substr(rest.find(").\n") + 3), "2 mean number of activations (3 maximum).\n");
+}
+
+// The activations of the current module's agenda, as salience and the
+// activation's age.
+struct Placed {
+    int salience;
+    uint32_t timeTag;
+    uint32_t complexity;
+};
+
+std::vector<Placed> AgendaOrder()
+{
+    std::vector<Placed> order;
+    for (struct activationRecord *a = NextActivation(nullptr); a != nullptr; a = NextActivation(a))
+        order.push_back({a->salience, a->timeTag, a->rule->complexity & 0x7FFu});
+    return order;
+}
+
+// Long agendas keep the order a walk from the front gives: salience first,
+// then the strategy, through inserts, removals and re-sorts.
+TEST_F(RunLoopTest, LongAgendasKeepTheirOrder)
+{
+    RunCommand("(defrule high (declare (salience 5)) (n ?x&:(= (mod ?x 3) 0)) =>)");
+    RunCommand("(defrule plain (n ?x) =>)");
+    RunCommand("(defrule tested (n ?x&:(> ?x 0)) (n ?y&:(= ?y (+ ?x 1))) =>)");
+    RunCommand("(reset)");
+    RunCommand("(loop-for-count (?i 1 150) (assert (n (mod (* ?i 37) 151))))");
+    RunCommand("(loop-for-count (?i 1 150) (if (= (mod ?i 4) 0) then (retract ?i)))");
+
+    struct Case {
+        const char *strategy;
+        // Whether a may stand before b of equal salience.
+        bool (*before)(const Placed &a, const Placed &b);
+    };
+    const Case cases[] = {
+        {"depth", [](const Placed &a, const Placed &b) { return a.timeTag > b.timeTag; }},
+        {"breadth", [](const Placed &a, const Placed &b) { return a.timeTag < b.timeTag; }},
+        {"complexity",
+         [](const Placed &a, const Placed &b) {
+             return a.complexity != b.complexity ? a.complexity > b.complexity : a.timeTag < b.timeTag;
+         }},
+        {"simplicity",
+         [](const Placed &a, const Placed &b) {
+             return a.complexity != b.complexity ? a.complexity < b.complexity : a.timeTag < b.timeTag;
+         }},
+    };
+    int from = 200;
+    for (const Case &each : cases) {
+        RunCommand(std::string("(set-strategy ") + each.strategy + ")");
+        // New activations go in beside the re-sorted ones.
+        RunCommand("(loop-for-count (?i " + std::to_string(from) + " " + std::to_string(from + 60) +
+                   ") (assert (n ?i)))");
+        from += 100;
+        std::vector<Placed> order = AgendaOrder();
+        ASSERT_GT(order.size(), 200u);
+        for (size_t i = 0; i + 1 < order.size(); i++) {
+            const Placed &a = order[i], &b = order[i + 1];
+            bool inOrder = a.salience > b.salience || (a.salience == b.salience && each.before(a, b));
+            ASSERT_TRUE(inOrder) << each.strategy << " at " << i;
+        }
+    }
+    RunCommand("(set-strategy depth)");
+}
+
+} // namespace
