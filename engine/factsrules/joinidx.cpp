@@ -1,8 +1,9 @@
 // joinidx.cpp: indexes of join memories. A join whose test begins with an
 // equality of a slot of the entering fact and a slot of an earlier pattern's
-// fact (after comparisons that cannot fail with an error) can skip every
-// match whose compared value differs: such a pair fails that equality
-// without evaluating anything else, so skipping it changes nothing. Each
+// fact (among comparisons that cannot fail with an error) can skip every
+// match whose compared values differ: such a pair fails one of those
+// equalities without evaluating anything else, so skipping it changes
+// nothing. Each
 // bucket keeps its matches in memory order, so the matches met are those the
 // full scan would have passed, in the same order. A join builds its index the
 // first time it scans a long memory and keeps it up to date from then on.
@@ -24,14 +25,30 @@ namespace {
 
 constexpr size_t INDEX_THRESHOLD = 16;
 
+// The compared values of one match: one per equality the index keys on.
+constexpr uint32_t MAX_KEY_PARTS = 4;
+
 struct Key {
-    unsigned short type;
-    void *value;
-    bool operator==(const Key &other) const { return type == other.type && value == other.value; }
+    uint32_t count = 0;
+    unsigned short types[MAX_KEY_PARTS] = {};
+    void *values[MAX_KEY_PARTS] = {};
+    bool operator==(const Key &other) const
+    {
+        if (count != other.count) return false;
+        for (uint32_t i = 0; i < count; i++)
+            if (types[i] != other.types[i] || values[i] != other.values[i]) return false;
+        return true;
+    }
 };
 
 struct KeyHash {
-    size_t operator()(const Key &key) const { return std::hash<void *>()(key.value) ^ (size_t)key.type; }
+    size_t operator()(const Key &key) const
+    {
+        size_t hash = key.count;
+        for (uint32_t i = 0; i < key.count; i++)
+            hash = (hash ^ (std::hash<void *>()(key.values[i]) + key.types[i])) * 0x9E3779B97F4A7C15ull;
+        return hash;
+    }
 };
 
 // Where one side's compared value is: the slot of a fact, narrowed to an
@@ -48,11 +65,18 @@ using Buckets = std::unordered_map<Key, std::vector<struct partialMatchRecord *>
 
 } // namespace
 
-struct joinMemoryIndex {
-    bool usable = false;
+// One equality the index keys on: a slot of the fact entering from the
+// right against a slot of the fact at a position of the left match.
+struct KeyPart {
     uint32_t leftPosition = 0;
     Place left;
     Place right;
+};
+
+struct joinMemoryIndex {
+    bool usable = false;
+    uint32_t partCount = 0;
+    KeyPart parts[MAX_KEY_PARTS];
     bool leftBuilt = false;
     bool rightBuilt = false;
     // The memory compared with matches entering from the right (the
@@ -66,9 +90,11 @@ namespace {
 
 bool IsNegatedOrClosing(const struct joinNode *join) { return join->isNegated || join->rightIsJoin; }
 
-// The equality the index is keyed by: the first conjunct of the join test
-// that is an equality of two facts' slots, when only comparisons that
-// cannot fail with an error stand before it.
+// The equalities the index is keyed by: every equality of two facts' slots
+// among the leading conjuncts of the join test that compare slots (which
+// cannot fail with an error), up to the first conjunct of another kind. A
+// pair that differs in any of them fails the test at that conjunct, before
+// anything that could report an error is evaluated.
 struct joinMemoryIndex *AnalyseJoinTest(struct joinNode *join)
 {
     auto *index = new joinMemoryIndex();
@@ -81,30 +107,32 @@ struct joinMemoryIndex *AnalyseJoinTest(struct joinNode *join)
         conjuncts = test->argList;
         single = false;
     }
-    for (struct expr *conjunct = conjuncts; conjunct != nullptr; conjunct = single ? nullptr : conjunct->nextArg) {
+    for (struct expr *conjunct = conjuncts; conjunct != nullptr && index->partCount < MAX_KEY_PARTS;
+         conjunct = single ? nullptr : conjunct->nextArg) {
+        KeyPart part;
         if (conjunct->type == FACT_JOIN_SLOT_COMPARE) {
             struct factJoinSlotCompare record;
             ReadFactTestBitMap(conjunct->value, &record, FACT_TEST_WORDS(factJoinSlotCompare));
             if (record.flags != FACT_PASS_IF_EQUAL || record.otherPatternIndex == 0) continue;
-            index->leftPosition = record.otherPatternIndex - 1;
-            index->left.slot = record.otherSlot;
-            index->right.slot = record.firstSlot;
-            index->usable = true;
-            return index;
-        }
-        if (conjunct->type == FACT_JOIN_FIXED_COMPARE) {
+            part.leftPosition = record.otherPatternIndex - 1;
+            part.left.slot = record.otherSlot;
+            part.right.slot = record.firstSlot;
+        } else if (conjunct->type == FACT_JOIN_FIXED_COMPARE) {
             struct factJoinFixedCompare record;
             ReadFactTestBitMap(conjunct->value, &record, FACT_TEST_WORDS(factJoinFixedCompare));
             uint32_t pass = record.flags & (FACT_PASS_IF_EQUAL | FACT_PASS_IF_UNEQUAL);
             if (pass != FACT_PASS_IF_EQUAL || record.otherPatternIndex == 0) continue;
-            index->leftPosition = record.otherPatternIndex - 1;
-            index->left = {record.otherSlot, true, (record.flags & FACT_OTHER_FROM_BEGINNING) != 0, record.otherOffset};
-            index->right = {record.firstSlot, true, (record.flags & FACT_FIRST_FROM_BEGINNING) != 0, record.firstOffset};
-            index->usable = true;
-            return index;
+            part.leftPosition = record.otherPatternIndex - 1;
+            part.left = {record.otherSlot, true, (record.flags & FACT_OTHER_FROM_BEGINNING) != 0, record.otherOffset};
+            part.right = {record.firstSlot, true, (record.flags & FACT_FIRST_FROM_BEGINNING) != 0, record.firstOffset};
+        } else if (conjunct->type == FACT_JOIN_COMPARE) {
+            continue;
+        } else {
+            break;
         }
-        if (conjunct->type != FACT_JOIN_COMPARE) return index;
+        index->parts[index->partCount++] = part;
     }
+    index->usable = index->partCount > 0;
     return index;
 }
 
@@ -116,7 +144,7 @@ struct joinMemoryIndex *IndexOf(struct joinNode *join)
 
 // The compared value of the fact of an alpha match, or false when it has
 // none.
-bool ValueAt(struct alphaMatchRecord *alpha, const Place &place, Key *key)
+bool ValueAt(struct alphaMatchRecord *alpha, const Place &place, unsigned short *type, void **value)
 {
     if (alpha == nullptr || alpha->entity == nullptr) return false;
     auto *fact = reinterpret_cast<struct factRecord *>(alpha->entity);
@@ -128,19 +156,29 @@ bool ValueAt(struct alphaMatchRecord *alpha, const Place &place, Key *key)
         if (at < 0 || at >= multifield->fieldCount) return false;
         field = &multifield->fields[at];
     }
-    *key = {field->type, field->value};
+    *type = field->type;
+    *value = field->value;
     return true;
 }
 
 bool LeftKey(const joinMemoryIndex *index, struct partialMatchRecord *match, Key *key)
 {
-    if (index->leftPosition >= match->bindCount) return false;
-    return ValueAt(match->bindings[index->leftPosition].alpha, index->left, key);
+    key->count = index->partCount;
+    for (uint32_t i = 0; i < index->partCount; i++) {
+        const KeyPart &part = index->parts[i];
+        if (part.leftPosition >= match->bindCount) return false;
+        if (!ValueAt(match->bindings[part.leftPosition].alpha, part.left, &key->types[i], &key->values[i]))
+            return false;
+    }
+    return true;
 }
 
 bool RightKey(const joinMemoryIndex *index, struct partialMatchRecord *match, Key *key)
 {
-    return ValueAt(match->bindings[0].alpha, index->right, key);
+    key->count = index->partCount;
+    for (uint32_t i = 0; i < index->partCount; i++)
+        if (!ValueAt(match->bindings[0].alpha, index->parts[i].right, &key->types[i], &key->values[i])) return false;
+    return true;
 }
 
 struct partialMatchRecord *LeftMemory(struct joinNode *join)
