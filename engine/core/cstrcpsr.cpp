@@ -40,15 +40,6 @@ void ReportMissingName(const char *kindName)
     WriteToLogicalName(LN_WERROR, " construct\n");
 }
 
-void ReportCannotRedefine(const char *kindName, const char *name)
-{
-    WriteErrorHeader("CSTRCPSR", 4, 1);
-    WriteToLogicalName(LN_WERROR, "Cannot redefine ");
-    WriteToLogicalName(LN_WERROR, kindName);
-    WriteToLogicalName(LN_WERROR, " ");
-    WriteToLogicalName(LN_WERROR, name);
-    WriteToLogicalName(LN_WERROR, " while it is in use.\n");
-}
 
 // Replaces the text of the last append (the token just read) by a new text.
 void ReplaceLastPrettyPrintText(const std::string &text)
@@ -58,6 +49,16 @@ void ReplaceLastPrettyPrintText(const std::string &text)
 }
 
 } // namespace
+
+void ReportCannotRedefine(const char *kindName, const char *name)
+{
+    WriteErrorHeader("CSTRCPSR", 4, 1);
+    WriteToLogicalName(LN_WERROR, "Cannot redefine ");
+    WriteToLogicalName(LN_WERROR, kindName);
+    WriteToLogicalName(LN_WERROR, " ");
+    WriteToLogicalName(LN_WERROR, name);
+    WriteToLogicalName(LN_WERROR, " while it is in use.\n");
+}
 
 int LoadConstructFile(const char *fileName)
 {

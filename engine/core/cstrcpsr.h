@@ -27,6 +27,8 @@ SYMBOL_HN *ParseConstructHeading(const char *logicalName, struct scanToken *toke
                                  const char *kindName, CONSTRUCT_FINDER find,
                                  CONSTRUCT_DELETER deleteConstruct, const char *progressText,
                                  int fullMessage, int commentAllowed, int moduleSpecifierAllowed);
+/* CSTRCPSR 4: "Cannot redefine <kind> <name> while it is in use." */
+void ReportCannotRedefine(const char *kindName, const char *name);
 void ReportImportExportConflict(const char *kindName, const char *name, const char *otherKindName,
                                 const char *otherName);
 

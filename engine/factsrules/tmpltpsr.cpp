@@ -121,6 +121,18 @@ int ParseDeftemplateConstruct(const char *logicalName)
     }
     if (DeftemplateParseError) return 1;
 
+    // A slot default or a modifier's trial call may have built a template of
+    // this name meanwhile: it is redefined like any other, or, in use, the
+    // new one is refused, so one module never holds two of one name.
+    void *built = FindDeftemplate(ValueToString(name));
+    if ((built != nullptr) && !DeleteDeftemplate(built)) {
+        ReportCannotRedefine("deftemplate", ValueToString(name));
+        FreeTemplateSlots(slots);
+        InstallFuzzyLv(variable);
+        RemoveFuzzyLv(variable);
+        return 1;
+    }
+
     struct deftemplate *deftemplate = NewPoolRecord(deftemplate);
     PrepareConstructHeader("deftemplate", &deftemplate->header, name);
     deftemplate->slotList = slots;
