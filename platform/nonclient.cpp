@@ -99,6 +99,9 @@ int nonClientHit(const Window* w, POINT p) {
 }
 
 bool followPointer(HWND owner, const std::function<void(POINT)>& moved, POINT* release) {
+    // What the press did may already have destroyed the window: then no
+    // release will ever come to it.
+    if (!win(owner)) return false;
     SetCapture(owner);
     bool released = false;
     MSG m;

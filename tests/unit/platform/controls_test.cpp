@@ -466,6 +466,30 @@ TEST_F(Controls, WindowScrollBarsClampAndSendTheUsersActions) {
     EXPECT_EQ(hs[0].wp, SB_LINEUP);
 }
 
+// A scroll handler that destroys the frame while the arrow of its scroll
+// bar is still held: the press ends at once instead of waiting for a
+// release the gone window would never see.
+TEST_F(Controls, AScrollHandlerThatDestroysTheFrameEndsThePress) {
+    HWND s = control("SCROLLBAR", "", SBS_HORZ, 150, 10, 10, 200, 16);
+    SetScrollRange(s, SB_CTL, 0, 100, FALSE);
+    HWND f = frame;
+    setHook([this, f](HWND h, UINT m, WPARAM wp, LPARAM, LRESULT* r) {
+        if (h != panel || m != WM_HSCROLL || wp != SB_LINEDOWN) return false;
+        DestroyWindow(f);
+        *r = 0;
+        return true;
+    });
+    POINT p{190, 8};  // the right arrow
+    ClientToScreen(s, &p);
+    w16::InjectButton(0, true, p.x, p.y);
+    drain();  // hung here while the press waited for its release
+    setHook(nullptr);
+    EXPECT_FALSE(IsWindow(s));
+    EXPECT_FALSE(IsWindow(f));
+    w16::InjectButton(0, false, p.x, p.y);
+    drain();
+}
+
 TEST_F(Controls, StaticTextHonoursPrefixesAndLetsClicksThrough) {
     HWND s = control("STATIC", "&File", 0, 170, 10, 10, 100, 20);
     HWND raw = control("STATIC", "&File", SS_NOPREFIX, 171, 10, 40, 100, 20);
