@@ -17,6 +17,7 @@
 #include "language_fixture.h"
 
 using enginetest::LanguageTest;
+using enginetest::SymbolExists;
 
 namespace {
 
@@ -83,15 +84,6 @@ void PutDouble(Bytes &bytes, double value)
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof(bits));
     for (int i = 0; i < 8; i++) bytes.push_back((unsigned char)(bits >> (8 * i)));
-}
-
-bool SymbolExists(const char *text)
-{
-    SYMBOL_HN **table = CurrentSymbolTable();
-    for (unsigned long i = 0; i < SYMBOL_HASH_SIZE; i++)
-        for (SYMBOL_HN *atom = table[i]; atom != nullptr; atom = atom->next)
-            if (std::strcmp(atom->contents, text) == 0) return true;
-    return false;
 }
 
 TEST_F(AtomSectionTest, ASectionOfNoAtomsHoldsZeroCountsAndGivesNoArrays)

@@ -16,6 +16,7 @@
 #include "thing_kind.h"
 
 using enginetest::LanguageTest;
+using enginetest::SymbolExists;
 using enginetest::Transcript;
 
 namespace {
@@ -107,16 +108,6 @@ InstanceFile Parse(const Bytes &bytes)
     file.instanceCount = (int32_t)fields.U32();
     file.recordsAt = fields.at;
     return file;
-}
-
-// Whether a symbol of the text is in the symbol table, without making one.
-bool SymbolExists(const char *text)
-{
-    SYMBOL_HN **table = CurrentSymbolTable();
-    for (unsigned long i = 0; i < SYMBOL_HASH_SIZE; i++)
-        for (SYMBOL_HN *atom = table[i]; atom != nullptr; atom = atom->next)
-            if (std::strcmp(atom->contents, text) == 0) return true;
-    return false;
 }
 
 class BinaryInstanceFileTest : public LanguageTest {

@@ -46,4 +46,13 @@ std::string RunCommand(const std::string &command)
     return text;
 }
 
+bool SymbolExists(const char *text)
+{
+    SYMBOL_HN **table = CurrentSymbolTable();
+    for (unsigned long i = 0; i < SYMBOL_HASH_SIZE; i++)
+        for (SYMBOL_HN *atom = table[i]; atom != nullptr; atom = atom->next)
+            if (std::strcmp(atom->contents, text) == 0) return true;
+    return false;
+}
+
 } // namespace enginetest

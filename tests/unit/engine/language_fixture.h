@@ -14,6 +14,9 @@ void StartWholeEngine();
 // Runs one command text and returns everything it wrote to stdout and werror.
 std::string RunCommand(const std::string &command);
 
+// Whether a symbol of the text is in the symbol table, without making one.
+bool SymbolExists(const char *text);
+
 class LanguageTest : public ::testing::Test {
   protected:
     void SetUp() override
