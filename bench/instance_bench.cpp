@@ -182,7 +182,8 @@ void BloadInstances(benchmark::State &state) { LoadFile(state, "bsave-instances"
 void QueryAllInstances(benchmark::State &state)
 {
     MakeFileInstances(state, state.range(0));
-    for (auto _ : state) Run(state, "(find-all-instances ((?a A)) (> ?a:x 5000))");
+    // The length only: printing 5,000 names is not the query's cost.
+    for (auto _ : state) Run(state, "(length$ (find-all-instances ((?a A)) (> ?a:x 5000)))");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

@@ -1,10 +1,12 @@
 // atombin.cpp: the atom-table section: symbols (with strings and instance
 // names), floats, integers, bit maps and fuzzy values, each table written
 // as the count of its needed atoms and their contents in the order of its
-// bucket chains, which is also the order of their indexes.
+// bucket chains, which is also the order of their indexes. A table is
+// walked once: the needed atoms are gathered, then counted and written.
 #include "atombin.h"
 
 #include <cstring>
+#include <vector>
 
 #include "evaluatn.h"
 #include "fuzzyval.h"
@@ -237,52 +239,50 @@ uint32_t AtomImageIndex(int type, void *value)
 
 void WriteAtomTables(FILE *file)
 {
-    uint32_t count = 0, total = 0;
+    std::vector<SYMBOL_HN *> symbols;
+    uint32_t total = 0;
     VisitNeeded(CurrentSymbolTable(), SYMBOL_HASH_SIZE, [&](SYMBOL_HN *atom) {
-        count++;
+        symbols.push_back(atom);
         total += (uint32_t)std::strlen(atom->contents) + 1;
     });
-    WriteBinaryUInt32(file, count);
+    WriteBinaryUInt32(file, (uint32_t)symbols.size());
     WriteBinaryUInt32(file, total);
-    VisitNeeded(CurrentSymbolTable(), SYMBOL_HASH_SIZE, [&](SYMBOL_HN *atom) {
-        WriteBinaryBytes(file, atom->contents, std::strlen(atom->contents) + 1);
-    });
+    for (SYMBOL_HN *atom : symbols) WriteBinaryBytes(file, atom->contents, std::strlen(atom->contents) + 1);
 
-    count = 0;
-    VisitNeeded(CurrentFloatTable(), FLOAT_HASH_SIZE, [&](FLOAT_HN *) { count++; });
-    WriteBinaryUInt32(file, count);
-    VisitNeeded(CurrentFloatTable(), FLOAT_HASH_SIZE,
-                [&](FLOAT_HN *atom) { WriteBinaryDouble(file, atom->contents); });
+    std::vector<FLOAT_HN *> floats;
+    VisitNeeded(CurrentFloatTable(), FLOAT_HASH_SIZE, [&](FLOAT_HN *atom) { floats.push_back(atom); });
+    WriteBinaryUInt32(file, (uint32_t)floats.size());
+    for (FLOAT_HN *atom : floats) WriteBinaryDouble(file, atom->contents);
 
-    count = 0;
-    VisitNeeded(CurrentIntegerTable(), INTEGER_HASH_SIZE, [&](INTEGER_HN *) { count++; });
-    WriteBinaryUInt32(file, count);
-    VisitNeeded(CurrentIntegerTable(), INTEGER_HASH_SIZE,
-                [&](INTEGER_HN *atom) { WriteBinaryInt32(file, atom->contents); });
+    std::vector<INTEGER_HN *> integers;
+    VisitNeeded(CurrentIntegerTable(), INTEGER_HASH_SIZE, [&](INTEGER_HN *atom) { integers.push_back(atom); });
+    WriteBinaryUInt32(file, (uint32_t)integers.size());
+    for (INTEGER_HN *atom : integers) WriteBinaryInt32(file, atom->contents);
 
-    count = 0;
+    std::vector<BITMAP_HN *> maps;
     total = 0;
     VisitNeeded(CurrentBitMapTable(), BITMAP_HASH_SIZE, [&](BITMAP_HN *atom) {
-        count++;
+        maps.push_back(atom);
         total += (uint32_t)atom->size + 1;
     });
-    WriteBinaryUInt32(file, count);
+    WriteBinaryUInt32(file, (uint32_t)maps.size());
     WriteBinaryUInt32(file, total);
-    VisitNeeded(CurrentBitMapTable(), BITMAP_HASH_SIZE, [&](BITMAP_HN *atom) {
+    for (BITMAP_HN *atom : maps) {
         WriteBinaryUInt8(file, (uint8_t)atom->size);
         WriteBinaryBytes(file, atom->contents, atom->size);
-    });
+    }
 
-    count = 0;
-    VisitNeeded(CurrentFuzzyValueTable(), FUZZY_VALUE_HASH_SIZE, [&](FUZZY_VALUE_HN *) { count++; });
-    WriteBinaryUInt32(file, count);
-    VisitNeeded(CurrentFuzzyValueTable(), FUZZY_VALUE_HASH_SIZE, [&](FUZZY_VALUE_HN *atom) {
+    std::vector<FUZZY_VALUE_HN *> fuzzyValues;
+    VisitNeeded(CurrentFuzzyValueTable(), FUZZY_VALUE_HASH_SIZE,
+                [&](FUZZY_VALUE_HN *atom) { fuzzyValues.push_back(atom); });
+    WriteBinaryUInt32(file, (uint32_t)fuzzyValues.size());
+    for (FUZZY_VALUE_HN *atom : fuzzyValues) {
         const struct fuzzy_value *value = atom->contents;
         WriteBinaryUInt32(file, (value->name == nullptr) ? NO_ATOM_INDEX : value->name->bucket);
         WriteBinaryUInt16(file, (uint16_t)value->n);
         for (int32_t k = 0; k < value->n; k++) WriteBinaryDouble(file, value->x[k]);
         for (int32_t k = 0; k < value->n; k++) WriteBinaryDouble(file, value->y[k]);
-    });
+    }
 }
 
 int CheckAtomTables(struct binaryReader *reader, struct atomTableArrays *counts)

@@ -11,11 +11,11 @@
 
 namespace {
 
+// Byte by byte through the stream's buffer: the fields are small and many,
+// and one thread writes a file.
 void WriteLittleEndian(FILE *file, uint64_t value, int width)
 {
-    unsigned char bytes[8];
-    for (int i = 0; i < width; i++) bytes[i] = (unsigned char)(value >> (8 * i));
-    std::fwrite(bytes, 1, (size_t)width, file);
+    for (int i = 0; i < width; i++) putc_unlocked((int)(unsigned char)(value >> (8 * i)), file);
 }
 
 bool ReadLittleEndian(struct binaryReader *reader, int width, uint64_t *value)
