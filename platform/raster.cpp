@@ -226,8 +226,12 @@ void rasterFlood(Target& t, int x, int y, uint32_t colour, bool surface, const B
 void rasterBlit(Target& dst, RECT d, Target* src, POINT s, uint32_t rop, const BrushSpec& pattern) {
     if (!dst.ok) return;
     int code = static_cast<int>((rop >> 16) & 0xFF);
-    for (int y = d.top; y < d.bottom; ++y)
-        for (int x = d.left; x < d.right; ++x) {
+    // Only the part of the rectangle inside the clip is visited, so a far
+    // larger rectangle costs no more than the surface.
+    int left = std::max(d.left, dst.clip.left - dst.ox), right = std::min(d.right, dst.clip.right - dst.ox);
+    int top = std::max(d.top, dst.clip.top - dst.oy), bottom = std::min(d.bottom, dst.clip.bottom - dst.oy);
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
             int sx = x + dst.ox, sy = y + dst.oy;
             if (!dst.inside(sx, sy)) continue;
             uint32_t& D = dst.px[static_cast<size_t>(sy) * static_cast<size_t>(dst.w) + static_cast<size_t>(sx)];

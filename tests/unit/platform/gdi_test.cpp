@@ -251,6 +251,11 @@ TEST_F(Gdi, ShapesFillTheirInsidesInAMemoryBitmap) {
     EXPECT_EQ(GetPixel(dc, 85, 80), RGB(255, 0, 0));
     BitBlt(dc, 0, 0, 100, 100, mem, 0, 0, DSTINVERT);
     EXPECT_EQ(GetPixel(dc, 85, 80), RGB(0, 255, 255));
+    // A rectangle reaching far outside the window copies the part it shows,
+    // at the cost of that part.
+    BitBlt(dc, -1000000, -1000000, 1000100, 1000100, mem, -1000000, -1000000, SRCCOPY);
+    EXPECT_EQ(GetPixel(dc, 85, 80), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 97, 97), RGB(255, 255, 255));
     ReleaseDC(h, dc);
     DeleteDC(mem);
     DeleteObject(bm);
