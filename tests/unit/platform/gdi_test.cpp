@@ -2,6 +2,7 @@
 // coordinates, the text-metrics model, object selection and deletion,
 // clipping, raster operations and screenshots.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -283,12 +284,16 @@ TEST_F(Gdi, ScreenshotShowsTheWindowWithALineARectangleAndText) {
     TextOut(dc, 150, 20, "Hello, Quorvel", 14);
     ReleaseDC(h, dc);
 
-    const char* path = "platform-screenshot.png";
-    ASSERT_TRUE(w16::WriteScreenshot(h, path));
-    std::ifstream in(path, std::ios::binary);
-    char sig[8];
-    in.read(sig, 8);
-    EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+    // Written to the temporary folder, so a run never leaves it behind in the tree.
+    const std::string path = (std::filesystem::temp_directory_path() / "platform-screenshot.png").string();
+    ASSERT_TRUE(w16::WriteScreenshot(h, path.c_str()));
+    {
+        std::ifstream in(path, std::ios::binary);
+        char sig[8];
+        in.read(sig, 8);
+        EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+    }
+    std::filesystem::remove(path);
     // Client origin: frame 4 and caption 20 and menu bar 20 down, frame 4 across.
     int ox = 4, oy = 4 + 20 + 20;
     EXPECT_EQ(w16::ScreenshotPixel(h, ox + 80, oy + 85), 0xC80000u);  // 0xBBGGRR: blue 200
