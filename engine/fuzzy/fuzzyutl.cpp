@@ -44,16 +44,23 @@ struct Track {
     double EndY() const { return UsedUp() ? y[n - 1] : y[next]; }
 };
 
+// Cross products this close (relative to their size) are taken as equal.
+constexpr double SideTolerance = 1e-12;
+
 // Where (px, py) lies against the other track's current segment: -1 below,
-// 0 on, 1 above, by comparing cross products (no division).
+// 0 on, 1 above, by comparing cross products (no division). A point that
+// rounding alone puts off the segment counts as on it: the crossing that
+// would otherwise follow at the very start of the next step is not found
+// there (crossings count only strictly inside a step), and the point of
+// the envelope would be lost.
 int SideOfSegment(double px, double py, const Track &other, double end)
 {
     double ex = other.EndX(end);
     double left = (py - other.sy) * (ex - other.sx);
     double right = (other.EndY() - other.sy) * (px - other.sx);
+    if (std::fabs(left - right) <= SideTolerance * (std::fabs(left) + std::fabs(right))) return 0;
     if (left < right) return -1;
-    if (left > right) return 1;
-    return 0;
+    return 1;
 }
 
 // Sweeps two sets of at least two points each from the smaller first x to

@@ -78,6 +78,11 @@ std::vector<Pair> SetPairs()
         {"plateaus", {{0, 0}, {2, 1}, {4, 1}, {6, 1}, {8, 0.2}}, {{0, 0.2}, {10, 0.2}}},
         {"disjoint", {{5, 0}, {7, 1}, {9, 0}}, {{0, 0}, {2, 1}, {5, 0}}},
         {"zero set", {{0, 0}, {9, 0}}, {{1, 0}, {2, 1}, {3, 0.5}}},
+        // A falling side that crosses a plateau next to its end and then runs
+        // along the plateau's own falling side, a rounding error apart.
+        {"nearly collinear after a crossing",
+         {{20, 0}, {41.00000018, 0.700000006}, {58.99999982, 0.700000006}, {76.99999730000027, 0.1000000899999909}},
+         {{20, 0}, {23.75000065624998, 0.1250000218749994}, {76.24999934375002, 0.1250000218749994}, {80, 0}}},
         {"collinear pieces", {{0, 0}, {4, 0.4}, {10, 1}}, {{2, 0.2}, {6, 0.6}, {8, 0.2}}},
     };
     FillStandardFunctionTables();
