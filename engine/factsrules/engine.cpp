@@ -14,6 +14,7 @@
 
 #include "agenda.h"
 #include "argacces.h"
+#include "certainty.h"
 #include "constrct.h"
 #include "drive.h"
 #include "evaluatn.h"
@@ -344,7 +345,14 @@ int32_t FireRules(int32_t limit)
         if (next != nullptr) {
             DetachActivation(next);
             ExecutingRule = next->rule;
-            FireActivation(next, &fired, limited, &remaining, tallies);
+            if (ActivationBelowThreshold(next)) {
+                // Too weak to fire: it leaves without counting as a firing.
+                struct activationRecord **slot = PartialMatchActivationSlot(next->basis);
+                if (slot != nullptr) *slot = nullptr;
+                DropActivation(next, 0, 0);
+            } else {
+                FireActivation(next, &fired, limited, &remaining, tallies);
+            }
         } else {
             FlushGarbageMatches();
             PeriodicCleanup(0, 1);

@@ -6,13 +6,16 @@
 
 #include <cstdio>
 
+#include "agenda.h"
 #include "analysis.h"
 #include "argacces.h"
+#include "engine.h"
 #include "evaluatn.h"
 #include "expressn.h"
 #include "exprnpsr.h"
 #include "extnfunc.h"
 #include "factmngr.h"
+#include "fuzzymtch.h"
 #include "fuzzyutl.h"
 #include "fuzzyval.h"
 #include "match.h"
@@ -34,15 +37,6 @@ void WriteCfError(int number, int newlineFirst, const char *text)
     WriteErrorHeader(CertaintyModuleId, number, newlineFirst);
     WriteToLogicalName(LN_WERROR, text);
     WriteToLogicalName(LN_WERROR, ".\n");
-}
-
-// The fuzzy set a fact holds as its one field, or null for a crisp fact.
-const struct fuzzy_value *FactSet(const struct factRecord *fact)
-{
-    if (fact->deftemplate->fuzzyLv == nullptr || fact->fields->fieldCount < 1) return nullptr;
-    const struct fieldEntry &field = fact->fields->fields[0];
-    if (field.type != FUZZY_VALUE || field.value == nullptr) return nullptr;
-    return static_cast<FUZZY_VALUE_HN *>(field.value)->contents;
 }
 
 // The smallest factor of the facts bound in the match, each first passed
@@ -96,16 +90,39 @@ double ComputeFuzzyMatchCertainty(struct defrule *rule, double ruleCf, struct pa
         double certainty = fact->certainty;
         if (!fuzzyRule || (int32_t)i >= rule->fuzzyPatternCount) return certainty;
         FUZZY_VALUE_HN *pattern = rule->fuzzyPatternValues[i];
-        const struct fuzzy_value *set = FactSet(fact);
+        const struct fuzzy_value *set = FactFuzzySet(fact);
         if (pattern != nullptr && set != nullptr) certainty *= FuzzySimilarity(pattern->contents, set);
         return certainty;
     });
     return smallest * ruleCf;
 }
 
-// A fact asserted outside a rule's actions keeps its own factor; the scaling
-// by the firing's factor belongs to the run engine's firing.
-void ScaleAssertedFactCertainty(struct factRecord *) {}
+// Each factor is computed at most once per activation: at the threshold
+// test or at the first assert of the firing that needs it.
+void ScaleAssertedFactCertainty(struct factRecord *fact)
+{
+    struct defrule *rule = ExecutingRule;
+    struct activationRecord *activation = CurrentActivation;
+    if (rule == nullptr || !rule->executing || activation == nullptr) return;
+    double factor;
+    if (fact->deftemplate->fuzzyLv != nullptr || rule->lhsKind != FUZZY_LHS) {
+        if (activation->firingCf < 0.0)
+            activation->firingCf = ComputeMatchCertainty(activation->ruleCf, activation->basis);
+        factor = activation->firingCf;
+    } else {
+        if (activation->fuzzyFiringCf < 0.0)
+            activation->fuzzyFiringCf = ComputeFuzzyMatchCertainty(rule, activation->ruleCf, activation->basis);
+        factor = activation->fuzzyFiringCf;
+    }
+    fact->certainty *= factor;
+}
+
+int ActivationBelowThreshold(struct activationRecord *activation)
+{
+    if (CertaintyFactorThreshold == 0.0) return 0;
+    activation->firingCf = ComputeMatchCertainty(activation->ruleCf, activation->basis);
+    return activation->firingCf < CertaintyFactorThreshold;
+}
 
 void MergeDuplicateFactCertainty(struct factRecord *newFact, struct factRecord *existingFact)
 {

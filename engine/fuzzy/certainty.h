@@ -13,6 +13,7 @@ extern "C" {
 struct factRecord;
 struct expr;
 struct defrule;
+struct activationRecord;
 struct partialMatchRecord;
 
 /* The threshold below which an activation's firing factor keeps it from
@@ -33,8 +34,14 @@ double ComputeFuzzyMatchCertainty(struct defrule *rule, double ruleCf, struct pa
    an instance, or the blocker a blocked match holds in its last place). */
 struct factRecord *BoundFact(struct partialMatchRecord *match, unsigned int position);
 
-/* Multiplies a new fact's factor by the firing's factor while a rule fires. */
+/* Multiplies a new fact's factor by the firing's factor while a rule fires:
+   the match's factor, or for a crisp fact asserted by a rule with fuzzy
+   patterns its similarity-weighted factor; both from the activation's copy
+   of the rule's factor, cached in the activation. */
 void ScaleAssertedFactCertainty(struct factRecord *fact);
+/* With a threshold other than 0.0: computes and caches the activation's
+   firing factor and tells whether it is below the threshold (equal fires). */
+int ActivationBelowThreshold(struct activationRecord *activation);
 /* The existing fact takes the new fact's factor when it is higher (traced
    as "~CF " when its template is watched). */
 void MergeDuplicateFactCertainty(struct factRecord *newFact, struct factRecord *existingFact);
