@@ -105,43 +105,62 @@ struct partialMatchRecord *SortedBasisOf(struct activationRecord *activation)
     return activation->sortedBasis;
 }
 
+// A binding's time tag in a recency list, or none for a binding without an
+// entity (a negated pattern).
+constexpr int64_t NO_ENTITY = INT64_MIN;
+
+// Compares the recency lists of an existing and a new activation, read
+// position by position through tagOf (NO_ENTITY where a binding has no
+// entity): 0 the new one goes after the existing one, 1 before it, 2 tie.
+template <typename TagOf>
+int CompareRecencyLists(uint32_t existingCount, uint32_t addedCount, TagOf tagOf, uint32_t existingComplexity,
+                        uint32_t addedComplexity)
+{
+    for (uint32_t i = 0; i < existingCount && i < addedCount; i++) {
+        int64_t old = tagOf(false, i);
+        int64_t young = tagOf(true, i);
+        if (old == NO_ENTITY && young == NO_ENTITY) continue;
+        if (old == NO_ENTITY) return 1;
+        if (young == NO_ENTITY) return 0;
+        if (young < old) return 0;
+        if (young > old) return 1;
+    }
+    if (addedCount < existingCount) return 0;
+    if (addedCount > existingCount) return 1;
+    if (addedComplexity < existingComplexity) return 0;
+    if (addedComplexity > existingComplexity) return 1;
+    return 2;
+}
+
+int64_t TagAt(struct partialMatchRecord *match, uint32_t position)
+{
+    struct entityHeader *entity = BoundEntity(match, position);
+    return entity != nullptr ? (int64_t)(int32_t)entity->timeTag : NO_ENTITY;
+}
+
 // 0: the new activation goes after the existing one, 1: before it, 2: tie.
 int CompareRecency(struct activationRecord *existing, struct activationRecord *added)
 {
     struct partialMatchRecord *old = SortedBasisOf(existing);
     struct partialMatchRecord *young = SortedBasisOf(added);
-    for (uint32_t i = 0; i < old->bindCount && i < young->bindCount; i++) {
-        struct entityHeader *oldEntity = BoundEntity(old, i);
-        struct entityHeader *youngEntity = BoundEntity(young, i);
-        if (oldEntity == nullptr && youngEntity == nullptr) continue;
-        if (oldEntity == nullptr) return 1;
-        if (youngEntity == nullptr) return 0;
-        if (youngEntity->timeTag < oldEntity->timeTag) return 0;
-        if (youngEntity->timeTag > oldEntity->timeTag) return 1;
-    }
-    if (young->bindCount < old->bindCount) return 0;
-    if (young->bindCount > old->bindCount) return 1;
-    if (Complexity(added) < Complexity(existing)) return 0;
-    if (Complexity(added) > Complexity(existing)) return 1;
-    return 2;
-}
-
-bool ByRecency(struct activationRecord *existing, struct activationRecord *added)
-{
-    int result = CompareRecency(existing, added);
-    if (result == 2) return AfterOlder(existing, added);
-    return result == 1;
+    return CompareRecencyLists(
+        old->bindCount, young->bindCount,
+        [old, young](bool isAdded, uint32_t i) { return TagAt(isAdded ? young : old, i); }, Complexity(existing),
+        Complexity(added));
 }
 
 // The time tag of the entity bound to the first pattern, -1 for none.
 int32_t FirstPatternTag(const struct activationRecord *activation)
 {
     struct entityHeader *entity = BoundEntity(activation->basis, 0);
-    return entity != nullptr ? entity->timeTag : -1;
+    return entity != nullptr ? (int32_t)entity->timeTag : -1;
 }
 
-// Whether the activation being placed goes before one on the agenda.
-bool GoesBefore(struct activationRecord *added, struct activationRecord *existing)
+// Whether the activation being placed goes before one on the agenda, with
+// the first-pattern tags and the recency comparison (as CompareRecency)
+// given by the caller.
+template <typename Record, typename FirstTags, typename Recency>
+bool Precedes(const Record *added, const Record *existing, FirstTags firstTags, Recency recency)
 {
     if (existing->salience > added->salience) return false;
     if (existing->salience < added->salience) return true;
@@ -157,18 +176,33 @@ bool GoesBefore(struct activationRecord *added, struct activationRecord *existin
     case RANDOM_STRATEGY:
         if (added->randomValue != existing->randomValue) return added->randomValue < existing->randomValue;
         return AfterOlder(existing, added);
-    case LEX_STRATEGY:
-        return ByRecency(existing, added);
+    case LEX_STRATEGY: {
+        int result = recency();
+        return result == 2 ? AfterOlder(existing, added) : result == 1;
+    }
     case MEA_STRATEGY: {
-        int32_t existingTag = FirstPatternTag(existing);
-        int32_t addedTag = FirstPatternTag(added);
+        int32_t existingTag, addedTag;
+        firstTags(&existingTag, &addedTag);
         if (existingTag < addedTag) return addedTag > 0;
         if (existingTag > addedTag) return !(existingTag > 0);
-        return ByRecency(existing, added);
+        int result = recency();
+        return result == 2 ? AfterOlder(existing, added) : result == 1;
     }
     default:
         return existing->timeTag <= added->timeTag;
     }
+}
+
+// Whether the activation being placed goes before one on the agenda.
+bool GoesBefore(struct activationRecord *added, struct activationRecord *existing)
+{
+    return Precedes(
+        added, existing,
+        [added, existing](int32_t *existingTag, int32_t *addedTag) {
+            *existingTag = FirstPatternTag(existing);
+            *addedTag = FirstPatternTag(added);
+        },
+        [added, existing]() { return CompareRecency(existing, added); });
 }
 
 struct PlacementOrder {
@@ -178,11 +212,97 @@ struct PlacementOrder {
     }
 };
 
+// An activation as the index of a long agenda holds it: with its
+// first-pattern tag and its recency list (the time tags of its basis in
+// the order of the sorted copy) read once, so that placing compares
+// numbers at hand instead of following every binding to its entity. Time
+// tags do not change while an activation waits (InvalidateAgendaIndexes
+// is called where they could), so the copies stay true.
+// A recency list with room for the bindings of most rules in place.
+class RecencyTags {
+  public:
+    void Resize(uint32_t count)
+    {
+        size_ = count;
+        if (count > INLINE_TAGS) spilled_.resize(count);
+    }
+    uint32_t size() const { return size_; }
+    int64_t &operator[](uint32_t i) { return size_ > INLINE_TAGS ? spilled_[i] : inline_[i]; }
+    int64_t operator[](uint32_t i) const { return size_ > INLINE_TAGS ? spilled_[i] : inline_[i]; }
+
+  private:
+    static constexpr uint32_t INLINE_TAGS = 8;
+    uint32_t size_ = 0;
+    int64_t inline_[INLINE_TAGS];
+    std::vector<int64_t> spilled_;
+};
+
+struct Placed {
+    struct activationRecord *activation;
+    short salience;
+    uint32_t timeTag;
+    short randomValue;
+    uint32_t complexity;
+    int32_t firstTag;
+    RecencyTags recency;
+};
+
+uint32_t Complexity(const Placed *placed) { return placed->complexity; }
+
+bool AfterOlder(const Placed *existing, const Placed *added) { return !(existing->timeTag < added->timeTag); }
+
+// The recency list of a basis: its bindings' time tags sorted as
+// SortedTimeTags sorts the bindings (neighbours with entities swapped
+// until decreasing; a binding without one stays and nothing moves across
+// it).
+void RecencyList(struct partialMatchRecord *basis, RecencyTags *tags)
+{
+    tags->Resize(basis->bindCount);
+    for (uint32_t i = 0; i < basis->bindCount; i++) (*tags)[i] = TagAt(basis, i);
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (uint32_t i = 0; i + 1 < tags->size(); i++) {
+            int64_t first = (*tags)[i], second = (*tags)[i + 1];
+            if (first == NO_ENTITY || second == NO_ENTITY || first >= second) continue;
+            (*tags)[i] = second;
+            (*tags)[i + 1] = first;
+            swapped = true;
+        }
+    }
+}
+
+Placed PlacedOf(struct activationRecord *activation)
+{
+    Placed placed{activation,         activation->salience,      activation->timeTag, activation->randomValue,
+                  Complexity(activation), FirstPatternTag(activation), {}};
+    if (Strategy == LEX_STRATEGY || Strategy == MEA_STRATEGY) RecencyList(activation->basis, &placed.recency);
+    return placed;
+}
+
+struct PlacedOrder {
+    bool operator()(const Placed &a, const Placed &b) const
+    {
+        if (a.activation == b.activation) return false;
+        return Precedes(
+            &a, &b,
+            [&a, &b](int32_t *existingTag, int32_t *addedTag) {
+                *existingTag = b.firstTag;
+                *addedTag = a.firstTag;
+            },
+            [&a, &b]() {
+                return CompareRecencyLists(
+                    (uint32_t)b.recency.size(), (uint32_t)a.recency.size(),
+                    [&a, &b](bool isAdded, uint32_t i) { return isAdded ? a.recency[i] : b.recency[i]; },
+                    b.complexity, a.complexity);
+            });
+    }
+};
+
 } // namespace
 
 // The ordered index of one agenda, and what is known of its list's order.
 struct agendaIndex {
-    std::set<struct activationRecord *, PlacementOrder> ordered;
+    std::set<Placed, PlacedOrder> ordered;
     bool built = false;
     // The list may be out of order (an activation was moved or its salience
     // changed from outside); cleared once it is known sorted again.
@@ -242,7 +362,7 @@ void BuildIndex(struct defruleModule *module)
         index->maybeUnsorted = false;
     }
     for (struct activationRecord *a = module->agenda; a != nullptr; a = a->next)
-        index->ordered.insert(index->ordered.end(), a);
+        index->ordered.insert(index->ordered.end(), PlacedOf(a));
     index->built = true;
 }
 
@@ -440,12 +560,13 @@ void InsertActivation(struct activationRecord **agenda, struct activationRecord 
     bool ownAgenda = (agenda == &module->agenda);
     struct agendaIndex *index = ownAgenda ? module->agendaIndex : nullptr;
     if (index != nullptr && index->built) {
-        auto following = index->ordered.upper_bound(activation);
-        struct activationRecord *next = (following == index->ordered.end()) ? nullptr : *following;
-        struct activationRecord *previous =
-            (next != nullptr) ? next->previous : (index->ordered.empty() ? nullptr : *index->ordered.rbegin());
+        Placed placed = PlacedOf(activation);
+        auto following = index->ordered.upper_bound(placed);
+        struct activationRecord *next = (following == index->ordered.end()) ? nullptr : following->activation;
+        struct activationRecord *previous = (next != nullptr) ? next->previous
+                                            : (index->ordered.empty() ? nullptr : index->ordered.rbegin()->activation);
         LinkBefore(agenda, activation, previous, next);
-        index->ordered.insert(following, activation);
+        index->ordered.insert(following, std::move(placed));
         return;
     }
     struct activationRecord *previous = nullptr;
@@ -463,7 +584,7 @@ int DetachActivation(struct activationRecord *activation)
     struct activationRecord **agenda = &module->agenda;
     if (activation->previous == nullptr && *agenda != activation) return 0;
     struct agendaIndex *index = module->agendaIndex;
-    if (index != nullptr && index->built) index->ordered.erase(activation);
+    if (index != nullptr && index->built) index->ordered.erase(PlacedOf(activation));
     if (activation->previous == nullptr) *agenda = activation->next;
     else activation->previous->next = activation->next;
     if (activation->next != nullptr) activation->next->previous = activation->previous;

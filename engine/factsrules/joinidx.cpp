@@ -25,30 +25,25 @@ namespace {
 
 constexpr size_t INDEX_THRESHOLD = 16;
 
-// The compared values of one match: one per equality the index keys on.
+// The compared values of one match, one per equality the index keys on,
+// folded into a number. Matches whose values differ but fold alike share a
+// bucket; that costs a comparison, never a match, since every candidate is
+// still given the whole join test, and a bucket still holds its matches in
+// memory order.
 constexpr uint32_t MAX_KEY_PARTS = 4;
 
 struct Key {
-    uint32_t count = 0;
-    unsigned short types[MAX_KEY_PARTS] = {};
-    void *values[MAX_KEY_PARTS] = {};
-    bool operator==(const Key &other) const
+    uint64_t folded = 0;
+    bool operator==(const Key &other) const { return folded == other.folded; }
+    void Add(unsigned short type, void *value)
     {
-        if (count != other.count) return false;
-        for (uint32_t i = 0; i < count; i++)
-            if (types[i] != other.types[i] || values[i] != other.values[i]) return false;
-        return true;
+        folded = (folded ^ ((uint64_t)(uintptr_t)value + type)) * 0x9E3779B97F4A7C15ull;
+        folded ^= folded >> 29;
     }
 };
 
 struct KeyHash {
-    size_t operator()(const Key &key) const
-    {
-        size_t hash = key.count;
-        for (uint32_t i = 0; i < key.count; i++)
-            hash = (hash ^ (std::hash<void *>()(key.values[i]) + key.types[i])) * 0x9E3779B97F4A7C15ull;
-        return hash;
-    }
+    size_t operator()(const Key &key) const { return (size_t)key.folded; }
 };
 
 // Where one side's compared value is: the slot of a fact, narrowed to an
@@ -79,6 +74,12 @@ struct joinMemoryIndex {
     KeyPart parts[MAX_KEY_PARTS];
     bool leftBuilt = false;
     bool rightBuilt = false;
+    // What keeping each side up to date has cost since the side was last
+    // searched, against the matches it holds; see KeepOrDrop.
+    size_t leftEntries = 0;
+    size_t rightEntries = 0;
+    size_t leftUpkeep = 0;
+    size_t rightUpkeep = 0;
     // The memory compared with matches entering from the right (the
     // parent's beta memory, or a negated join's own), newest last.
     Buckets leftBuckets;
@@ -163,21 +164,27 @@ bool ValueAt(struct alphaMatchRecord *alpha, const Place &place, unsigned short 
 
 bool LeftKey(const joinMemoryIndex *index, struct partialMatchRecord *match, Key *key)
 {
-    key->count = index->partCount;
+    key->folded = index->partCount;
     for (uint32_t i = 0; i < index->partCount; i++) {
         const KeyPart &part = index->parts[i];
         if (part.leftPosition >= match->bindCount) return false;
-        if (!ValueAt(match->bindings[part.leftPosition].alpha, part.left, &key->types[i], &key->values[i]))
-            return false;
+        unsigned short type;
+        void *value;
+        if (!ValueAt(match->bindings[part.leftPosition].alpha, part.left, &type, &value)) return false;
+        key->Add(type, value);
     }
     return true;
 }
 
 bool RightKey(const joinMemoryIndex *index, struct partialMatchRecord *match, Key *key)
 {
-    key->count = index->partCount;
-    for (uint32_t i = 0; i < index->partCount; i++)
-        if (!ValueAt(match->bindings[0].alpha, index->parts[i].right, &key->types[i], &key->values[i])) return false;
+    key->folded = index->partCount;
+    for (uint32_t i = 0; i < index->partCount; i++) {
+        unsigned short type;
+        void *value;
+        if (!ValueAt(match->bindings[0].alpha, index->parts[i].right, &type, &value)) return false;
+        key->Add(type, value);
+    }
     return true;
 }
 
@@ -194,23 +201,56 @@ struct partialMatchRecord *RightMemory(struct joinNode *join)
 void AddLeft(joinMemoryIndex *index, struct partialMatchRecord *match)
 {
     Key key;
-    if (LeftKey(index, match, &key)) index->leftBuckets[key].push_back(match);
+    if (!LeftKey(index, match, &key)) return;
+    index->leftBuckets[key].push_back(match);
+    index->leftEntries++;
 }
 
 void AddRight(joinMemoryIndex *index, struct partialMatchRecord *match)
 {
     Key key;
-    if (RightKey(index, match, &key)) index->rightBuckets[key].push_back(match);
+    if (!RightKey(index, match, &key)) return;
+    index->rightBuckets[key].push_back(match);
+    index->rightEntries++;
 }
 
-void Remove(Buckets &buckets, const Key &key, struct partialMatchRecord *match)
+bool Remove(Buckets &buckets, const Key &key, struct partialMatchRecord *match)
 {
     auto found = buckets.find(key);
-    if (found == buckets.end()) return;
+    if (found == buckets.end()) return false;
     auto &matches = found->second;
     auto at = std::find(matches.begin(), matches.end(), match);
-    if (at != matches.end()) matches.erase(at);
+    bool removed = at != matches.end();
+    if (removed) matches.erase(at);
     if (matches.empty()) buckets.erase(found);
+    return removed;
+}
+
+// A side kept up to date through many changes of its memory but never
+// searched in between costs more than building it again when it is next
+// needed: once the changes since the last search pass a few times the
+// matches it holds, the side is dropped, and the next scan of a long
+// memory builds it again. A side that is searched often stays.
+constexpr size_t UPKEEP_FACTOR = 4;
+constexpr size_t UPKEEP_FLOOR = 256;
+
+void KeepOrDrop(Buckets &buckets, bool *built, size_t *entries, size_t *upkeep)
+{
+    if (++*upkeep < UPKEEP_FLOOR || *upkeep < UPKEEP_FACTOR * *entries) return;
+    Buckets().swap(buckets);
+    *built = false;
+    *entries = 0;
+    *upkeep = 0;
+}
+
+void KeepOrDropLeft(joinMemoryIndex *index)
+{
+    KeepOrDrop(index->leftBuckets, &index->leftBuilt, &index->leftEntries, &index->leftUpkeep);
+}
+
+void KeepOrDropRight(joinMemoryIndex *index)
+{
+    KeepOrDrop(index->rightBuckets, &index->rightBuilt, &index->rightEntries, &index->rightUpkeep);
 }
 
 void BuildLeft(struct joinNode *join, joinMemoryIndex *index)
@@ -220,6 +260,7 @@ void BuildLeft(struct joinNode *join, joinMemoryIndex *index)
         memory.push_back(match);
     for (auto match = memory.rbegin(); match != memory.rend(); ++match) AddLeft(index, *match);
     index->leftBuilt = true;
+    index->leftUpkeep = 0;
 }
 
 void BuildRight(struct joinNode *join, joinMemoryIndex *index)
@@ -227,6 +268,7 @@ void BuildRight(struct joinNode *join, joinMemoryIndex *index)
     for (struct partialMatchRecord *match = RightMemory(join); match != nullptr; match = match->next)
         AddRight(index, match);
     index->rightBuilt = true;
+    index->rightUpkeep = 0;
 }
 
 // The joins whose left memory is this join's beta memory.
@@ -256,6 +298,7 @@ int IndexedCandidates(struct joinNode *join, struct partialMatchRecord *match, i
     candidates->count = 0;
     if (direction == 0) {
         if (!index->rightBuilt) return 0;
+        index->rightUpkeep = 0;
         candidates->reversed = 0;
         if (!LeftKey(index, match, &key)) return 1;
         auto found = index->rightBuckets.find(key);
@@ -265,6 +308,7 @@ int IndexedCandidates(struct joinNode *join, struct partialMatchRecord *match, i
         return 1;
     }
     if (!index->leftBuilt) return 0;
+    index->leftUpkeep = 0;
     candidates->reversed = 1;
     if (!RightKey(index, match, &key)) return 1;
     auto found = index->leftBuckets.find(key);
@@ -285,21 +329,28 @@ void NoteMemoryScanned(struct joinNode *join, int direction, size_t length)
 
 void NoteBetaMatchStored(struct joinNode *join, struct partialMatchRecord *match)
 {
-    ForJoinsReadingBetaMemory(join, [match](joinMemoryIndex *index) { AddLeft(index, match); });
+    ForJoinsReadingBetaMemory(join, [match](joinMemoryIndex *index) {
+        AddLeft(index, match);
+        KeepOrDropLeft(index);
+    });
 }
 
 void NoteBetaMatchRemoved(struct joinNode *join, struct partialMatchRecord *match)
 {
     ForJoinsReadingBetaMemory(join, [match](joinMemoryIndex *index) {
         Key key;
-        if (LeftKey(index, match, &key)) Remove(index->leftBuckets, key, match);
+        if (LeftKey(index, match, &key) && Remove(index->leftBuckets, key, match)) index->leftEntries--;
+        KeepOrDropLeft(index);
     });
 }
 
 void NoteAlphaMatchStored(struct patternNodeBase *node, struct partialMatchRecord *match)
 {
     for (struct joinNode *join = node->firstEntryJoin; join != nullptr; join = join->nextOnRightInput)
-        if (join->memoryIndex != nullptr && join->memoryIndex->rightBuilt) AddRight(join->memoryIndex, match);
+        if (join->memoryIndex != nullptr && join->memoryIndex->rightBuilt) {
+            AddRight(join->memoryIndex, match);
+            KeepOrDropRight(join->memoryIndex);
+        }
 }
 
 void NoteAlphaMatchRemoved(struct patternNodeBase *node, struct partialMatchRecord *match)
@@ -308,7 +359,8 @@ void NoteAlphaMatchRemoved(struct patternNodeBase *node, struct partialMatchReco
         struct joinMemoryIndex *index = join->memoryIndex;
         if (index == nullptr || !index->rightBuilt) continue;
         Key key;
-        if (RightKey(index, match, &key)) Remove(index->rightBuckets, key, match);
+        if (RightKey(index, match, &key) && Remove(index->rightBuckets, key, match)) index->rightEntries--;
+        KeepOrDropRight(index);
     }
 }
 

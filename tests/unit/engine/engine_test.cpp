@@ -11,6 +11,8 @@
 extern "C" {
 #include "agenda.h"
 #include "engine.h"
+#include "factmngr.h"
+#include "match.h"
 #include "memalloc.h"
 }
 
@@ -273,6 +275,87 @@ TEST_F(RunLoopTest, LongAgendasKeepTheirOrder)
             const Placed &a = order[i], &b = order[i + 1];
             bool inOrder = a.salience > b.salience || (a.salience == b.salience && each.before(a, b));
             ASSERT_TRUE(inOrder) << each.strategy << " at " << i;
+        }
+    }
+    RunCommand("(set-strategy depth)");
+}
+
+// The recency order of lex and mea, read from the facts of each basis: the
+// time tags sorted decreasing (a negated pattern's empty binding stays in
+// place), compared position by position, an entity beating none, then the
+// longer list, then the more complex rule, then the older activation.
+struct Recency {
+    std::vector<long long> tags; // -1: no entity
+    long long first;
+    uint32_t complexity;
+    uint32_t timeTag;
+};
+
+Recency RecencyOf(struct activationRecord *a)
+{
+    Recency r{{}, -1, a->rule->complexity & 0x7FFu, a->timeTag};
+    for (uint32_t i = 0; i < a->basis->bindCount; i++) {
+        struct alphaMatchRecord *alpha = a->basis->bindings[i].alpha;
+        r.tags.push_back(alpha != nullptr && alpha->entity != nullptr ? alpha->entity->timeTag : -1);
+    }
+    if (!r.tags.empty()) r.first = r.tags[0];
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (size_t i = 0; i + 1 < r.tags.size(); i++)
+            if (r.tags[i] >= 0 && r.tags[i + 1] >= 0 && r.tags[i] < r.tags[i + 1]) {
+                std::swap(r.tags[i], r.tags[i + 1]);
+                swapped = true;
+            }
+    }
+    return r;
+}
+
+// Whether a may stand before b of equal salience under lex.
+bool LexBefore(const Recency &a, const Recency &b)
+{
+    for (size_t i = 0; i < a.tags.size() && i < b.tags.size(); i++) {
+        if (a.tags[i] < 0 && b.tags[i] < 0) continue;
+        if (a.tags[i] < 0 || b.tags[i] < 0) return b.tags[i] < 0;
+        if (a.tags[i] != b.tags[i]) return a.tags[i] > b.tags[i];
+    }
+    if (a.tags.size() != b.tags.size()) return a.tags.size() > b.tags.size();
+    if (a.complexity != b.complexity) return a.complexity > b.complexity;
+    return a.timeTag < b.timeTag;
+}
+
+bool MeaBefore(const Recency &a, const Recency &b)
+{
+    if (a.first != b.first) return a.first > b.first;
+    return LexBefore(a, b);
+}
+
+TEST_F(RunLoopTest, LongAgendasKeepTheRecencyOrders)
+{
+    RunCommand("(defrule one (n ?x) =>)");
+    RunCommand("(defrule two (m ?y) (n ?x&:(> ?x ?y)) =>)");
+    RunCommand("(defrule three (n ?x) (not (m ?x)) (m ?y&:(= ?y (- ?x 1))) =>)");
+    RunCommand("(defrule four (declare (salience 3)) (m ?y) (n ?x&:(= ?x (* 2 ?y))) =>)");
+    for (const char *strategy : {"lex", "mea"}) {
+        RunCommand(std::string("(set-strategy ") + strategy + ")");
+        RunCommand("(reset)");
+        RunCommand("(loop-for-count (?i 1 60) (assert (n (mod (* ?i 17) 61))) (if (= (mod ?i 5) 0) then "
+                   "(assert (m (mod (* ?i 13) 61)))))");
+        // Retractions take activations out from the middle of the index.
+        RunCommand("(loop-for-count (?i 1 70) (if (= (mod ?i 9) 0) then (retract ?i)))");
+        RunCommand("(loop-for-count (?i 61 75) (assert (m ?i) (n (+ ?i 3))))");
+        std::vector<Recency> order;
+        std::vector<int> saliences;
+        for (struct activationRecord *a = NextActivation(nullptr); a != nullptr; a = NextActivation(a)) {
+            order.push_back(RecencyOf(a));
+            saliences.push_back(a->salience);
+        }
+        ASSERT_GT(order.size(), 100u);
+        bool mea = std::string(strategy) == "mea";
+        for (size_t i = 0; i + 1 < order.size(); i++) {
+            bool inOrder = saliences[i] > saliences[i + 1] ||
+                           (saliences[i] == saliences[i + 1] &&
+                            (mea ? MeaBefore(order[i], order[i + 1]) : LexBefore(order[i], order[i + 1])));
+            ASSERT_TRUE(inOrder) << strategy << " at " << i;
         }
     }
     RunCommand("(set-strategy depth)");
