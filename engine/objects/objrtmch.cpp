@@ -355,9 +355,16 @@ void MarkRelevantAlphaNodes(const unsigned char *changeSet)
     }
 }
 
-void WalkInstance(INSTANCE_REC *instance, const unsigned char *changeSet)
+// The instance's time tag, which recency reads from its entity header.
+void StampInstance(INSTANCE_REC *instance)
 {
     instance->matchTimeTag = ActionTimeTag;
+    instance->header.timeTag = (int32_t)ActionTimeTag;
+}
+
+void WalkInstance(INSTANCE_REC *instance, const unsigned char *changeSet)
+{
+    StampInstance(instance);
     MatchInstance = instance;
     MatchSlot = nullptr;
     MatchSlotLength = 0;
@@ -401,7 +408,7 @@ void RetractInstanceMatches(INSTANCE_REC *instance, const unsigned char *changeS
 
 void RematchChangedInstance(INSTANCE_REC *instance, const unsigned char *changeSet)
 {
-    instance->matchTimeTag = ActionTimeTag;
+    StampInstance(instance);
     RetractInstanceMatches(instance, changeSet);
     WalkInstance(instance, changeSet);
 }
