@@ -39,6 +39,13 @@ for n in 16 32 64 128; do
 (reset)"
 done
 
+for n in 16 32 64 128; do
+  run "manners-obj-$n" "(set-strategy mea)
+(load \"$here/manners-objects.nlk\")
+(load \"$data/manners$n.nlk\")
+(reset)"
+done
+
 for n in 4 8 12 16; do
   run "waltzdb-$n" "(set-strategy mea)
 (load \"$here/waltzdb.nlk\")
