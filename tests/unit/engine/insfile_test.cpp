@@ -1,7 +1,8 @@
 // insfile_test.cpp: the bytes of binary instance files and the text form
 // of save-instances: the empty file, the record layout, value counts, the
-// full width of atom indexes, large records, and files that are short or
-// damaged anywhere, which must be refused before anything is made.
+// full width of atom indexes, large records and records the fields cannot
+// hold, and files that are short or damaged anywhere, which must be refused
+// before anything is made.
 #include <unistd.h>
 
 #include <cstdint>
@@ -275,6 +276,29 @@ TEST_F(BinaryInstanceFileTest, ALargeRecordRoundTrips)
     EXPECT_EQ(Run("(length$ (send [big] get-m))"), "2500\n");
     EXPECT_EQ(Run("(nth$ 1 (send [big] get-m))"), "1\n");
     EXPECT_EQ(Run("(nth$ 2500 (send [big] get-m))"), "2500\n");
+}
+
+TEST_F(BinaryInstanceFileTest, AnInstanceTheRecordFieldsCannotHoldIsRefusedBeforeTheFileIsWritten)
+{
+    // A value count travels in 16 bits: 65,536 fields do not fit.
+    Run("(defclass W (is-a USER) (role concrete) (multislot m))");
+    Run("(make-instance wide of W)");
+    INSTANCE_REC *wide = LookupInstanceNamed(InternSymbol("wide"));
+    ASSERT_NE(wide, nullptr);
+    DATA_OBJECT fields{};
+    struct multifieldBlock *block = NewEphemeralMultifield(65536);
+    for (int32_t i = 0; i < 65536; i++) {
+        block->fields[i].type = INTEGER;
+        block->fields[i].value = InternInteger(i);
+    }
+    fields.type = MULTIFIELD;
+    fields.value = block;
+    fields.begin = 0;
+    fields.end = 65535;
+    ASSERT_EQ(AssignSlotValue(wide, "m", &fields), 1);
+    std::string path = Path("wide.bin");
+    EXPECT_EQ(Save(path), "[INSFILE5] Function bsave-instances unable to save instance [wide] of class W\n0\n");
+    EXPECT_FALSE(std::ifstream(path).good());
 }
 
 // A file of two instances whose atoms appear nowhere else.
