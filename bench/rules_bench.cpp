@@ -1,5 +1,6 @@
 // rules_bench.cpp: the rule networks: loading many rules that share their
-// first patterns, asserting a fact against many rules that test different
+// first patterns, loading and deleting many rules of one constant each,
+// asserting a fact against many rules that test different
 // constants of one slot, joining on one variable across 2 to 6 patterns
 // with growing memories, blocking and unblocking a negated pattern's
 // matches, retracting from large memories, and multifield patterns over
@@ -78,13 +79,9 @@ void AssertAndRetract(benchmark::State &state, const char *relation, const std::
     }
 }
 
-// N rules that begin with the same two patterns and differ in the third.
-void LoadRulesWithSharedPrefixes(benchmark::State &state)
+// Loads the rules of the text into an empty engine once per iteration.
+void TimeLoading(benchmark::State &state, const std::string &text)
 {
-    StartEngine();
-    std::string text;
-    for (long i = 0; i < state.range(0); i++)
-        text += "(defrule " + Numbered("r", i) + " (a ?x) (b ?x ?y) (c ?y " + std::to_string(i) + ") => (+ ?x 1))\n";
     for (auto _ : state) {
         state.PauseTiming();
         Clear();
@@ -94,6 +91,49 @@ void LoadRulesWithSharedPrefixes(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetComplexityN(state.range(0));
 }
+
+// N rules that begin with the same two patterns and differ in the third.
+void LoadRulesWithSharedPrefixes(benchmark::State &state)
+{
+    StartEngine();
+    std::string text;
+    for (long i = 0; i < state.range(0); i++)
+        text += "(defrule " + Numbered("r", i) + " (a ?x) (b ?x ?y) (c ?y " + std::to_string(i) + ") => (+ ?x 1))\n";
+    TimeLoading(state, text);
+}
+
+// N rules each testing its own constant in the one field of (a ...),
+// loaded, then deleted all at once (undefrule *) or by clear.
+std::string RulesOfConstants(long count)
+{
+    std::string text;
+    for (long i = 0; i < count; i++) text += "(defrule " + Numbered("r", i) + " (a " + Numbered("c", i) + ") =>)\n";
+    return text;
+}
+
+void LoadRulesOfConstants(benchmark::State &state)
+{
+    StartEngine();
+    TimeLoading(state, RulesOfConstants(state.range(0)));
+}
+
+void DeleteRulesOfConstants(benchmark::State &state, bool byClear)
+{
+    StartEngine();
+    std::string text = RulesOfConstants(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Reset(state, text);
+        state.ResumeTiming();
+        if (byClear) Clear();
+        else DeleteDefrule(nullptr);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+
+void UndefineRulesOfConstants(benchmark::State &state) { DeleteRulesOfConstants(state, false); }
+void ClearRulesOfConstants(benchmark::State &state) { DeleteRulesOfConstants(state, true); }
 
 // N rules each testing a different constant in the one field of (a ...);
 // the cost of a fact that matches one of them, against N.
@@ -191,6 +231,9 @@ void MultifieldSplits(benchmark::State &state)
 } // namespace
 
 BENCHMARK(LoadRulesWithSharedPrefixes)->Arg(250)->Arg(1000)->Arg(4000)->Complexity(benchmark::oN);
+BENCHMARK(LoadRulesOfConstants)->Arg(1000)->Arg(4000)->Arg(16000)->Complexity(benchmark::oN);
+BENCHMARK(UndefineRulesOfConstants)->Arg(1000)->Arg(4000)->Arg(16000)->Complexity(benchmark::oN);
+BENCHMARK(ClearRulesOfConstants)->Arg(1000)->Arg(4000)->Arg(16000)->Complexity(benchmark::oN);
 BENCHMARK(AssertAgainstConstantTests)->RangeMultiplier(4)->Range(16, 4096)->Complexity();
 BENCHMARK(JoinAcrossPatterns)->ArgsProduct({{2, 4, 6}, {100, 1000, 10000}});
 BENCHMARK(JoinFromTheFirstPattern)->ArgsProduct({{2, 4, 6}, {100, 1000, 10000}});

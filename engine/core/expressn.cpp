@@ -3,6 +3,7 @@
 #include "expressn.h"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "constrnt.h"
 #include "cstrnchk.h"
@@ -23,6 +24,26 @@ struct FunctionDefinition *FunctionRecordOfNot = nullptr;
 
 static struct hashedExpressionEntry *ExpressionHashTable[EXPRESSION_HASH_SIZE];
 
+// The table's hash leaves out the arguments of all but the first node, so
+// the tests of many rules that differ only in a constant (an "and" of a
+// length test and a constant test, say) share one bucket. Beside the
+// buckets every entry is also found by a hash of its whole tree, so that
+// interning and releasing do not walk such a bucket.
+static std::unordered_multimap<size_t, struct hashedExpressionEntry *> EntriesByWholeTree;
+
+static size_t WholeTreeHash(EXPRESSION *chain)
+{
+  size_t tally = 1469598103u;
+  for (EXPRESSION *node = chain; node != nullptr; node = node->nextArg)
+  {
+    tally = tally * 1099511u + node->type;
+    tally = tally * 1099511u + std::hash<void *>()(node->value);
+    if (node->argList != nullptr) tally = tally * 1099511u + 17u * WholeTreeHash(node->argList) + 1u;
+    else tally = tally * 1099511u;
+  }
+  return tally;
+}
+
 void InitExpressionPointers(void)
 {
   FunctionRecordOfAnd = LookupFunction("and");
@@ -42,6 +63,7 @@ void CreateExpressionTable(void)
 {
   InitExpressionPointers();
   for (auto &bucket : ExpressionHashTable) bucket = nullptr;
+  EntriesByWholeTree.clear();
 }
 
 struct hashedExpressionEntry **CurrentExpressionTable(void)
@@ -195,16 +217,16 @@ unsigned ExpressionTreeHash(EXPRESSION *chain)
   return tally % EXPRESSION_HASH_SIZE;
 }
 
-static struct hashedExpressionEntry *FindHashedExpression(EXPRESSION *chain, unsigned *bucket,
-                                                          struct hashedExpressionEntry **previous)
+// The entry equal to the tree, found through the whole-tree hash; the
+// entries of a bucket are all different, so it is the one a walk of the
+// bucket would find.
+static struct hashedExpressionEntry *FindHashedExpression(EXPRESSION *chain, unsigned *bucket, size_t *wholeHash)
 {
   *bucket = ExpressionTreeHash(chain);
-  *previous = nullptr;
-  for (auto *entry = ExpressionHashTable[*bucket]; entry != nullptr; entry = entry->next)
-  {
-    if (ExpressionsEqual(chain, entry->exp)) return entry;
-    *previous = entry;
-  }
+  *wholeHash = WholeTreeHash(chain);
+  auto range = EntriesByWholeTree.equal_range(*wholeHash);
+  for (auto at = range.first; at != range.second; ++at)
+    if (ExpressionsEqual(chain, at->second->exp)) return at->second;
   return nullptr;
 }
 
@@ -212,8 +234,8 @@ EXPRESSION *InternExpression(EXPRESSION *chain)
 {
   if (chain == nullptr) return nullptr;
   unsigned bucket;
-  struct hashedExpressionEntry *previous;
-  auto *entry = FindHashedExpression(chain, &bucket, &previous);
+  size_t wholeHash;
+  auto *entry = FindHashedExpression(chain, &bucket, &wholeHash);
   if (entry != nullptr)
   {
     entry->count++;
@@ -225,8 +247,11 @@ EXPRESSION *InternExpression(EXPRESSION *chain)
   entry->exp = FlattenExpression(chain);
   RetainExpressionAtoms(entry->exp);
   entry->imageIndex = 0;
+  entry->previous = nullptr;
   entry->next = ExpressionHashTable[bucket];
+  if (entry->next != nullptr) entry->next->previous = entry;
   ExpressionHashTable[bucket] = entry;
+  EntriesByWholeTree.emplace(wholeHash, entry);
   return entry->exp;
 }
 
@@ -234,16 +259,24 @@ void ReleaseInternedExpression(EXPRESSION *chain)
 {
   if (chain == nullptr) return;
   unsigned bucket;
-  struct hashedExpressionEntry *previous;
-  auto *entry = FindHashedExpression(chain, &bucket, &previous);
+  size_t wholeHash;
+  auto *entry = FindHashedExpression(chain, &bucket, &wholeHash);
   if (entry == nullptr) return;
   if (entry->count > 1)
   {
     entry->count--;
     return;
   }
-  if (previous == nullptr) ExpressionHashTable[bucket] = entry->next;
-  else previous->next = entry->next;
+  if (entry->previous == nullptr) ExpressionHashTable[bucket] = entry->next;
+  else entry->previous->next = entry->next;
+  if (entry->next != nullptr) entry->next->previous = entry->previous;
+  auto range = EntriesByWholeTree.equal_range(wholeHash);
+  for (auto at = range.first; at != range.second; ++at)
+  {
+    if (at->second != entry) continue;
+    EntriesByWholeTree.erase(at);
+    break;
+  }
   ReleaseExpressionAtoms(entry->exp);
   FreePackedExpression(entry->exp);
   ReturnPoolBlock(entry, sizeof(struct hashedExpressionEntry));
@@ -253,8 +286,8 @@ int32_t InternedExpressionNumber(EXPRESSION *chain)
 {
   if (chain == nullptr) return -1;
   unsigned bucket;
-  struct hashedExpressionEntry *previous;
-  auto *entry = FindHashedExpression(chain, &bucket, &previous);
+  size_t wholeHash;
+  auto *entry = FindHashedExpression(chain, &bucket, &wholeHash);
   return (entry == nullptr) ? -1 : entry->imageIndex;
 }
 

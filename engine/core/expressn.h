@@ -32,6 +32,8 @@ struct hashedExpressionEntry
    EXPRESSION *exp;
    struct hashedExpressionEntry *next;
    int32_t imageIndex;
+   /* The entry before this one in its bucket (null for the first). */
+   struct hashedExpressionEntry *previous;
   };
 
 /* The function records of "and", "or", "eq", "neq" and "not". */
