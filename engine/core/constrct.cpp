@@ -201,9 +201,13 @@ void ReleaseConstructHeader(struct constructBase *header)
 
 void DiscardModuleConstructs(struct defmoduleItemHeader *header, CONSTRUCT_RELEASER freeConstruct)
 {
+    // Each construct leaves the list before it is freed, so what the free
+    // operation reads of the list is only constructs still alive.
     struct constructBase *construct = header->firstItem;
     while (construct != nullptr) {
         struct constructBase *next = construct->next;
+        header->firstItem = next;
+        if (next == nullptr) header->lastItem = nullptr;
         UnindexConstructName(construct);
         freeConstruct(construct);
         construct = next;

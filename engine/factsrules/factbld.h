@@ -36,8 +36,10 @@ struct factPatternNode {
     struct factPatternNode *nodeAbove;
     struct factPatternNode *previousOnLevel;
     struct factPatternNode *nextOnLevel;
-    /* The level's position order (smaller first) and, on a level's first
-       node, the index of the level's constant tests by value. */
+    /* The level's position order (smaller first) and, on every node of a
+       level that has one, the index of the level's constant tests by value
+       (read from the level's first node; kept on all so that a node leaving
+       finds it at once). */
     int64_t levelOrder;
     struct factConstantIndex *constantIndex;
 };

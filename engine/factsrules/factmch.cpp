@@ -30,10 +30,10 @@ struct factRecord *CurrentPatternFact = nullptr;
 struct fieldRangeMarker *CurrentPatternMarkers = nullptr;
 struct multifieldBlock *CurrentPatternSlot = nullptr;
 
-// The index beside a level of at least INDEX_THRESHOLD nodes: the nodes
-// whose test is a constant test of one position (alone, or after slot
-// length tests), grouped by the tested position and keyed by the constant,
-// and the other nodes. Each list is in descending level order (the front of
+// The index beside a level of at least INDEX_THRESHOLD nodes, named by
+// every node of the level: the nodes whose test is a constant test of one
+// position (alone, or after slot length tests), grouped by the tested
+// position and keyed by the constant, and the other nodes. Each list is in descending level order (the front of
 // a level has the smallest order), so the newest node is appended.
 struct factConstantIndex {
     struct Key {
@@ -256,7 +256,6 @@ void AddNodeToLevelIndex(struct factPatternNode *node)
     struct factPatternNode *former = node->nextOnLevel;
     if (former != nullptr && former->constantIndex != nullptr) {
         node->constantIndex = former->constantIndex;
-        former->constantIndex = nullptr;
         IndexNode(node->constantIndex, node);
         return;
     }
@@ -266,8 +265,10 @@ void AddNodeToLevelIndex(struct factPatternNode *node)
     auto *index = new factConstantIndex();
     std::vector<struct factPatternNode *> level;
     for (struct factPatternNode *on = node; on != nullptr; on = on->nextOnLevel) level.push_back(on);
-    for (auto on = level.rbegin(); on != level.rend(); ++on) IndexNode(index, *on);
-    node->constantIndex = index;
+    for (auto on = level.rbegin(); on != level.rend(); ++on) {
+        IndexNode(index, *on);
+        (*on)->constantIndex = index;
+    }
 }
 
 int IndexedNodesWithTest(struct factPatternNode *first, struct expr *test, struct factPatternNode *const **nodes,
@@ -291,15 +292,11 @@ int IndexedNodesWithTest(struct factPatternNode *first, struct expr *test, struc
 
 void RemoveNodeFromLevelIndex(struct factPatternNode *node)
 {
-    struct factPatternNode *first = node;
-    while (first->previousOnLevel != nullptr) first = first->previousOnLevel;
-    struct factConstantIndex *index = first->constantIndex;
+    struct factConstantIndex *index = node->constantIndex;
     if (index == nullptr) return;
     UnindexNode(index, node);
-    if (node != first) return;
-    first->constantIndex = nullptr;
-    if (node->nextOnLevel != nullptr && index->size > 0) node->nextOnLevel->constantIndex = index;
-    else delete index;
+    node->constantIndex = nullptr;
+    if (index->size == 0) delete index;
 }
 
 void DriveFactThroughNetwork(struct factRecord *fact, struct factPatternNode *node, int offset,

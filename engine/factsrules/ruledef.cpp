@@ -76,12 +76,15 @@ void FreeDisjunctRecord(struct defrule *disjunct)
     FreePoolRecord(defrule, disjunct);
 }
 
-// Points the disjuncts of the rule before the given one past it.
+// Points the disjuncts of the rule before the given one past it. A rule
+// taken from the front of its list has none before it, so deleting every
+// rule from the first on takes linear time.
 void BridgeDisjunctLinks(struct defrule *rule)
 {
     struct defmoduleItemHeader *list = rule->header.moduleItem;
-    if (list == nullptr) return;
-    for (struct constructBase *construct = list->firstItem; construct != nullptr; construct = construct->next) {
+    if (list == nullptr || list->firstItem == rule->header.next) return;
+    for (struct constructBase *construct = list->firstItem; construct != nullptr && construct != &rule->header;
+         construct = construct->next) {
         struct defrule *other = Rule(construct);
         if (other->nextDisjunct == nullptr || other->nextDisjunct->header.next != &rule->header) continue;
         for (struct defrule *disjunct = other->nextDisjunct; disjunct != nullptr; disjunct = disjunct->nextDisjunct)
