@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace w16 {
@@ -27,6 +28,10 @@ void plot(Target& t, int dx, int dy, uint32_t c, int rop) {
     p = applyRop2(rop, c, p) & 0xFFFFFF;
 }
 
+// Every dash pattern repeats within this many steps, so the step count is
+// kept below it.
+constexpr int kDashCycle = 360;
+
 bool dashOn(int style, int step) {
     switch (style) {
         case PS_DASH: return step % 24 < 18;
@@ -48,14 +53,22 @@ void stamp(Target& t, int x, int y, const PenSpec& pen, int rop) {
             if (dx * dx + dy * dy <= r * r + r) plot(t, x + dx, y + dy, pen.colour, rop);
 }
 
-// Bresenham from a to b, the end point excluded.
+// Bresenham from a to b, the end point excluded. A line whose pen stays
+// wholly outside the clip only advances the dash pattern by its steps.
 void line(Target& t, POINT a, POINT b, const PenSpec& pen, int rop, int* step) {
     int dx = std::abs(b.x - a.x), sx = a.x < b.x ? 1 : -1;
     int dy = -std::abs(b.y - a.y), sy = a.y < b.y ? 1 : -1;
+    int reach = pen.width > 1 ? pen.width / 2 : 0;
+    if (std::max(a.x, b.x) + reach + t.ox < t.clip.left || std::min(a.x, b.x) - reach + t.ox >= t.clip.right ||
+        std::max(a.y, b.y) + reach + t.oy < t.clip.top || std::min(a.y, b.y) - reach + t.oy >= t.clip.bottom) {
+        *step = static_cast<int>((*step + static_cast<int64_t>(std::max(dx, -dy))) % kDashCycle);
+        return;
+    }
     int err = dx + dy;
     int x = a.x, y = a.y;
     while (x != b.x || y != b.y) {
-        if (dashOn(pen.style, (*step)++)) stamp(t, x, y, pen, rop);
+        if (dashOn(pen.style, *step)) stamp(t, x, y, pen, rop);
+        *step = (*step + 1) % kDashCycle;
         int e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -254,10 +267,22 @@ void rasterBlit(Target& dst, RECT d, Target* src, POINT s, uint32_t rop, const B
         }
 }
 
+namespace {
+
+// The number of points of an ellipse's or arc's outline: the count wanted
+// (about one a pixel), at least `least` and at most 65536, so a huge
+// ellipse stays a bounded outline; its chords stay within a pixel of the
+// curve up to radii of some 10^8 pixels.
+int curvePoints(double wanted, int least) {
+    return static_cast<int>(std::clamp(wanted, static_cast<double>(least), 65536.0));
+}
+
+}  // namespace
+
 std::vector<POINT> ellipsePoints(RECT box) {
     double cx = (box.left + box.right - 1) / 2.0, cy = (box.top + box.bottom - 1) / 2.0;
     double rx = (box.right - box.left - 1) / 2.0, ry = (box.bottom - box.top - 1) / 2.0;
-    int n = std::max(16, static_cast<int>((std::fabs(rx) + std::fabs(ry)) * 2));
+    int n = curvePoints((std::fabs(rx) + std::fabs(ry)) * 2, 16);
     std::vector<POINT> pts;
     for (int i = 0; i < n; ++i) {
         double a = 2 * kPi * i / n;
@@ -274,7 +299,7 @@ std::vector<POINT> arcPoints(RECT box, POINT start, POINT end) {
     double a0 = std::atan2(-(start.y - cy), start.x - cx);
     double a1 = std::atan2(-(end.y - cy), end.x - cx);
     if (a1 <= a0) a1 += 2 * kPi;
-    int n = std::max(8, static_cast<int>((std::fabs(rx) + std::fabs(ry)) * (a1 - a0)));
+    int n = curvePoints((std::fabs(rx) + std::fabs(ry)) * (a1 - a0), 8);
     std::vector<POINT> pts;
     for (int i = 0; i <= n; ++i) {
         double a = a0 + (a1 - a0) * i / n;

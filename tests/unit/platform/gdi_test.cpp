@@ -263,6 +263,33 @@ TEST_F(Gdi, ShapesFillTheirInsidesInAMemoryBitmap) {
     DeleteObject(red);
 }
 
+// A circle of radius 6 * 10^8 whose top crosses the bitmap: its visible
+// edge is drawn from an outline of bounded size that still follows the
+// curve within a pixel.
+TEST_F(Gdi, AHugeEllipseDrawsTheEdgeItShows) {
+    HDC mem = CreateCompatibleDC(0);
+    HBITMAP bm = CreateCompatibleBitmap(mem, 100, 100);
+    SelectObject(mem, bm);
+    RECT all{0, 0, 100, 100};
+    FillRect(mem, &all, GetStockObject(WHITE_BRUSH));
+    SelectObject(mem, GetStockObject(BLACK_BRUSH));
+    const int r = 600000000;
+    Ellipse(mem, 50 - r, 50, 50 + r + 1, 50 + 2 * r + 1);
+    for (int x : {0, 50, 99}) {
+        EXPECT_EQ(GetPixel(mem, x, 49), RGB(255, 255, 255)) << x;
+        EXPECT_EQ(GetPixel(mem, x, 50), RGB(0, 0, 0)) << x;
+        EXPECT_EQ(GetPixel(mem, x, 55), RGB(0, 0, 0)) << x;
+    }
+    FillRect(mem, &all, GetStockObject(WHITE_BRUSH));
+    Arc(mem, 50 - r, 50, 50 + r + 1, 50 + 2 * r + 1, 50 + r, 50 + r, 50 - r, 50 + r);  // the upper half
+    for (int x : {0, 50, 99}) {
+        EXPECT_EQ(GetPixel(mem, x, 50), RGB(0, 0, 0)) << x;
+        EXPECT_EQ(GetPixel(mem, x, 51), RGB(255, 255, 255)) << x;
+    }
+    DeleteDC(mem);
+    DeleteObject(bm);
+}
+
 #ifdef W16_SCREENSHOTS
 TEST_F(Gdi, ScreenshotShowsTheWindowWithALineARectangleAndText) {
     HWND h = top("Screenshot", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 320, 200);
