@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -303,6 +304,9 @@ struct PlacedOrder {
 // The ordered index of one agenda, and what is known of its list's order.
 struct agendaIndex {
     std::set<Placed, PlacedOrder> ordered;
+    // Where each activation stands in ordered, so that taking one out
+    // needs no search.
+    std::unordered_map<struct activationRecord *, std::set<Placed, PlacedOrder>::iterator> where;
     bool built = false;
     // The list may be out of order (an activation was moved or its salience
     // changed from outside); cleared once it is known sorted again.
@@ -323,6 +327,7 @@ void DropIndex(struct defruleModule *module)
 {
     if (module->agendaIndex == nullptr) return;
     module->agendaIndex->ordered.clear();
+    module->agendaIndex->where.clear();
     module->agendaIndex->built = false;
 }
 
@@ -362,7 +367,7 @@ void BuildIndex(struct defruleModule *module)
         index->maybeUnsorted = false;
     }
     for (struct activationRecord *a = module->agenda; a != nullptr; a = a->next)
-        index->ordered.insert(index->ordered.end(), PlacedOf(a));
+        index->where[a] = index->ordered.insert(index->ordered.end(), PlacedOf(a));
     index->built = true;
 }
 
@@ -561,12 +566,19 @@ void InsertActivation(struct activationRecord **agenda, struct activationRecord 
     struct agendaIndex *index = ownAgenda ? module->agendaIndex : nullptr;
     if (index != nullptr && index->built) {
         Placed placed = PlacedOf(activation);
-        auto following = index->ordered.upper_bound(placed);
+        // New activations mostly go first (depth, lex, mea) or last
+        // (breadth): one comparison settles those before any search.
+        auto &ordered = index->ordered;
+        PlacedOrder before;
+        std::set<Placed, PlacedOrder>::iterator following;
+        if (ordered.empty() || before(placed, *ordered.begin())) following = ordered.begin();
+        else if (!before(placed, *ordered.rbegin())) following = ordered.end();
+        else following = ordered.upper_bound(placed);
         struct activationRecord *next = (following == index->ordered.end()) ? nullptr : following->activation;
         struct activationRecord *previous = (next != nullptr) ? next->previous
                                             : (index->ordered.empty() ? nullptr : index->ordered.rbegin()->activation);
         LinkBefore(agenda, activation, previous, next);
-        index->ordered.insert(following, std::move(placed));
+        index->where[activation] = index->ordered.insert(following, std::move(placed));
         return;
     }
     struct activationRecord *previous = nullptr;
@@ -584,7 +596,13 @@ int DetachActivation(struct activationRecord *activation)
     struct activationRecord **agenda = &module->agenda;
     if (activation->previous == nullptr && *agenda != activation) return 0;
     struct agendaIndex *index = module->agendaIndex;
-    if (index != nullptr && index->built) index->ordered.erase(PlacedOf(activation));
+    if (index != nullptr && index->built) {
+        auto found = index->where.find(activation);
+        if (found != index->where.end()) {
+            index->ordered.erase(found->second);
+            index->where.erase(found);
+        }
+    }
     if (activation->previous == nullptr) *agenda = activation->next;
     else activation->previous->next = activation->next;
     if (activation->next != nullptr) activation->next->previous = activation->previous;
