@@ -18,6 +18,8 @@
 #include "factmngr.h"
 #include "match.h"
 #include "multifld.h"
+#include "object.h"
+#include "objrtfnx.h"
 #include "pattern.h"
 #include "rulebld.h"
 
@@ -48,12 +50,13 @@ struct KeyHash {
 
 // Where one side's compared value is: the slot of a fact, narrowed to an
 // item counted from the beginning or the end when the slot holds a
-// multifield.
+// multifield, or a single-field slot of an instance by its slot id.
 struct Place {
     uint32_t slot = 0;
     bool narrowed = false;
     bool fromBeginning = true;
     uint32_t offset = 0;
+    bool instanceSlot = false;
 };
 
 using Buckets = std::unordered_map<Key, std::vector<struct partialMatchRecord *>, KeyHash>;
@@ -85,6 +88,12 @@ struct joinMemoryIndex {
     Buckets leftBuckets;
     // The alpha memory of the right input, in its own order.
     Buckets rightBuckets;
+    // An instance's slot can change before its matches are taken back (they
+    // go when the change is matched), so the key each match was filed under
+    // is kept to find it again.
+    bool keysChange = false;
+    std::unordered_map<struct partialMatchRecord *, Key> leftKeys;
+    std::unordered_map<struct partialMatchRecord *, Key> rightKeys;
 };
 
 namespace {
@@ -126,7 +135,23 @@ struct joinMemoryIndex *AnalyseJoinTest(struct joinNode *join)
             part.leftPosition = record.otherPatternIndex - 1;
             part.left = {record.otherSlot, true, (record.flags & FACT_OTHER_FROM_BEGINNING) != 0, record.otherOffset};
             part.right = {record.firstSlot, true, (record.flags & FACT_FIRST_FROM_BEGINNING) != 0, record.firstOffset};
-        } else if (conjunct->type == FACT_JOIN_COMPARE) {
+        } else if (conjunct->type == OBJ_JOIN_COMPARE_SLOTS) {
+            struct objectComparison record;
+            ReadObjectTestRecord(conjunct->value, &record, OBJECT_TEST_WORDS(objectComparison));
+            uint32_t pass = record.flags & (OBJ_PASS_IF_EQUAL | OBJ_PASS_IF_UNEQUAL);
+            // One side is the instance entering from the right (the join's
+            // own pattern), the other one of an earlier pattern.
+            bool firstOwn = record.firstPattern == join->depth;
+            bool secondOwn = record.secondPattern == join->depth;
+            uint32_t other = firstOwn ? record.secondPattern : record.firstPattern;
+            if (pass != OBJ_PASS_IF_EQUAL || firstOwn == secondOwn || other == 0 || other >= join->depth) continue;
+            part.leftPosition = other - 1;
+            part.left.slot = firstOwn ? record.secondSlot : record.firstSlot;
+            part.right.slot = firstOwn ? record.firstSlot : record.secondSlot;
+            part.left.instanceSlot = part.right.instanceSlot = true;
+            index->keysChange = true;
+        } else if (conjunct->type == FACT_JOIN_COMPARE || conjunct->type == OBJ_JOIN_COMPARE_FIELD_SLOT ||
+                   conjunct->type == OBJ_JOIN_COMPARE_FIELDS) {
             continue;
         } else {
             break;
@@ -148,6 +173,14 @@ struct joinMemoryIndex *IndexOf(struct joinNode *join)
 bool ValueAt(struct alphaMatchRecord *alpha, const Place &place, unsigned short *type, void **value)
 {
     if (alpha == nullptr || alpha->entity == nullptr) return false;
+    if (place.instanceSlot) {
+        // The current value, which the comparison reads.
+        struct instanceSlot *slot = ObjectSlotValue(reinterpret_cast<INSTANCE_REC *>(alpha->entity), place.slot, 0);
+        if (slot == nullptr) return false;
+        *type = (unsigned short)slot->type;
+        *value = slot->value;
+        return true;
+    }
     auto *fact = reinterpret_cast<struct factRecord *>(alpha->entity);
     if (fact->fields == nullptr || place.slot >= (uint32_t)fact->fields->fieldCount) return false;
     struct fieldEntry *field = &fact->fields->fields[place.slot];
@@ -204,6 +237,7 @@ void AddLeft(joinMemoryIndex *index, struct partialMatchRecord *match)
     if (!LeftKey(index, match, &key)) return;
     index->leftBuckets[key].push_back(match);
     index->leftEntries++;
+    if (index->keysChange) index->leftKeys[match] = key;
 }
 
 void AddRight(joinMemoryIndex *index, struct partialMatchRecord *match)
@@ -212,6 +246,7 @@ void AddRight(joinMemoryIndex *index, struct partialMatchRecord *match)
     if (!RightKey(index, match, &key)) return;
     index->rightBuckets[key].push_back(match);
     index->rightEntries++;
+    if (index->keysChange) index->rightKeys[match] = key;
 }
 
 bool Remove(Buckets &buckets, const Key &key, struct partialMatchRecord *match)
@@ -224,6 +259,22 @@ bool Remove(Buckets &buckets, const Key &key, struct partialMatchRecord *match)
     if (removed) matches.erase(at);
     if (matches.empty()) buckets.erase(found);
     return removed;
+}
+
+// Takes a match out of one side under the key it was filed with.
+bool RemoveFiled(joinMemoryIndex *index, bool left, struct partialMatchRecord *match)
+{
+    Key key;
+    if (index->keysChange) {
+        auto &keys = left ? index->leftKeys : index->rightKeys;
+        auto found = keys.find(match);
+        if (found == keys.end()) return false;
+        key = found->second;
+        keys.erase(found);
+    } else if (!(left ? LeftKey(index, match, &key) : RightKey(index, match, &key))) {
+        return false;
+    }
+    return Remove(left ? index->leftBuckets : index->rightBuckets, key, match);
 }
 
 // A side kept up to date through many changes of its memory but never
@@ -246,11 +297,13 @@ void KeepOrDrop(Buckets &buckets, bool *built, size_t *entries, size_t *upkeep)
 void KeepOrDropLeft(joinMemoryIndex *index)
 {
     KeepOrDrop(index->leftBuckets, &index->leftBuilt, &index->leftEntries, &index->leftUpkeep);
+    if (!index->leftBuilt) index->leftKeys.clear();
 }
 
 void KeepOrDropRight(joinMemoryIndex *index)
 {
     KeepOrDrop(index->rightBuckets, &index->rightBuilt, &index->rightEntries, &index->rightUpkeep);
+    if (!index->rightBuilt) index->rightKeys.clear();
 }
 
 void BuildLeft(struct joinNode *join, joinMemoryIndex *index)
@@ -338,8 +391,7 @@ void NoteBetaMatchStored(struct joinNode *join, struct partialMatchRecord *match
 void NoteBetaMatchRemoved(struct joinNode *join, struct partialMatchRecord *match)
 {
     ForJoinsReadingBetaMemory(join, [match](joinMemoryIndex *index) {
-        Key key;
-        if (LeftKey(index, match, &key) && Remove(index->leftBuckets, key, match)) index->leftEntries--;
+        if (RemoveFiled(index, true, match)) index->leftEntries--;
         KeepOrDropLeft(index);
     });
 }
@@ -358,8 +410,7 @@ void NoteAlphaMatchRemoved(struct patternNodeBase *node, struct partialMatchReco
     for (struct joinNode *join = node->firstEntryJoin; join != nullptr; join = join->nextOnRightInput) {
         struct joinMemoryIndex *index = join->memoryIndex;
         if (index == nullptr || !index->rightBuilt) continue;
-        Key key;
-        if (RightKey(index, match, &key) && Remove(index->rightBuckets, key, match)) index->rightEntries--;
+        if (RemoveFiled(index, false, match)) index->rightEntries--;
         KeepOrDropRight(index);
     }
 }
