@@ -211,6 +211,19 @@ bool IsQueryFunctionCall(EXPRESSION *node)
     return false;
 }
 
+// The leading arguments of a query call that run inside its own query: the
+// query, and the action of the action forms. Its class restrictions come
+// after them and are evaluated before its query starts.
+int QueryOwnArgumentCount(EXPRESSION *node)
+{
+    if (!IsQueryFunctionCall(node)) return 0;
+    NelkoFunction function = ((struct FunctionDefinition *)node->value)->functionPointer;
+    for (NelkoFunction query :
+         {NELKO_FN(QueryDoForInstance), NELKO_FN(QueryDoForAllInstances), NELKO_FN(DelayedQueryDoForAllInstances)})
+        if (function == query) return 2;
+    return 1;
+}
+
 EXPRESSION *IntegerConstant(int32_t value) { return NewExpressionNode(INTEGER, InternInteger(value)); }
 
 // The node becomes a call of the function with the depth and position.
@@ -255,9 +268,12 @@ void ReplaceMemberVariables(EXPRESSION *members, EXPRESSION *node, bool slotRefe
         else if (slotReferences) ReplaceMemberSlotReference(members, node, depth);
         return;
     }
-    int32_t inner = IsQueryFunctionCall(node) ? depth + 1 : depth;
-    for (EXPRESSION *argument = node->argList; argument != nullptr; argument = argument->nextArg)
-        ReplaceMemberVariables(members, argument, slotReferences, inner);
+    // The query and action of a nested query see this query one level
+    // further out; its class restrictions are evaluated before it starts,
+    // so they see it at the same level as the call itself.
+    int own = QueryOwnArgumentCount(node);
+    for (EXPRESSION *argument = node->argList; argument != nullptr; argument = argument->nextArg, own--)
+        ReplaceMemberVariables(members, argument, slotReferences, (own > 0) ? depth + 1 : depth);
 }
 
 EXPRESSION *ParseQuery(EXPRESSION *call, const char *logicalName, bool withAction)
