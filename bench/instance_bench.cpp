@@ -1,9 +1,9 @@
 // instance_bench.cpp: instances and messages: making 100,000 instances and
-// unmaking them one by one, 10^6 sends of a message with a before, a
-// primary and an after handler, 10^6 reads and writes of a slot through
-// ?self inside one handler; save-instances, load-instances,
-// restore-instances, bsave-instances and bload-instances of 100,000
-// instances, and queries over 10,000 instances.
+// unmaking them one by one, unmaking instances that stay referenced, 10^6
+// sends of a message with a before, a primary and an after handler, 10^6
+// reads and writes of a slot through ?self inside one handler;
+// save-instances, load-instances, restore-instances, bsave-instances and
+// bload-instances of 100,000 instances, and queries over 10,000 instances.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -58,6 +58,38 @@ void MakeAndUnmakeInstances(benchmark::State &state)
         if (GetInstanceCount() != (uint32_t)state.range(0)) state.SkipWithError("instances missing");
         Run(state, unmake.c_str());
         if (GetInstanceCount() != 0) state.SkipWithError("instances left");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Makes i1 .. iN, each referenced from the slot of a holder h1 .. hN, then
+// unmakes the i instances one by one: every deleted record stays parked
+// while its holder refers to it, so this measures deletion with a long
+// list of parked records.
+void UnmakeReferencedInstances(benchmark::State &state)
+{
+    StartEngine();
+    Clear();
+    Load(state, std::string(Classes) +
+                    "(defclass H (is-a USER) (role concrete) (slot r))\n"
+                    "(defmessage-handler H hold (?v) (bind ?self:r ?v))\n"
+                    "(deffunction make-held (?n)\n"
+                    "   (loop-for-count (?i ?n)\n"
+                    "      (send (make-instance (sym-cat h ?i) of H) hold\n"
+                    "         (instance-address (make-instance (sym-cat i ?i) of A)))))\n"
+                    "(deffunction unmake-held (?n)\n"
+                    "   (loop-for-count (?i ?n) (unmake-instance (sym-cat i ?i))))\n");
+    std::string make = "(make-held " + std::to_string(state.range(0)) + ")";
+    std::string unmake = "(unmake-held " + std::to_string(state.range(0)) + ")";
+    for (auto _ : state) {
+        state.PauseTiming();
+        Run(state, make.c_str());
+        state.ResumeTiming();
+        Run(state, unmake.c_str());
+        state.PauseTiming();
+        if (GetInstanceCount() != (uint32_t)state.range(0)) state.SkipWithError("holders missing");
+        Run(state, "(unmake-instance *)");
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -198,6 +230,7 @@ void DoForAllInstances(benchmark::State &state)
 } // namespace
 
 BENCHMARK(MakeAndUnmakeInstances)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(UnmakeReferencedInstances)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(MakeInstancesOnly)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BuildNamesOnly)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(SendsWithBeforeAndAfter)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);

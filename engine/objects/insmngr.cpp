@@ -489,34 +489,12 @@ void ReleaseInstanceSlots(INSTANCE_REC *instance)
     instance->localSlots = nullptr;
 }
 
-int DeleteInstanceByMessage(INSTANCE_REC *instance)
-{
-    bool all;
-    {
-        HoldDeletedRecords hold;
-        if (instance != nullptr) {
-            SendToInstance(DeleteMessageAtom, instance, nullptr, nullptr);
-            all = instance->garbage != 0;
-        } else {
-            all = SendDeleteToEach();
-        }
-    }
-    ReclaimDeletedInstances();
-    CleanUpOutsideEvaluation();
-    return all ? 1 : 0;
-}
-
-void SendDeleteToAllInstances(void)
-{
-    HoldDeletedRecords hold;
-    SendDeleteToEach();
-}
-
-void ReclaimDeletedInstances(void)
+// Frees the freeable records parked ahead of stop (the whole list for null).
+static void ReclaimParkedRecords(struct deletedInstance *stop)
 {
     if (HoldDeletedInstances) return;
     struct deletedInstance **link = &DeletedInstances;
-    while (*link != nullptr) {
+    while ((*link != nullptr) && (*link != stop)) {
         struct deletedInstance *entry = *link;
         if (!Freeable(entry->instance)) {
             link = &entry->next;
@@ -529,6 +507,38 @@ void ReclaimDeletedInstances(void)
         FreePoolRecord(deletedInstance, entry);
     }
 }
+
+int DeleteInstanceByMessage(INSTANCE_REC *instance)
+{
+    bool all;
+    // New records are parked at the front of the list, and the hold below
+    // keeps every reclaim out until it ends, so the records this deletion
+    // parks are exactly those ahead of the present head. Only they are
+    // looked at afterwards: walking the whole list on every deletion made
+    // deleting n instances that stay referenced take time quadratic in n.
+    // Records parked earlier are left to the periodic cleanup.
+    struct deletedInstance *parkedBefore = DeletedInstances;
+    {
+        HoldDeletedRecords hold;
+        if (instance != nullptr) {
+            SendToInstance(DeleteMessageAtom, instance, nullptr, nullptr);
+            all = instance->garbage != 0;
+        } else {
+            all = SendDeleteToEach();
+        }
+    }
+    ReclaimParkedRecords(parkedBefore);
+    CleanUpOutsideEvaluation();
+    return all ? 1 : 0;
+}
+
+void SendDeleteToAllInstances(void)
+{
+    HoldDeletedRecords hold;
+    SendDeleteToEach();
+}
+
+void ReclaimDeletedInstances(void) { ReclaimParkedRecords(nullptr); }
 
 void MakeInstanceCommand(DATA_OBJECT *result)
 {
