@@ -10,6 +10,7 @@
 #include "joinidx.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 #include <vector>
 
@@ -253,10 +254,12 @@ bool Remove(Buckets &buckets, const Key &key, struct partialMatchRecord *match)
 {
     auto found = buckets.find(key);
     if (found == buckets.end()) return false;
+    // Both sides keep their newest matches last, and matches mostly leave
+    // newest first, so the search starts from the end.
     auto &matches = found->second;
-    auto at = std::find(matches.begin(), matches.end(), match);
-    bool removed = at != matches.end();
-    if (removed) matches.erase(at);
+    auto at = std::find(matches.rbegin(), matches.rend(), match);
+    bool removed = at != matches.rend();
+    if (removed) matches.erase(std::next(at).base());
     if (matches.empty()) buckets.erase(found);
     return removed;
 }

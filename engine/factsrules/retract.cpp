@@ -133,12 +133,15 @@ bool JoinBefore(const struct joinNode *a, const struct joinNode *b)
     return std::less<const struct joinNode *>()(a, b);
 }
 
+// A parent's children are listed newest first, so the matches gathered from
+// one parent in one join usually come already in order.
 void SortOwnedMatches(OwnedMatches &matches)
 {
-    std::sort(matches.begin(), matches.end(), [](const auto &a, const auto &b) {
+    auto before = [](const auto &a, const auto &b) {
         if (a.first != b.first) return JoinBefore(a.first, b.first);
         return a.second->order > b.second->order;
-    });
+    };
+    if (!std::is_sorted(matches.begin(), matches.end(), before)) std::sort(matches.begin(), matches.end(), before);
 }
 
 // The matches of the join's memory among the gathered ones, in memory
