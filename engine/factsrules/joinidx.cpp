@@ -5,8 +5,9 @@
 // equalities without evaluating anything else, so skipping it changes
 // nothing. Each
 // bucket keeps its matches in memory order, so the matches met are those the
-// full scan would have passed, in the same order. A join builds its index the
-// first time it scans a long memory and keeps it up to date from then on.
+// full scan would have passed, in the same order. A join builds an index of a
+// long memory when it scans it a second time before most of it has changed,
+// and keeps it up to date from then on.
 #include "joinidx.h"
 
 #include <algorithm>
@@ -84,6 +85,13 @@ struct joinMemoryIndex {
     size_t rightEntries = 0;
     size_t leftUpkeep = 0;
     size_t rightUpkeep = 0;
+    // For a side not built: the long scans of its memory in a row that
+    // found it much as the previous one left it, and the changes of the
+    // memory since the last scan; see ScanWarrantsIndex.
+    size_t leftScans = 0;
+    size_t rightScans = 0;
+    size_t leftChanges = 0;
+    size_t rightChanges = 0;
     // The memory compared with matches entering from the right (the
     // parent's beta memory, or a negated join's own), newest last.
     Buckets leftBuckets;
@@ -288,25 +296,38 @@ bool RemoveFiled(joinMemoryIndex *index, bool left, struct partialMatchRecord *m
 constexpr size_t UPKEEP_FACTOR = 4;
 constexpr size_t UPKEEP_FLOOR = 256;
 
-void KeepOrDrop(Buckets &buckets, bool *built, size_t *entries, size_t *upkeep)
+void KeepOrDrop(Buckets &buckets, bool *built, size_t *entries, size_t *upkeep, size_t *scans)
 {
     if (++*upkeep < UPKEEP_FLOOR || *upkeep < UPKEEP_FACTOR * *entries) return;
     Buckets().swap(buckets);
     *built = false;
     *entries = 0;
     *upkeep = 0;
+    *scans = 0;
 }
 
 void KeepOrDropLeft(joinMemoryIndex *index)
 {
-    KeepOrDrop(index->leftBuckets, &index->leftBuilt, &index->leftEntries, &index->leftUpkeep);
+    KeepOrDrop(index->leftBuckets, &index->leftBuilt, &index->leftEntries, &index->leftUpkeep, &index->leftScans);
     if (!index->leftBuilt) index->leftKeys.clear();
 }
 
 void KeepOrDropRight(joinMemoryIndex *index)
 {
-    KeepOrDrop(index->rightBuckets, &index->rightBuilt, &index->rightEntries, &index->rightUpkeep);
+    KeepOrDrop(index->rightBuckets, &index->rightBuilt, &index->rightEntries, &index->rightUpkeep, &index->rightScans);
     if (!index->rightBuilt) index->rightKeys.clear();
+}
+
+// A side is worth building only when its memory is scanned again before
+// most of it has changed: building costs more than one scan, and a memory
+// that is filled, scanned once and emptied again (as when a fact every match
+// holds is modified) would pay for the build and its upkeep without being
+// searched again.
+bool ScanWarrantsIndex(size_t length, size_t *scans, size_t *changes)
+{
+    if (*changes >= length) *scans = 0;
+    *changes = 0;
+    return ++*scans >= 2;
 }
 
 void BuildLeft(struct joinNode *join, joinMemoryIndex *index)
@@ -327,16 +348,17 @@ void BuildRight(struct joinNode *join, joinMemoryIndex *index)
     index->rightUpkeep = 0;
 }
 
-// The joins whose left memory is this join's beta memory.
+// The indexes of the joins whose left memory is this join's beta memory,
+// built or not.
 template <typename Visit> void ForJoinsReadingBetaMemory(struct joinNode *join, Visit visit)
 {
-    if (join->memoryIndex != nullptr && join->isNegated && join->memoryIndex->leftBuilt) visit(join->memoryIndex);
+    if (join->memoryIndex != nullptr && join->isNegated && join->memoryIndex->usable) visit(join->memoryIndex);
     // The closer of the group a join ends is its only child; the closer's
     // siblings are its parent's children.
     struct joinNode *first = join->firstChild;
     if (first != nullptr && first->rightIsJoin && first->rightInput == join) return;
     for (struct joinNode *child = first; child != nullptr; child = child->nextSibling) {
-        if (IsNegatedOrClosing(child) || child->memoryIndex == nullptr || !child->memoryIndex->leftBuilt) continue;
+        if (IsNegatedOrClosing(child) || child->memoryIndex == nullptr || !child->memoryIndex->usable) continue;
         visit(child->memoryIndex);
     }
 }
@@ -379,13 +401,19 @@ void NoteMemoryScanned(struct joinNode *join, int direction, size_t length)
     if (length < INDEX_THRESHOLD || join->isFirst || join->rightIsJoin) return;
     struct joinMemoryIndex *index = IndexOf(join);
     if (!index->usable) return;
-    if (direction == 0 && !index->rightBuilt) BuildRight(join, index);
-    if (direction == 1 && !index->leftBuilt) BuildLeft(join, index);
+    if (direction == 0 && !index->rightBuilt && ScanWarrantsIndex(length, &index->rightScans, &index->rightChanges))
+        BuildRight(join, index);
+    if (direction == 1 && !index->leftBuilt && ScanWarrantsIndex(length, &index->leftScans, &index->leftChanges))
+        BuildLeft(join, index);
 }
 
 void NoteBetaMatchStored(struct joinNode *join, struct partialMatchRecord *match)
 {
     ForJoinsReadingBetaMemory(join, [match](joinMemoryIndex *index) {
+        if (!index->leftBuilt) {
+            index->leftChanges++;
+            return;
+        }
         AddLeft(index, match);
         KeepOrDropLeft(index);
     });
@@ -394,6 +422,10 @@ void NoteBetaMatchStored(struct joinNode *join, struct partialMatchRecord *match
 void NoteBetaMatchRemoved(struct joinNode *join, struct partialMatchRecord *match)
 {
     ForJoinsReadingBetaMemory(join, [match](joinMemoryIndex *index) {
+        if (!index->leftBuilt) {
+            index->leftChanges++;
+            return;
+        }
         if (RemoveFiled(index, true, match)) index->leftEntries--;
         KeepOrDropLeft(index);
     });
@@ -401,18 +433,27 @@ void NoteBetaMatchRemoved(struct joinNode *join, struct partialMatchRecord *matc
 
 void NoteAlphaMatchStored(struct patternNodeBase *node, struct partialMatchRecord *match)
 {
-    for (struct joinNode *join = node->firstEntryJoin; join != nullptr; join = join->nextOnRightInput)
-        if (join->memoryIndex != nullptr && join->memoryIndex->rightBuilt) {
-            AddRight(join->memoryIndex, match);
-            KeepOrDropRight(join->memoryIndex);
+    for (struct joinNode *join = node->firstEntryJoin; join != nullptr; join = join->nextOnRightInput) {
+        struct joinMemoryIndex *index = join->memoryIndex;
+        if (index == nullptr || !index->usable) continue;
+        if (!index->rightBuilt) {
+            index->rightChanges++;
+            continue;
         }
+        AddRight(index, match);
+        KeepOrDropRight(index);
+    }
 }
 
 void NoteAlphaMatchRemoved(struct patternNodeBase *node, struct partialMatchRecord *match)
 {
     for (struct joinNode *join = node->firstEntryJoin; join != nullptr; join = join->nextOnRightInput) {
         struct joinMemoryIndex *index = join->memoryIndex;
-        if (index == nullptr || !index->rightBuilt) continue;
+        if (index == nullptr || !index->usable) continue;
+        if (!index->rightBuilt) {
+            index->rightChanges++;
+            continue;
+        }
         if (RemoveFiled(index, false, match)) index->rightEntries--;
         KeepOrDropRight(index);
     }
