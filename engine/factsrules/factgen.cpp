@@ -6,6 +6,7 @@
 // fetch that follows the ranges chosen for earlier multifield items.
 #include "factgen.h"
 
+#include <bit>
 #include <cstring>
 
 #include "evaluatn.h"
@@ -137,6 +138,12 @@ void *InternFactTestBitMap(const void *record, unsigned count)
 void ReadFactTestBitMap(const void *bitMap, void *record, unsigned count)
 {
     const auto *bytes = reinterpret_cast<const unsigned char *>(static_cast<const BITMAP_HN *>(bitMap)->contents);
+    // The words are stored little-endian; on such a machine they are copied
+    // as they are (join tests decode their records on every evaluation).
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(record, bytes, count * sizeof(uint32_t));
+        return;
+    }
     uint32_t words[MAXIMUM_TEST_WORDS];
     for (unsigned i = 0; i < count; i++) {
         words[i] = (uint32_t)bytes[4 * i] | ((uint32_t)bytes[4 * i + 1] << 8) | ((uint32_t)bytes[4 * i + 2] << 16) |
