@@ -181,11 +181,14 @@ struct defrule *BuildRuleDisjuncts(struct ruleLhsNode *lhs, struct expr *actions
             NewDefruleDisjunct(name, localCount, packed, complexity, logicalCount, lastJoin, patternCount);
         record->lhsKind = (short)lhsKind;
         if (patternCount > 0) {
+            // One entry per bind of the rule's matches: each CE that ends at
+            // the outer depth closes one, either a pattern of its own or a
+            // not, exists or forall group, whose bind leads to no fact.
             int entry = 0;
             for (struct ruleLhsNode *ce = ces; ce != nullptr; ce = ce->bottom) {
-                if (ce->kind != PATTERN_CE) continue;
+                if (ce->kind != PATTERN_CE || ce->endDepth != 1) continue;
                 struct ruleLhsNode *firstSlot = ce->right;
-                void *value = (firstSlot != nullptr && firstSlot->kind == SF_WILDCARD)
+                void *value = (ce->beginDepth == 1 && firstSlot != nullptr && firstSlot->kind == SF_WILDCARD)
                                   ? FindFuzzyPatternValue(firstSlot->networkTest)
                                   : nullptr;
                 if (entry < patternCount) record->fuzzyPatternValues[entry++] = static_cast<FUZZY_VALUE_HN *>(value);
