@@ -254,7 +254,7 @@ static void SetSingleCharacterToken(struct scanToken *token, int type, const cha
   token->printForm = ValueToString(token->value);
 }
 
-static void AppendTokenToPrettyPrint(struct scanToken *token)
+void AppendTokenToPrettyPrint(struct scanToken *token)
 {
   if (token->type == INSTANCE_NAME)
   {

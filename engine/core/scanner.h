@@ -18,6 +18,8 @@ void ScanToken(const char *logicalName, struct scanToken *token);
 void PushBackToken(struct scanToken *token);
 void DropPushedBackToken(void);
 void DuplicateTokenRecord(struct scanToken *destination, struct scanToken *source);
+// Appends a token as it was written (an instance name with its brackets).
+void AppendTokenToPrettyPrint(struct scanToken *token);
 
 #ifdef __cplusplus
 }

@@ -300,7 +300,7 @@ struct ruleLhsNode *ParseFieldRestrictions(const char *logicalName, struct scanT
         if (multifieldSlot && token->type != RIGHT_PAREN) {
             UndoPrettyPrintAppend();
             AppendPrettyPrintText(" ");
-            AppendPrettyPrintText(token->printForm);
+            AppendTokenToPrettyPrint(token);
         }
         if (IsSingleFieldItem(node->kind)) singleCount++;
         else multiCount++;

@@ -223,7 +223,7 @@ struct ruleLhsNode *ParseAttributeRestriction(const char *logicalName, struct sc
         if (token->type != RIGHT_PAREN) {
             UndoPrettyPrintAppend();
             AppendPrettyPrintText(" ");
-            AppendPrettyPrintText(token->printForm);
+            AppendTokenToPrettyPrint(token);
         } else if (node == nullptr) {
             CloseDirectly();
         }
