@@ -69,11 +69,11 @@ EXPRESSION *ParseModifyOrDuplicate(EXPRESSION *call, const char *logicalName, co
                 return FailParse(call);
             }
         }
-        EXPRESSION *specification = NewExpressionNode(SYMBOL, token.value);
-        last->nextArg = specification;
-        last = specification;
+        EXPRESSION *change = NewExpressionNode(SYMBOL, token.value);
+        last->nextArg = change;
+        last = change;
         int error;
-        specification->argList = ParseSlotValueList(logicalName, &token, 0, &error);
+        change->argList = ParseSlotValueList(logicalName, &token, 0, &error);
         if (error) return FailParse(call);
     }
     return call;
@@ -98,14 +98,14 @@ struct factRecord *DesignatedFact(EXPRESSION *designator, const char *functionNa
     return nullptr;
 }
 
-// Fills the fields that a slot specification changes; false (after its
+// Fills the fields that a slot change sets; false (after its
 // message) when the new fact cannot be made.
-bool ApplySpecification(struct factRecord *copy, EXPRESSION *specification)
+bool ApplySlotChange(struct factRecord *copy, EXPRESSION *change)
 {
     struct deftemplate *deftemplate = copy->deftemplate;
-    int position = (specification->type == INTEGER)
-                       ? ValueToLong(specification->value)
-                       : TemplateSlotPosition(deftemplate, static_cast<SYMBOL_HN *>(specification->value)) - 1;
+    int position = (change->type == INTEGER)
+                       ? ValueToLong(change->value)
+                       : TemplateSlotPosition(deftemplate, static_cast<SYMBOL_HN *>(change->value)) - 1;
     struct templateSlot *slot = NthTemplateSlot(deftemplate, position);
     if (slot == nullptr) {
         ReportInternalError("TMPLTCOM", 1);
@@ -116,17 +116,17 @@ bool ApplySpecification(struct factRecord *copy, EXPRESSION *specification)
     FlagEvaluationError(0);
     if (slot->multislot) {
         DATA_OBJECT gathered;
-        EvaluateIntoMultifield(&gathered, specification->argList, 0);
+        EvaluateIntoMultifield(&gathered, change->argList, 0);
         FreeMultifield(static_cast<struct multifieldBlock *>(field->value));
         field->value = gathered.value;
         return !EvaluationErrorFlag;
     }
-    if ((specification->argList == nullptr) || (specification->argList->nextArg != nullptr)) {
+    if ((change->argList == nullptr) || (change->argList->nextArg != nullptr)) {
         ReportMultifieldIntoSingleSlot(slot, deftemplate);
         return false;
     }
     DATA_OBJECT value;
-    if (ComputeExpressionValue(specification->argList, &value)) return false;
+    if (ComputeExpressionValue(change->argList, &value)) return false;
     if (value.type == MULTIFIELD) {
         ReportMultifieldIntoSingleSlot(slot, deftemplate);
         return false;
@@ -150,9 +150,9 @@ void HoldFact(struct factRecord *fact, bool hold)
     else DecrementFactBusyCount(fact);
 }
 
-// A copy of the old fact with the slot specifications applied; null (after
+// A copy of the old fact with the slot changes applied; null (after
 // the message) when one of them fails.
-struct factRecord *ChangedCopy(struct factRecord *old, EXPRESSION *specifications)
+struct factRecord *ChangedCopy(struct factRecord *old, EXPRESSION *changes)
 {
     struct factRecord *copy = NewFactRecord(old->fields->fieldCount);
     copy->deftemplate = old->deftemplate;
@@ -165,9 +165,9 @@ struct factRecord *ChangedCopy(struct factRecord *old, EXPRESSION *specification
     // to it; an error in any of them leaves the old fact as it was.
     bool applied = true;
     HoldClearForFacts();
-    for (EXPRESSION *specification = specifications; applied && (specification != nullptr);
-         specification = specification->nextArg)
-        applied = ApplySpecification(copy, specification);
+    for (EXPRESSION *change = changes; applied && (change != nullptr);
+         change = change->nextArg)
+        applied = ApplySlotChange(copy, change);
     ReleaseClearForFacts();
     if (!applied) {
         FreeFactRecord(copy);
@@ -255,24 +255,24 @@ int ResolveModifySlotNames(EXPRESSION *call, const char *functionName, struct ru
         ResolveConstructReference(DeftemplateConstruct, ValueToString(relation), 0));
     if ((deftemplate == nullptr) || deftemplate->implied) return 1;
 
-    for (EXPRESSION *specification = designator->nextArg; specification != nullptr;
-         specification = specification->nextArg) {
+    for (EXPRESSION *change = designator->nextArg; change != nullptr;
+         change = change->nextArg) {
         int position;
         struct templateSlot *slot =
-            FindTemplateSlot(deftemplate, static_cast<SYMBOL_HN *>(specification->value), &position);
+            FindTemplateSlot(deftemplate, static_cast<SYMBOL_HN *>(change->value), &position);
         if (slot == nullptr) {
-            ReportInvalidSlot(ValueToString(specification->value), DeftemplateName(deftemplate));
+            ReportInvalidSlot(ValueToString(change->value), DeftemplateName(deftemplate));
             return 0;
         }
-        EXPRESSION *values = specification->argList;
+        EXPRESSION *values = change->argList;
         if (!slot->multislot &&
             ((values == nullptr) || (values->nextArg != nullptr) || ValueYieldsMultifield(values))) {
             ReportSingleFieldSlotViolation(ValueToString(slot->slotName));
             return 0;
         }
         if (!CheckLiteralSlotValues(values, slot, functionName)) return 0;
-        specification->type = INTEGER;
-        specification->value = InternInteger(position - 1);
+        change->type = INTEGER;
+        change->value = InternInteger(position - 1);
     }
     return 1;
 }

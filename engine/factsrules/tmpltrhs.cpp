@@ -1,5 +1,5 @@
 // tmpltrhs.cpp: the slots of a template fact written literally: slot
-// specifications read in any order, checked against the slots' constraints,
+// clauses (name value...) read in any order, checked against the slots' constraints,
 // then put in template order with the defaults of omitted slots.
 #include "tmpltrhs.h"
 

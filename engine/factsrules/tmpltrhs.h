@@ -12,12 +12,12 @@
 extern "C" {
 #endif
 
-/* Reads the slot specifications through the fact's ")" and returns one
+/* Reads the slot clauses through the fact's ")" and returns one
    expression per slot in template order (a gathering call for a
    multislot), or null with *error set. */
 EXPRESSION *ParseTemplateFactSlots(const char *logicalName, struct scanToken *token, int *error,
                                    int endType, int constantsOnly, struct deftemplate *deftemplate);
-/* The values of a multislot specification through its ")"; null with
+/* The values of a multislot clause through its ")"; null with
    *error set after the syntax message. */
 EXPRESSION *ParseSlotValueList(const char *logicalName, struct scanToken *token, int constantsOnly,
                                int *error);
