@@ -8,18 +8,10 @@
 
 #include <string>
 
+#include "enginebench.h"
 #include "nelko.h"
 
 namespace {
-
-void StartEngine()
-{
-    static bool started = false;
-    if (started) return;
-    started = true;
-    InitializeEngine();
-    SetCompilationsWatch(0);
-}
 
 std::string ClassName(long i)
 {
@@ -43,7 +35,7 @@ template <typename Parent> std::string Classes(long count, Parent parent)
 
 void Define(benchmark::State &state, const std::string &text, long classes)
 {
-    StartEngine();
+    StartQuietEngine();
     for (auto _ : state) {
         state.PauseTiming();
         Clear();
@@ -76,7 +68,7 @@ void DefineClassTree(benchmark::State &state)
 // list, the second walks a 3-entry list in vain.
 void SubclasspTests(benchmark::State &state, const char *call)
 {
-    StartEngine();
+    StartQuietEngine();
     Clear();
     std::string text = Classes(1000, [](long i) { return i - 1; });
     BeginStringInput("bench-classes", text.c_str(), 0);
@@ -106,7 +98,7 @@ void SubclasspShallow(benchmark::State &state) { SubclasspTests(state, "(subclas
 // 2^(N-1) paths.
 void UndefineLatticeTop(benchmark::State &state)
 {
-    StartEngine();
+    StartQuietEngine();
     long levels = state.range(0);
     std::string text = "(defclass L0a (is-a USER))\n(defclass L0b (is-a USER))\n";
     for (long i = 1; i < levels; i++) {

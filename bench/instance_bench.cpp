@@ -9,33 +9,10 @@
 #include <cstdio>
 #include <string>
 
+#include "enginebench.h"
 #include "nelko.h"
 
 namespace {
-
-void StartEngine()
-{
-    static bool started = false;
-    if (started) return;
-    started = true;
-    InitializeEngine();
-    SetCompilationsWatch(0);
-}
-
-void Load(benchmark::State &state, const std::string &text)
-{
-    BeginStringInput("bench-instances", text.c_str(), 0);
-    int loaded = LoadConstructsFromSource("bench-instances");
-    EndStringInput("bench-instances");
-    if (loaded != 1) state.SkipWithError("the constructs did not load cleanly");
-}
-
-void Run(benchmark::State &state, const char *command)
-{
-    ExecuteCommandString(command);
-    if (HaltRequested()) state.SkipWithError(command);
-    PeriodicCleanup(1, 0);
-}
 
 const char *const Classes = "(defclass A (is-a USER) (role concrete)\n"
                             "   (slot x (create-accessor read-write) (default 0))\n"
@@ -44,9 +21,9 @@ const char *const Classes = "(defclass A (is-a USER) (role concrete)\n"
 // Makes the instances i1 .. iN, then unmakes each by name.
 void MakeAndUnmakeInstances(benchmark::State &state)
 {
-    StartEngine();
+    StartQuietEngine();
     Clear();
-    Load(state, std::string(Classes) +
+    LoadConstructText(state, std::string(Classes) +
                     "(deffunction make-all (?n)\n"
                     "   (loop-for-count (?i ?n) (make-instance (symbol-to-instance-name (sym-cat i ?i)) of A)))\n"
                     "(deffunction unmake-all (?n)\n"
@@ -54,9 +31,9 @@ void MakeAndUnmakeInstances(benchmark::State &state)
     std::string make = "(make-all " + std::to_string(state.range(0)) + ")";
     std::string unmake = "(unmake-all " + std::to_string(state.range(0)) + ")";
     for (auto _ : state) {
-        Run(state, make.c_str());
+        RunBenchCommand(state, make.c_str());
         if (GetInstanceCount() != (uint32_t)state.range(0)) state.SkipWithError("instances missing");
-        Run(state, unmake.c_str());
+        RunBenchCommand(state, unmake.c_str());
         if (GetInstanceCount() != 0) state.SkipWithError("instances left");
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -68,9 +45,9 @@ void MakeAndUnmakeInstances(benchmark::State &state)
 // list of parked records.
 void UnmakeReferencedInstances(benchmark::State &state)
 {
-    StartEngine();
+    StartQuietEngine();
     Clear();
-    Load(state, std::string(Classes) +
+    LoadConstructText(state, std::string(Classes) +
                     "(defclass H (is-a USER) (role concrete) (slot r))\n"
                     "(defmessage-handler H hold (?v) (bind ?self:r ?v))\n"
                     "(deffunction make-held (?n)\n"
@@ -83,12 +60,12 @@ void UnmakeReferencedInstances(benchmark::State &state)
     std::string unmake = "(unmake-held " + std::to_string(state.range(0)) + ")";
     for (auto _ : state) {
         state.PauseTiming();
-        Run(state, make.c_str());
+        RunBenchCommand(state, make.c_str());
         state.ResumeTiming();
-        Run(state, unmake.c_str());
+        RunBenchCommand(state, unmake.c_str());
         state.PauseTiming();
         if (GetInstanceCount() != (uint32_t)state.range(0)) state.SkipWithError("holders missing");
-        Run(state, "(unmake-instance *)");
+        RunBenchCommand(state, "(unmake-instance *)");
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -98,18 +75,18 @@ void UnmakeReferencedInstances(benchmark::State &state)
 // apart.
 void MakeInstancesOnly(benchmark::State &state)
 {
-    StartEngine();
+    StartQuietEngine();
     Clear();
-    Load(state, std::string(Classes) +
+    LoadConstructText(state, std::string(Classes) +
                     "(deffunction make-all (?n)\n"
                     "   (loop-for-count (?i ?n) (make-instance (symbol-to-instance-name (sym-cat i ?i)) of A)))\n"
                     "(deffunction names-only (?n)\n"
                     "   (loop-for-count (?i ?n) (symbol-to-instance-name (sym-cat i ?i))))\n");
     std::string make = "(make-all " + std::to_string(state.range(0)) + ")";
     for (auto _ : state) {
-        Run(state, make.c_str());
+        RunBenchCommand(state, make.c_str());
         state.PauseTiming();
-        Run(state, "(unmake-instance *)");
+        RunBenchCommand(state, "(unmake-instance *)");
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -117,21 +94,21 @@ void MakeInstancesOnly(benchmark::State &state)
 
 void BuildNamesOnly(benchmark::State &state)
 {
-    StartEngine();
+    StartQuietEngine();
     Clear();
-    Load(state, "(deffunction names-only (?n)\n"
+    LoadConstructText(state, "(deffunction names-only (?n)\n"
                 "   (loop-for-count (?i ?n) (symbol-to-instance-name (sym-cat i ?i))))\n");
     std::string names = "(names-only " + std::to_string(state.range(0)) + ")";
-    for (auto _ : state) Run(state, names.c_str());
+    for (auto _ : state) RunBenchCommand(state, names.c_str());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 // A send of ping runs its before, primary and after handler.
 void SendsWithBeforeAndAfter(benchmark::State &state)
 {
-    StartEngine();
+    StartQuietEngine();
     Clear();
-    Load(state, std::string(Classes) +
+    LoadConstructText(state, std::string(Classes) +
                     "(defmessage-handler A ping before () 0)\n"
                     "(defmessage-handler A ping () 1)\n"
                     "(defmessage-handler A ping after () 2)\n"
@@ -139,36 +116,36 @@ void SendsWithBeforeAndAfter(benchmark::State &state)
                     "   (bind ?a (instance-address (make-instance a of A)))\n"
                     "   (loop-for-count ?n (send ?a ping)))\n");
     std::string command = "(pings " + std::to_string(state.range(0)) + ")";
-    for (auto _ : state) Run(state, command.c_str());
+    for (auto _ : state) RunBenchCommand(state, command.c_str());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 // One send whose handler reads and writes ?self:x n times.
 void SlotReadsAndWritesThroughSelf(benchmark::State &state)
 {
-    StartEngine();
+    StartQuietEngine();
     Clear();
-    Load(state, std::string(Classes) +
+    LoadConstructText(state, std::string(Classes) +
                     "(defmessage-handler A bump (?n)\n"
                     "   (loop-for-count ?n (bind ?self:x (+ ?self:x 1)))\n"
                     "   ?self:x)\n");
-    Run(state, "(make-instance a of A)");
+    RunBenchCommand(state, "(make-instance a of A)");
     std::string command = "(send [a] bump " + std::to_string(state.range(0)) + ")";
-    for (auto _ : state) Run(state, command.c_str());
+    for (auto _ : state) RunBenchCommand(state, command.c_str());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 // The instances i1 .. iN of class A, each with its number and three fields.
 void MakeFileInstances(benchmark::State &state, int64_t count)
 {
-    StartEngine();
+    StartQuietEngine();
     Clear();
-    Load(state, "(defclass A (is-a USER) (role concrete)\n"
+    LoadConstructText(state, "(defclass A (is-a USER) (role concrete)\n"
                 "   (slot x (create-accessor read-write) (default 0))\n"
                 "   (multislot m (create-accessor read-write)))\n"
                 "(deffunction make-all (?n)\n"
                 "   (loop-for-count (?i ?n) (make-instance (sym-cat i ?i) of A (x ?i) (m a \"b\" 2.5))))\n");
-    Run(state, ("(make-all " + std::to_string(count) + ")").c_str());
+    RunBenchCommand(state, ("(make-all " + std::to_string(count) + ")").c_str());
     if (GetInstanceCount() != (uint32_t)count) state.SkipWithError("instances missing");
 }
 
@@ -180,7 +157,7 @@ void SaveFile(benchmark::State &state, const char *command, const char *suffix)
 {
     MakeFileInstances(state, state.range(0));
     std::string save = std::string("(") + command + " \"" + FileName(suffix) + "\")";
-    for (auto _ : state) Run(state, save.c_str());
+    for (auto _ : state) RunBenchCommand(state, save.c_str());
     state.SetItemsProcessed(state.iterations() * state.range(0));
     std::remove(FileName(suffix).c_str());
 }
@@ -188,13 +165,13 @@ void SaveFile(benchmark::State &state, const char *command, const char *suffix)
 void LoadFile(benchmark::State &state, const char *saveCommand, const char *loadCommand, const char *suffix)
 {
     MakeFileInstances(state, state.range(0));
-    Run(state, (std::string("(") + saveCommand + " \"" + FileName(suffix) + "\")").c_str());
+    RunBenchCommand(state, (std::string("(") + saveCommand + " \"" + FileName(suffix) + "\")").c_str());
     std::string load = std::string("(") + loadCommand + " \"" + FileName(suffix) + "\")";
     for (auto _ : state) {
         state.PauseTiming();
-        Run(state, "(unmake-instance *)");
+        RunBenchCommand(state, "(unmake-instance *)");
         state.ResumeTiming();
-        Run(state, load.c_str());
+        RunBenchCommand(state, load.c_str());
     }
     if (GetInstanceCount() != (uint32_t)state.range(0)) state.SkipWithError("instances missing");
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -215,7 +192,7 @@ void QueryAllInstances(benchmark::State &state)
 {
     MakeFileInstances(state, state.range(0));
     // The length only: printing 5,000 names is not the query's cost.
-    for (auto _ : state) Run(state, "(length$ (find-all-instances ((?a A)) (> ?a:x 5000)))");
+    for (auto _ : state) RunBenchCommand(state, "(length$ (find-all-instances ((?a A)) (> ?a:x 5000)))");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -223,7 +200,7 @@ void QueryAllInstances(benchmark::State &state)
 void DoForAllInstances(benchmark::State &state)
 {
     MakeFileInstances(state, state.range(0));
-    for (auto _ : state) Run(state, "(do-for-all-instances ((?a A)) (evenp ?a:x) (send ?a get-x))");
+    for (auto _ : state) RunBenchCommand(state, "(do-for-all-instances ((?a A)) (evenp ?a:x) (send ?a get-x))");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

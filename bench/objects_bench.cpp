@@ -7,33 +7,10 @@
 
 #include <string>
 
+#include "enginebench.h"
 #include "nelko.h"
 
 namespace {
-
-void StartEngine()
-{
-    static bool started = false;
-    if (started) return;
-    started = true;
-    InitializeEngine();
-    SetCompilationsWatch(0);
-}
-
-void Load(benchmark::State &state, const std::string &text)
-{
-    BeginStringInput("bench-objects", text.c_str(), 0);
-    int loaded = LoadConstructsFromSource("bench-objects");
-    EndStringInput("bench-objects");
-    if (loaded != 1) state.SkipWithError("the constructs did not load cleanly");
-}
-
-void Run(benchmark::State &state, const char *command)
-{
-    ExecuteCommandString(command);
-    if (HaltRequested()) state.SkipWithError(command);
-    PeriodicCleanup(1, 0);
-}
 
 std::string ClassText()
 {
@@ -77,12 +54,12 @@ const char *const Changes = "(deffunction change-all (?n)\n"
 
 void SlotChanges(benchmark::State &state, bool rules)
 {
-    StartEngine();
+    StartQuietEngine();
     Clear();
-    Load(state, ClassText() + (rules ? RuleText() : std::string()) + Changes);
-    Run(state, "(make-all 100)");
+    LoadConstructText(state, ClassText() + (rules ? RuleText() : std::string()) + Changes);
+    RunBenchCommand(state, "(make-all 100)");
     std::string change = "(change-all " + std::to_string(state.range(0)) + ")";
-    for (auto _ : state) Run(state, change.c_str());
+    for (auto _ : state) RunBenchCommand(state, change.c_str());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -91,14 +68,14 @@ void SlotChangesWithoutRules(benchmark::State &state) { SlotChanges(state, false
 
 void MakeAndUnmakeAgainstTenRules(benchmark::State &state)
 {
-    StartEngine();
+    StartQuietEngine();
     Clear();
-    Load(state, ClassText() + RuleText() + Changes);
+    LoadConstructText(state, ClassText() + RuleText() + Changes);
     std::string make = "(make-all " + std::to_string(state.range(0)) + ")";
     std::string unmake = "(unmake-all " + std::to_string(state.range(0)) + ")";
     for (auto _ : state) {
-        Run(state, make.c_str());
-        Run(state, unmake.c_str());
+        RunBenchCommand(state, make.c_str());
+        RunBenchCommand(state, unmake.c_str());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
