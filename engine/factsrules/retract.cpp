@@ -124,36 +124,85 @@ void ReleaseBlockedMatch(struct joinNode *join, struct partialMatchRecord *left,
     }
 }
 
-// Matches each tagged with the join whose memory held it when they were
-// gathered, sorted by join and then in memory order (newest first).
-using OwnedMatches = std::vector<std::pair<struct joinNode *, struct partialMatchRecord *>>;
+// Lists that a retraction builds as it walks down the network, kept on
+// stacks that are reused from one retraction to the next, so that taking
+// matches out allocates nothing once the stacks have grown. A walk pushes
+// its list, works on it by index (a nested walk may push more, moving the
+// storage) and pops it when done.
+template <typename T> class ScratchStack {
+  public:
+    size_t Mark() const { return items.size(); }
+    void Push(const T &item) { items.push_back(item); }
+    T &operator[](size_t at) { return items[at]; }
+    void PopTo(size_t mark) { items.resize(mark); }
+    typename std::vector<T>::iterator At(size_t at) { return items.begin() + (std::ptrdiff_t)at; }
+
+  private:
+    std::vector<T> items;
+};
+
+// A run at the top of a scratch stack, popped when it goes out of scope.
+// Runs nest: one is only pushed onto while no later run is open.
+template <typename T> class ScratchRun {
+  public:
+    explicit ScratchRun(ScratchStack<T> &stack) : stack(stack), first(stack.Mark()) {}
+    ~ScratchRun() { stack.PopTo(first); }
+    ScratchRun(const ScratchRun &) = delete;
+    ScratchRun &operator=(const ScratchRun &) = delete;
+    void Push(const T &item)
+    {
+        stack.Push(item);
+        count++;
+    }
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    T &operator[](size_t at) { return stack[first + at]; }
+    typename std::vector<T>::iterator begin() { return stack.At(first); }
+    typename std::vector<T>::iterator end() { return stack.At(first + count); }
+
+  private:
+    ScratchStack<T> &stack;
+    size_t first;
+    size_t count = 0;
+};
+
+// A match tagged with the join whose memory held it when it was gathered.
+using OwnedMatch = std::pair<struct joinNode *, struct partialMatchRecord *>;
+using OwnedMatches = ScratchRun<OwnedMatch>;
+using MatchRun = ScratchRun<struct partialMatchRecord *>;
+
+ScratchStack<OwnedMatch> GatheredStack;
+ScratchStack<struct partialMatchRecord *> MatchStack;
 
 bool JoinBefore(const struct joinNode *a, const struct joinNode *b)
 {
     return std::less<const struct joinNode *>()(a, b);
 }
 
-// A parent's children are listed newest first, so the matches gathered from
-// one parent in one join usually come already in order.
+// Sorts gathered matches by join and then in memory order (newest first).
+// A parent's children are listed newest first, so the matches gathered
+// from one parent in one join usually come already in order.
 void SortOwnedMatches(OwnedMatches &matches)
 {
-    auto before = [](const auto &a, const auto &b) {
+    auto before = [](const OwnedMatch &a, const OwnedMatch &b) {
         if (a.first != b.first) return JoinBefore(a.first, b.first);
         return a.second->order > b.second->order;
     };
     if (!std::is_sorted(matches.begin(), matches.end(), before)) std::sort(matches.begin(), matches.end(), before);
 }
 
-// The matches of the join's memory among the gathered ones, in memory
-// order; a match that has left the memory since is skipped.
-std::vector<struct partialMatchRecord *> MatchesOfJoin(const OwnedMatches &matches, struct joinNode *join)
+// Pushes onto into the matches of the join's memory among the gathered
+// (sorted) ones, in memory order; a match that has left the memory since
+// is skipped.
+void SelectMatchesOfJoin(OwnedMatches &matches, struct joinNode *join, MatchRun &into)
 {
-    auto range = std::equal_range(matches.begin(), matches.end(), OwnedMatches::value_type(join, nullptr),
-                                  [](const auto &a, const auto &b) { return JoinBefore(a.first, b.first); });
-    std::vector<struct partialMatchRecord *> found;
-    for (auto at = range.first; at != range.second; ++at)
-        if (at->second->owner == join) found.push_back(at->second);
-    return found;
+    auto range = std::equal_range(matches.begin(), matches.end(), OwnedMatch(join, nullptr),
+                                  [](const OwnedMatch &a, const OwnedMatch &b) { return JoinBefore(a.first, b.first); });
+    // Pushing may move the gathered storage: walk by position.
+    size_t first = (size_t)(range.first - matches.begin());
+    size_t last = (size_t)(range.second - matches.begin());
+    for (size_t at = first; at < last; at++)
+        if (matches[at].second->owner == join) into.Push(matches[at].second);
 }
 
 // The matches made from parent that name it as their left (or right)
@@ -162,7 +211,7 @@ void GatherChildren(struct partialMatchRecord *parent, bool asLeft, OwnedMatches
 {
     for (struct partialMatchRecord *child = parent->children; child != nullptr; child = NextChildOf(parent, child)) {
         struct partialMatchRecord *named = asLeft ? child->leftParent : child->rightParent;
-        if (named == parent) into.emplace_back(child->owner, child);
+        if (named == parent) into.Push(OwnedMatch(child->owner, child));
     }
 }
 
@@ -171,64 +220,84 @@ void GatherChildren(struct partialMatchRecord *parent, bool asLeft, OwnedMatches
 // never holds freed records.
 class DeferredDiscards {
   public:
-    DeferredDiscards() = default;
+    DeferredDiscards() : held(HeldStack) {}
     DeferredDiscards(const DeferredDiscards &) = delete;
     DeferredDiscards &operator=(const DeferredDiscards &) = delete;
     ~DeferredDiscards()
     {
-        for (const auto &[match, inBeta] : held) {
-            if (!inBeta || (match->fromNegation && !match->isBlocked)) AddGarbagePartialMatch(match);
-            else FreePartialMatch(match);
+        for (size_t at = 0; at < held.size(); at++) {
+            auto [match, inBeta] = held[at];
+            if (!inBeta) {
+                AddGarbagePartialMatch(match);
+            } else if (match->fromNegation && !match->isBlocked && match->bindCount > 0 && !match->isBusy) {
+                // Copies of its bindings below may still name its
+                // placeholder until the firing ends; the match itself goes
+                // now, while it is at hand.
+                AddGarbageAlphaMatch(match->bindings[match->bindCount - 1].alpha);
+                FreePartialMatch(match);
+            } else if (match->fromNegation && !match->isBlocked) {
+                AddGarbagePartialMatch(match);
+            } else {
+                FreePartialMatch(match);
+            }
         }
     }
-    void Hold(struct partialMatchRecord *match, bool inBeta) { held.emplace_back(match, inBeta); }
+    void Hold(struct partialMatchRecord *match, bool inBeta) { held.Push({match, inBeta}); }
 
   private:
-    std::vector<std::pair<struct partialMatchRecord *, bool>> held;
+    static ScratchStack<std::pair<struct partialMatchRecord *, bool>> HeldStack;
+    ScratchRun<std::pair<struct partialMatchRecord *, bool>> held;
 };
 
-// Discards matches taken out of a memory: they leave the matches they were
-// made from and the queue, and give up the support they lent.
-void Discard(const std::vector<struct partialMatchRecord *> &matches, bool inBeta, DeferredDiscards &deferred)
+ScratchStack<std::pair<struct partialMatchRecord *, bool>> DeferredDiscards::HeldStack;
+
+// Discards a match taken out of a memory: it leaves the matches it was
+// made from and the queue, and gives up the support it lent.
+void Discard(struct partialMatchRecord *match, bool inBeta, DeferredDiscards &deferred)
 {
-    for (struct partialMatchRecord *match : matches) {
-        UnlinkDerivedMatch(match);
-        match->owner = nullptr;
-        if (match->isQueued) UnqueueDrives(match);
-        if (match->hasDependentsSlot) WithdrawLogicalSupport(match);
-        deferred.Hold(match, inBeta);
-    }
+    UnlinkDerivedMatch(match);
+    match->owner = nullptr;
+    if (match->isQueued) UnqueueDrives(match);
+    if (match->hasDependentsSlot) WithdrawLogicalSupport(match);
+    deferred.Hold(match, inBeta);
+}
+
+void DiscardAll(MatchRun &matches, bool inBeta, DeferredDiscards &deferred)
+{
+    for (size_t at = 0; at < matches.size(); at++) Discard(matches[at], inBeta, deferred);
 }
 
 // Takes the given matches out of the join's memory, dropping their
 // activations, then what was made from them below: at the closer of the
 // group the join ends they were blockers, elsewhere the children's matches
 // made from them go too.
-void RemoveFromJoin(struct joinNode *join, const std::vector<struct partialMatchRecord *> &removed, int queue,
-                    DeferredDiscards &deferred)
+void RemoveFromJoin(struct joinNode *join, MatchRun &removed, int queue, DeferredDiscards &deferred)
 {
     if (removed.empty()) return;
-    for (struct partialMatchRecord *gone : removed) {
-        UnlinkFromBetaMemory(join, gone);
-        DropActivationOf(gone);
+    for (size_t at = 0; at < removed.size(); at++) {
+        UnlinkFromBetaMemory(join, removed[at]);
+        DropActivationOf(removed[at]);
     }
-    for (struct partialMatchRecord *gone : removed) NoteBetaMatchRemoved(join, gone);
+    for (size_t at = 0; at < removed.size(); at++) NoteBetaMatchRemoved(join, removed[at]);
     struct joinNode *first = join->firstChild;
     if (first == nullptr) {
-        Discard(removed, true, deferred);
+        DiscardAll(removed, true, deferred);
         return;
     }
     if (ClosesGroupOf(first, join)) {
-        for (struct partialMatchRecord *gone : removed) ReleaseBlockedMatches(first, gone, queue);
-        Discard(removed, true, deferred);
+        for (size_t at = 0; at < removed.size(); at++) ReleaseBlockedMatches(first, removed[at], queue);
+        DiscardAll(removed, true, deferred);
         return;
     }
-    OwnedMatches below;
-    for (struct partialMatchRecord *gone : removed) GatherChildren(gone, true, below);
-    Discard(removed, true, deferred);
+    OwnedMatches below(GatheredStack);
+    for (size_t at = 0; at < removed.size(); at++) GatherChildren(removed[at], true, below);
+    DiscardAll(removed, true, deferred);
     SortOwnedMatches(below);
-    for (struct joinNode *child = first; child != nullptr; child = child->nextSibling)
-        RemoveFromJoin(child, MatchesOfJoin(below, child), queue, deferred);
+    for (struct joinNode *child = first; child != nullptr; child = child->nextSibling) {
+        MatchRun selected(MatchStack);
+        SelectMatchesOfJoin(below, child, selected);
+        RemoveFromJoin(child, selected, queue, deferred);
+    }
 }
 
 } // namespace
@@ -241,12 +310,16 @@ void RetractEntityMatches(struct patternMatchLink *links)
     {
         DeferredDiscards deferred;
         for (struct patternMatchLink *link = links; link != nullptr; link = link->next) {
-            OwnedMatches built;
+            OwnedMatches built(GatheredStack);
             GatherChildren(link->match, false, built);
             SortOwnedMatches(built);
             for (struct joinNode *join = link->stopNode->firstEntryJoin; join != nullptr;
-                 join = join->nextOnRightInput)
-                if (!join->isNegated) RemoveFromJoin(join, MatchesOfJoin(built, join), 1, deferred);
+                 join = join->nextOnRightInput) {
+                if (join->isNegated) continue;
+                MatchRun selected(MatchStack);
+                SelectMatchesOfJoin(built, join, selected);
+                RemoveFromJoin(join, selected, 1, deferred);
+            }
         }
     }
     while (links != nullptr) {
@@ -269,7 +342,7 @@ void RetractEntityMatches(struct patternMatchLink *links)
         NoteAlphaMatchRemoved(node, gone);
         {
             DeferredDiscards deferred;
-            Discard({gone}, false, deferred);
+            Discard(gone, false, deferred);
         }
         FreePoolRecord(patternMatchLink, link);
     }
@@ -280,23 +353,24 @@ void RetractEntityMatches(struct patternMatchLink *links)
 void RemoveMatchesBelow(struct joinNode *join, struct partialMatchRecord *parent, int queue)
 {
     DeferredDiscards deferred;
-    OwnedMatches built;
+    OwnedMatches built(GatheredStack);
     GatherChildren(parent, true, built);
     SortOwnedMatches(built);
-    RemoveFromJoin(join, MatchesOfJoin(built, join), queue, deferred);
+    MatchRun selected(MatchStack);
+    SelectMatchesOfJoin(built, join, selected);
+    RemoveFromJoin(join, selected, queue, deferred);
 }
 
 void ReleaseBlockedMatches(struct joinNode *join, struct partialMatchRecord *right, int queue)
 {
     // The matches right blocks, in the memory's order; releasing changes
     // right's list, so walk a copy.
-    std::vector<struct partialMatchRecord *> blocked;
+    MatchRun blocked(MatchStack);
     for (struct partialMatchRecord *left = right->children; left != nullptr; left = NextChildOf(right, left))
-        if (left->rightParent == right && left->owner == join && left->isBlocked) blocked.push_back(left);
-    std::sort(blocked.begin(), blocked.end(), [](const struct partialMatchRecord *a, const struct partialMatchRecord *b) {
-        return a->order > b->order;
-    });
-    for (struct partialMatchRecord *left : blocked) ReleaseBlockedMatch(join, left, right, queue);
+        if (left->rightParent == right && left->owner == join && left->isBlocked) blocked.Push(left);
+    auto newer = [](const struct partialMatchRecord *a, const struct partialMatchRecord *b) { return a->order > b->order; };
+    if (!std::is_sorted(blocked.begin(), blocked.end(), newer)) std::sort(blocked.begin(), blocked.end(), newer);
+    for (size_t at = 0; at < blocked.size(); at++) ReleaseBlockedMatch(join, blocked[at], right, queue);
 }
 
 int FindOtherBlocker(struct partialMatchRecord *left, struct partialMatchRecord *firstCandidate,
