@@ -41,25 +41,12 @@ struct partialMatchRecord *NewBetaMatch(uint32_t bindings, int activationSlot, i
 {
     uint32_t slots = (activationSlot ? 1u : 0u) + (dependentsSlot ? 1u : 0u);
     auto *match = static_cast<struct partialMatchRecord *>(GetPoolBlock(PartialMatchSize(bindings, slots)));
+    // Every link empty and every flag clear, then what differs.
+    *match = partialMatchRecord{};
     match->inBeta = 1;
-    match->isBusy = 0;
     match->hasActivationSlot = activationSlot ? 1 : 0;
     match->hasDependentsSlot = dependentsSlot ? 1 : 0;
-    match->fromNegation = 0;
-    match->isBlocked = 0;
-    match->isQueued = 0;
     match->bindCount = bindings;
-    match->next = nullptr;
-    match->previous = nullptr;
-    match->owner = nullptr;
-    match->order = 0;
-    match->leftParent = nullptr;
-    match->rightParent = nullptr;
-    match->children = nullptr;
-    match->nextLeftSibling = nullptr;
-    match->previousLeftSibling = nullptr;
-    match->nextRightSibling = nullptr;
-    match->previousRightSibling = nullptr;
     for (uint32_t i = bindings; i < bindings + slots; i++) match->bindings[i].slot = nullptr;
     return match;
 }
@@ -138,19 +125,6 @@ void MarkRulesBelow(struct joinNode *join, const char *indent)
 
 } // namespace
 
-struct activationRecord **PartialMatchActivationSlot(struct partialMatchRecord *match)
-{
-    if (!match->hasActivationSlot) return nullptr;
-    return reinterpret_cast<struct activationRecord **>(&match->bindings[match->bindCount].slot);
-}
-
-struct dependencyLink **PartialMatchDependentsSlot(struct partialMatchRecord *match)
-{
-    if (!match->hasDependentsSlot) return nullptr;
-    uint32_t position = match->bindCount + (match->hasActivationSlot ? 1 : 0);
-    return reinterpret_cast<struct dependencyLink **>(&match->bindings[position].slot);
-}
-
 struct fieldRangeMarker *CopyMarkerList(struct fieldRangeMarker *markers)
 {
     struct fieldRangeMarker *first = nullptr;
@@ -225,11 +199,6 @@ void UnlinkDerivedMatch(struct partialMatchRecord *match)
         if (child->leftParent == match) child->leftParent = nullptr;
         else child->rightParent = nullptr;
     }
-}
-
-struct partialMatchRecord *NextChildOf(const struct partialMatchRecord *parent, struct partialMatchRecord *child)
-{
-    return NextSibling(child, parent);
 }
 
 void SetMatchBlocker(struct partialMatchRecord *left, struct partialMatchRecord *right)

@@ -35,10 +35,14 @@ void LinkDerivedMatch(struct partialMatchRecord *match, struct joinNode *owner,
 /* Takes a match out of its parents' lists; the matches made from it lose
    it as a parent. */
 void UnlinkDerivedMatch(struct partialMatchRecord *match);
+/* The match after child in parent's list of the matches made from it. */
+static inline struct partialMatchRecord *NextChildOf(const struct partialMatchRecord *parent,
+                                                     struct partialMatchRecord *child)
+{
+    return child->leftParent == parent ? child->nextLeftSibling : child->nextRightSibling;
+}
 /* Makes right the blocker of a stored left match (or none, when null),
    keeping it in the blocker's list. */
-/* The match after child in parent's list of the matches made from it. */
-struct partialMatchRecord *NextChildOf(const struct partialMatchRecord *parent, struct partialMatchRecord *child);
 void SetMatchBlocker(struct partialMatchRecord *left, struct partialMatchRecord *right);
 
 /* Taking a match out of a memory list. */
@@ -54,9 +58,18 @@ void AddGarbageAlphaMatch(struct alphaMatchRecord *alpha);
 struct fieldRangeMarker *CopyMarkerList(struct fieldRangeMarker *markers);
 void FreeMarkerList(struct fieldRangeMarker *markers);
 
-/* The optional slots of a partial match (null when it has none). */
-struct activationRecord **PartialMatchActivationSlot(struct partialMatchRecord *match);
-struct dependencyLink **PartialMatchDependentsSlot(struct partialMatchRecord *match);
+/* The optional slots of a partial match (null when it has none), after
+   its bindings: the activation's first, then the dependents'. */
+static inline struct activationRecord **PartialMatchActivationSlot(struct partialMatchRecord *match)
+{
+    if (!match->hasActivationSlot) return 0;
+    return (struct activationRecord **)&match->bindings[match->bindCount].slot;
+}
+static inline struct dependencyLink **PartialMatchDependentsSlot(struct partialMatchRecord *match)
+{
+    if (!match->hasDependentsSlot) return 0;
+    return (struct dependencyLink **)&match->bindings[match->bindCount + (match->hasActivationSlot ? 1 : 0)].slot;
+}
 
 /* The bound entities' short forms separated by ",". */
 void PrintPartialMatch(const char *logicalName, struct partialMatchRecord *match);

@@ -215,6 +215,20 @@ void GatherChildren(struct partialMatchRecord *parent, bool asLeft, OwnedMatches
     }
 }
 
+// The matches made from parent that name it as their left parent.
+void GatherLeftChildren(struct partialMatchRecord *parent, MatchRun &into)
+{
+    for (struct partialMatchRecord *child = parent->children; child != nullptr; child = NextChildOf(parent, child))
+        if (child->leftParent == parent) into.Push(child);
+}
+
+// Memory order: the newest match first.
+void SortNewestFirst(MatchRun &matches)
+{
+    auto newer = [](const struct partialMatchRecord *a, const struct partialMatchRecord *b) { return a->order > b->order; };
+    if (!std::is_sorted(matches.begin(), matches.end(), newer)) std::sort(matches.begin(), matches.end(), newer);
+}
+
 // Matches that have left their memories wait here until the removal that
 // took them out ends, so that a list gathered before a removal below it
 // never holds freed records.
@@ -287,6 +301,15 @@ void RemoveFromJoin(struct joinNode *join, MatchRun &removed, int queue, Deferre
     if (ClosesGroupOf(first, join)) {
         for (size_t at = 0; at < removed.size(); at++) ReleaseBlockedMatches(first, removed[at], queue);
         DiscardAll(removed, true, deferred);
+        return;
+    }
+    if (first->nextSibling == nullptr) {
+        // One join below: every match made from these is in its memory.
+        MatchRun below(MatchStack);
+        for (size_t at = 0; at < removed.size(); at++) GatherLeftChildren(removed[at], below);
+        DiscardAll(removed, true, deferred);
+        SortNewestFirst(below);
+        RemoveFromJoin(first, below, queue, deferred);
         return;
     }
     OwnedMatches below(GatheredStack);
@@ -368,8 +391,7 @@ void ReleaseBlockedMatches(struct joinNode *join, struct partialMatchRecord *rig
     MatchRun blocked(MatchStack);
     for (struct partialMatchRecord *left = right->children; left != nullptr; left = NextChildOf(right, left))
         if (left->rightParent == right && left->owner == join && left->isBlocked) blocked.Push(left);
-    auto newer = [](const struct partialMatchRecord *a, const struct partialMatchRecord *b) { return a->order > b->order; };
-    if (!std::is_sorted(blocked.begin(), blocked.end(), newer)) std::sort(blocked.begin(), blocked.end(), newer);
+    SortNewestFirst(blocked);
     for (size_t at = 0; at < blocked.size(); at++) ReleaseBlockedMatch(join, blocked[at], right, queue);
 }
 
