@@ -193,12 +193,23 @@ void UnlinkDerivedMatch(struct partialMatchRecord *match)
     if (match->rightParent != nullptr) RemoveChild(match->rightParent, match);
     match->leftParent = nullptr;
     match->rightParent = nullptr;
-    while (match->children != nullptr) {
-        struct partialMatchRecord *child = match->children;
-        RemoveChild(match, child);
-        if (child->leftParent == match) child->leftParent = nullptr;
-        else child->rightParent = nullptr;
+    // The whole list goes: each child just forgets match and its place.
+    for (struct partialMatchRecord *child = match->children; child != nullptr;) {
+        struct partialMatchRecord *next;
+        if (child->leftParent == match) {
+            next = child->nextLeftSibling;
+            child->leftParent = nullptr;
+            child->nextLeftSibling = nullptr;
+            child->previousLeftSibling = nullptr;
+        } else {
+            next = child->nextRightSibling;
+            child->rightParent = nullptr;
+            child->nextRightSibling = nullptr;
+            child->previousRightSibling = nullptr;
+        }
+        child = next;
     }
+    match->children = nullptr;
 }
 
 void SetMatchBlocker(struct partialMatchRecord *left, struct partialMatchRecord *right)

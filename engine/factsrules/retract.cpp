@@ -281,24 +281,34 @@ void DiscardAll(MatchRun &matches, bool inBeta, DeferredDiscards &deferred)
     for (size_t at = 0; at < matches.size(); at++) Discard(matches[at], inBeta, deferred);
 }
 
+// Takes a match out of the join's memory and its index, dropping its
+// activation.
+void TakeOutOfMemory(struct joinNode *join, struct partialMatchRecord *match)
+{
+    UnlinkFromBetaMemory(join, match);
+    DropActivationOf(match);
+    NoteBetaMatchRemoved(join, match);
+}
+
 // Takes the given matches out of the join's memory, dropping their
 // activations, then what was made from them below: at the closer of the
 // group the join ends they were blockers, elsewhere the children's matches
-// made from them go too.
+// made from them go too. Each match is done with in one visit where
+// nothing between its steps can see the others.
 void RemoveFromJoin(struct joinNode *join, MatchRun &removed, int queue, DeferredDiscards &deferred)
 {
     if (removed.empty()) return;
-    for (size_t at = 0; at < removed.size(); at++) {
-        UnlinkFromBetaMemory(join, removed[at]);
-        DropActivationOf(removed[at]);
-    }
-    for (size_t at = 0; at < removed.size(); at++) NoteBetaMatchRemoved(join, removed[at]);
     struct joinNode *first = join->firstChild;
     if (first == nullptr) {
-        DiscardAll(removed, true, deferred);
+        for (size_t at = 0; at < removed.size(); at++) {
+            TakeOutOfMemory(join, removed[at]);
+            Discard(removed[at], true, deferred);
+        }
         return;
     }
     if (ClosesGroupOf(first, join)) {
+        // Every activation goes before any blocked match is set free.
+        for (size_t at = 0; at < removed.size(); at++) TakeOutOfMemory(join, removed[at]);
         for (size_t at = 0; at < removed.size(); at++) ReleaseBlockedMatches(first, removed[at], queue);
         DiscardAll(removed, true, deferred);
         return;
@@ -306,15 +316,21 @@ void RemoveFromJoin(struct joinNode *join, MatchRun &removed, int queue, Deferre
     if (first->nextSibling == nullptr) {
         // One join below: every match made from these is in its memory.
         MatchRun below(MatchStack);
-        for (size_t at = 0; at < removed.size(); at++) GatherLeftChildren(removed[at], below);
-        DiscardAll(removed, true, deferred);
+        for (size_t at = 0; at < removed.size(); at++) {
+            TakeOutOfMemory(join, removed[at]);
+            GatherLeftChildren(removed[at], below);
+            Discard(removed[at], true, deferred);
+        }
         SortNewestFirst(below);
         RemoveFromJoin(first, below, queue, deferred);
         return;
     }
     OwnedMatches below(GatheredStack);
-    for (size_t at = 0; at < removed.size(); at++) GatherChildren(removed[at], true, below);
-    DiscardAll(removed, true, deferred);
+    for (size_t at = 0; at < removed.size(); at++) {
+        TakeOutOfMemory(join, removed[at]);
+        GatherChildren(removed[at], true, below);
+        Discard(removed[at], true, deferred);
+    }
     SortOwnedMatches(below);
     for (struct joinNode *child = first; child != nullptr; child = child->nextSibling) {
         MatchRun selected(MatchStack);
