@@ -3,21 +3,22 @@
 // module by salience, then by the strategy in force, then by time tag; it
 // goes when its match goes, when its rule is deleted, or when it fires.
 //
-// Placement walks the agenda from the front to the first activation the new
-// one goes before. Every strategy orders activations totally (ties end in
-// the activations' unique time tags) and every agenda stays sorted by that
-// order, so the place the walk finds is also where a search of an ordered
-// index finds it. A long agenda therefore gets such an index beside its
-// list; the list keeps the order everyone sees. Only the calls offered to
-// outside callers that move an activation or change its salience can leave
-// a list out of order: such an agenda is placed by the walk until it has
-// been re-sorted (or is found sorted again).
+// Placement is a walk from the front of the list to the first activation
+// the new one goes before. Every strategy orders activations totally (ties
+// end in the activations' unique time tags), and what placing compares is
+// read once, when the activation is posted. Most activations are taken down
+// again by the same rule firing that posted them, before anything looks at
+// the agenda, so a posting first waits in a batch beside the list: posting
+// and dropping such an activation cost nothing more. Whatever reads the
+// agenda (the run engine, listings, walks, re-sorts) places the batch
+// first: sorted by the order, then merged into the list in one pass. The
+// walk that places one activation after another lands each of them in the
+// same gap of the list as the merge, also on a list moved out of order from
+// outside, so the list comes out exactly as it would have.
 #include "agenda.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
-#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +39,19 @@
 #include "sysdep.h"
 #include "watch.h"
 
+// What an agenda keeps beside its list.
+struct agendaIndex {
+    // Postings not yet placed, in posting order; a dropped one leaves a null.
+    std::vector<struct activationRecord *> pending;
+    size_t pendingCount = 0;
+    // The last activation of the list, so that a batch going wholly after it
+    // is appended without a walk.
+    struct activationRecord *last = nullptr;
+    // The list may be out of order (an activation was moved or its salience
+    // changed from outside); cleared when it is re-sorted or emptied.
+    bool maybeUnsorted = false;
+};
+
 namespace {
 
 uint32_t ActivationCounter = 0;
@@ -48,8 +62,7 @@ int SalienceMode = WHEN_DEFINED;
 int CfMode = WHEN_DEFINED;
 short ActivationsWatchFlag = 0;
 
-// A walk that passes this many activations makes its agenda build an index.
-constexpr size_t INDEX_THRESHOLD = 32;
+constexpr uint32_t NOT_PENDING = UINT32_MAX;
 
 const char *const StrategyNames[] = {"depth", "breadth", "lex", "mea", "complexity", "simplicity", "random"};
 const char *const ModeNames[] = {"when-defined", "when-activated", "every-cycle"};
@@ -64,15 +77,21 @@ struct defruleModule *ModuleItemOf(struct defrule *rule)
     return reinterpret_cast<struct defruleModule *>(rule->header.moduleItem);
 }
 
-struct activationRecord **AgendaOf(struct defrule *rule) { return &ModuleItemOf(rule)->agenda; }
-
-uint32_t Complexity(const struct activationRecord *activation) { return activation->rule->complexity & 0x7FFu; }
-
-// Between activations otherwise equal the new one goes after older ones.
-bool AfterOlder(const struct activationRecord *existing, const struct activationRecord *added)
+struct agendaIndex *StateOf(struct defruleModule *module)
 {
-    return !(existing->timeTag < added->timeTag);
+    if (module->agendaIndex == nullptr) module->agendaIndex = new agendaIndex();
+    return module->agendaIndex;
 }
+
+// The recency list is stored right after the record, in the same block.
+int64_t *RecencyOf(struct activationRecord *activation) { return reinterpret_cast<int64_t *>(activation + 1); }
+
+const int64_t *RecencyOf(const struct activationRecord *activation)
+{
+    return reinterpret_cast<const int64_t *>(activation + 1);
+}
+
+size_t ActivationSize(uint32_t recencyCount) { return sizeof(struct activationRecord) + recencyCount * sizeof(int64_t); }
 
 struct entityHeader *BoundEntity(struct partialMatchRecord *match, uint32_t position)
 {
@@ -80,306 +99,267 @@ struct entityHeader *BoundEntity(struct partialMatchRecord *match, uint32_t posi
     return alpha != nullptr ? alpha->entity : nullptr;
 }
 
-// A copy of the basis whose bindings are sorted by decreasing time tag of
-// their entities; a binding without an entity stays in place and nothing
-// moves across it.
-struct partialMatchRecord *SortedTimeTags(struct partialMatchRecord *basis)
-{
-    struct partialMatchRecord *copy = DuplicatePartialMatch(basis, 0, 0);
-    if (copy->bindCount < 2) return copy;
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        for (uint32_t i = 0; i + 1 < copy->bindCount; i++) {
-            struct entityHeader *first = BoundEntity(copy, i);
-            struct entityHeader *second = BoundEntity(copy, i + 1);
-            if (first == nullptr || second == nullptr || first->timeTag >= second->timeTag) continue;
-            std::swap(copy->bindings[i], copy->bindings[i + 1]);
-            swapped = true;
-        }
-    }
-    return copy;
-}
-
-struct partialMatchRecord *SortedBasisOf(struct activationRecord *activation)
-{
-    if (activation->sortedBasis == nullptr) activation->sortedBasis = SortedTimeTags(activation->basis);
-    return activation->sortedBasis;
-}
-
 // A binding's time tag in a recency list, or none for a binding without an
-// entity (a negated pattern).
+// entity (a negated pattern). Below every time tag, so that comparing lists
+// as numbers puts a present entity before a missing one.
 constexpr int64_t NO_ENTITY = INT64_MIN;
 
-// Compares the recency lists of an existing and a new activation, read
-// position by position through tagOf (NO_ENTITY where a binding has no
-// entity): 0 the new one goes after the existing one, 1 before it, 2 tie.
-template <typename TagOf>
-int CompareRecencyLists(uint32_t existingCount, uint32_t addedCount, TagOf tagOf, uint32_t existingComplexity,
-                        uint32_t addedComplexity)
-{
-    for (uint32_t i = 0; i < existingCount && i < addedCount; i++) {
-        int64_t old = tagOf(false, i);
-        int64_t young = tagOf(true, i);
-        if (old == NO_ENTITY && young == NO_ENTITY) continue;
-        if (old == NO_ENTITY) return 1;
-        if (young == NO_ENTITY) return 0;
-        if (young < old) return 0;
-        if (young > old) return 1;
-    }
-    if (addedCount < existingCount) return 0;
-    if (addedCount > existingCount) return 1;
-    if (addedComplexity < existingComplexity) return 0;
-    if (addedComplexity > existingComplexity) return 1;
-    return 2;
-}
-
-int64_t TagAt(struct partialMatchRecord *match, uint32_t position)
-{
-    struct entityHeader *entity = BoundEntity(match, position);
-    return entity != nullptr ? (int64_t)(int32_t)entity->timeTag : NO_ENTITY;
-}
-
-// 0: the new activation goes after the existing one, 1: before it, 2: tie.
-int CompareRecency(struct activationRecord *existing, struct activationRecord *added)
-{
-    struct partialMatchRecord *old = SortedBasisOf(existing);
-    struct partialMatchRecord *young = SortedBasisOf(added);
-    return CompareRecencyLists(
-        old->bindCount, young->bindCount,
-        [old, young](bool isAdded, uint32_t i) { return TagAt(isAdded ? young : old, i); }, Complexity(existing),
-        Complexity(added));
-}
-
 // The time tag of the entity bound to the first pattern, -1 for none.
-int32_t FirstPatternTag(const struct activationRecord *activation)
+int32_t FirstPatternTag(struct partialMatchRecord *basis)
 {
-    struct entityHeader *entity = BoundEntity(activation->basis, 0);
+    if (basis->bindCount == 0) return -1;
+    struct entityHeader *entity = BoundEntity(basis, 0);
     return entity != nullptr ? (int32_t)entity->timeTag : -1;
 }
 
-// Whether the activation being placed goes before one on the agenda, with
-// the first-pattern tags and the recency comparison (as CompareRecency)
-// given by the caller.
-template <typename Record, typename FirstTags, typename Recency>
-bool Precedes(const Record *added, const Record *existing, FirstTags firstTags, Recency recency)
+// Reads what placing compares of the entities bound in the basis: the
+// first pattern's tag, and for the recency strategies the bindings' time
+// tags, which SortRecencyList turns into the recency list once the
+// activation is placed (most postings never are).
+void ReadEntityTags(struct activationRecord *activation)
 {
-    if (existing->salience > added->salience) return false;
-    if (existing->salience < added->salience) return true;
-    switch (Strategy) {
-    case BREADTH_STRATEGY:
-        return existing->timeTag > added->timeTag;
-    case COMPLEXITY_STRATEGY:
-        if (Complexity(added) != Complexity(existing)) return Complexity(added) > Complexity(existing);
-        return AfterOlder(existing, added);
-    case SIMPLICITY_STRATEGY:
-        if (Complexity(added) != Complexity(existing)) return Complexity(added) < Complexity(existing);
-        return AfterOlder(existing, added);
-    case RANDOM_STRATEGY:
-        if (added->randomValue != existing->randomValue) return added->randomValue < existing->randomValue;
-        return AfterOlder(existing, added);
-    case LEX_STRATEGY: {
-        int result = recency();
-        return result == 2 ? AfterOlder(existing, added) : result == 1;
-    }
-    case MEA_STRATEGY: {
-        int32_t existingTag, addedTag;
-        firstTags(&existingTag, &addedTag);
-        if (existingTag < addedTag) return addedTag > 0;
-        if (existingTag > addedTag) return !(existingTag > 0);
-        int result = recency();
-        return result == 2 ? AfterOlder(existing, added) : result == 1;
-    }
-    default:
-        return existing->timeTag <= added->timeTag;
+    struct partialMatchRecord *basis = activation->basis;
+    activation->firstTag = FirstPatternTag(basis);
+    if (Strategy != LEX_STRATEGY && Strategy != MEA_STRATEGY) return;
+    int64_t *tags = RecencyOf(activation);
+    for (uint32_t i = 0; i < basis->bindCount; i++) {
+        struct entityHeader *entity = BoundEntity(basis, i);
+        tags[i] = entity != nullptr ? (int64_t)(int32_t)entity->timeTag : NO_ENTITY;
     }
 }
 
-// Whether the activation being placed goes before one on the agenda.
-bool GoesBefore(struct activationRecord *added, struct activationRecord *existing)
+// The recency list from the bindings' time tags: those between two
+// bindings without an entity sorted decreasing. This is the order the
+// recency strategies read the bindings in: neighbours with entities are
+// swapped until decreasing, and a binding without one stays where it is
+// with nothing moving across it.
+void SortRecencyList(struct activationRecord *activation)
 {
-    return Precedes(
-        added, existing,
-        [added, existing](int32_t *existingTag, int32_t *addedTag) {
-            *existingTag = FirstPatternTag(existing);
-            *addedTag = FirstPatternTag(added);
-        },
-        [added, existing]() { return CompareRecency(existing, added); });
+    int64_t *tags = RecencyOf(activation);
+    for (uint32_t i = 1; i < activation->recencyCount; i++) {
+        int64_t tag = tags[i];
+        if (tag == NO_ENTITY) continue;
+        uint32_t j = i;
+        for (; j > 0 && tags[j - 1] != NO_ENTITY && tags[j - 1] < tag; j--) tags[j] = tags[j - 1];
+        tags[j] = tag;
+    }
 }
 
-struct PlacementOrder {
-    bool operator()(struct activationRecord *a, struct activationRecord *b) const
+void ReadEntityKeys(struct activationRecord *activation)
+{
+    ReadEntityTags(activation);
+    if (Strategy == LEX_STRATEGY || Strategy == MEA_STRATEGY) SortRecencyList(activation);
+}
+
+// lex: the recency lists compared position by position, the more recent
+// entity first (an entity before none); then the longer list, the more
+// complex rule, and the older activation.
+bool RecencyBefore(const struct activationRecord *a, const struct activationRecord *b)
+{
+    const int64_t *aTags = RecencyOf(a), *bTags = RecencyOf(b);
+    uint32_t common = std::min(a->recencyCount, b->recencyCount);
+    for (uint32_t i = 0; i < common; i++)
+        if (aTags[i] != bTags[i]) return aTags[i] > bTags[i];
+    if (a->recencyCount != b->recencyCount) return a->recencyCount > b->recencyCount;
+    if (a->complexity != b->complexity) return a->complexity > b->complexity;
+    return a->timeTag < b->timeTag;
+}
+
+// Whether activation a goes before b on an agenda under strategy S: higher
+// salience first, then the strategy, then the older activation where the
+// strategy leaves a tie (depth and breadth decide by age alone).
+template <int S> bool Before(const struct activationRecord *a, const struct activationRecord *b)
+{
+    if (a->salience != b->salience) return a->salience > b->salience;
+    if constexpr (S == DEPTH_STRATEGY) {
+        return a->timeTag > b->timeTag;
+    } else if constexpr (S == BREADTH_STRATEGY) {
+        return a->timeTag < b->timeTag;
+    } else if constexpr (S == COMPLEXITY_STRATEGY || S == SIMPLICITY_STRATEGY) {
+        if (a->complexity != b->complexity)
+            return (S == COMPLEXITY_STRATEGY) ? a->complexity > b->complexity : a->complexity < b->complexity;
+        return a->timeTag < b->timeTag;
+    } else if constexpr (S == RANDOM_STRATEGY) {
+        if (a->randomValue != b->randomValue) return a->randomValue < b->randomValue;
+        return a->timeTag < b->timeTag;
+    } else {
+        // mea: first the first pattern's tag: positive tags, newest first,
+        // before the others, which go lowest first.
+        if (S == MEA_STRATEGY && a->firstTag != b->firstTag)
+            return (b->firstTag < a->firstTag) ? a->firstTag > 0 : !(b->firstTag > 0);
+        return RecencyBefore(a, b);
+    }
+}
+
+template <int S> struct PlacementOrder {
+    bool operator()(const struct activationRecord *a, const struct activationRecord *b) const
     {
-        return a != b && GoesBefore(a, b);
+        return Before<S>(a, b);
     }
 };
 
-// An activation as the index of a long agenda holds it: with its
-// first-pattern tag and its recency list (the time tags of its basis in
-// the order of the sorted copy) read once, so that placing compares
-// numbers at hand instead of following every binding to its entity. Time
-// tags do not change while an activation waits (InvalidateAgendaIndexes
-// is called where they could), so the copies stay true.
-// A recency list with room for the bindings of most rules in place.
-class RecencyTags {
-  public:
-    void Resize(uint32_t count)
-    {
-        size_ = count;
-        if (count > INLINE_TAGS) spilled_.resize(count);
-    }
-    uint32_t size() const { return size_; }
-    int64_t &operator[](uint32_t i) { return size_ > INLINE_TAGS ? spilled_[i] : inline_[i]; }
-    int64_t operator[](uint32_t i) const { return size_ > INLINE_TAGS ? spilled_[i] : inline_[i]; }
-
-  private:
-    static constexpr uint32_t INLINE_TAGS = 8;
-    uint32_t size_ = 0;
-    int64_t inline_[INLINE_TAGS];
-    std::vector<int64_t> spilled_;
-};
-
-struct Placed {
-    struct activationRecord *activation;
-    short salience;
-    uint32_t timeTag;
-    short randomValue;
-    uint32_t complexity;
-    int32_t firstTag;
-    RecencyTags recency;
-};
-
-uint32_t Complexity(const Placed *placed) { return placed->complexity; }
-
-bool AfterOlder(const Placed *existing, const Placed *added) { return !(existing->timeTag < added->timeTag); }
-
-// The recency list of a basis: its bindings' time tags sorted as
-// SortedTimeTags sorts the bindings (neighbours with entities swapped
-// until decreasing; a binding without one stays and nothing moves across
-// it).
-void RecencyList(struct partialMatchRecord *basis, RecencyTags *tags)
-{
-    tags->Resize(basis->bindCount);
-    for (uint32_t i = 0; i < basis->bindCount; i++) (*tags)[i] = TagAt(basis, i);
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        for (uint32_t i = 0; i + 1 < tags->size(); i++) {
-            int64_t first = (*tags)[i], second = (*tags)[i + 1];
-            if (first == NO_ENTITY || second == NO_ENTITY || first >= second) continue;
-            (*tags)[i] = second;
-            (*tags)[i + 1] = first;
-            swapped = true;
-        }
-    }
-}
-
-Placed PlacedOf(struct activationRecord *activation)
-{
-    Placed placed{activation,         activation->salience,      activation->timeTag, activation->randomValue,
-                  Complexity(activation), FirstPatternTag(activation), {}};
-    if (Strategy == LEX_STRATEGY || Strategy == MEA_STRATEGY) RecencyList(activation->basis, &placed.recency);
-    return placed;
-}
-
-struct PlacedOrder {
-    bool operator()(const Placed &a, const Placed &b) const
-    {
-        if (a.activation == b.activation) return false;
-        return Precedes(
-            &a, &b,
-            [&a, &b](int32_t *existingTag, int32_t *addedTag) {
-                *existingTag = b.firstTag;
-                *addedTag = a.firstTag;
-            },
-            [&a, &b]() {
-                return CompareRecencyLists(
-                    (uint32_t)b.recency.size(), (uint32_t)a.recency.size(),
-                    [&a, &b](bool isAdded, uint32_t i) { return isAdded ? a.recency[i] : b.recency[i]; },
-                    b.complexity, a.complexity);
-            });
-    }
-};
-
-} // namespace
-
-// The ordered index of one agenda, and what is known of its list's order.
-struct agendaIndex {
-    std::set<Placed, PlacedOrder> ordered;
-    // Where each activation stands in ordered, so that taking one out
-    // needs no search.
-    std::unordered_map<struct activationRecord *, std::set<Placed, PlacedOrder>::iterator> where;
-    bool built = false;
-    // The list may be out of order (an activation was moved or its salience
-    // changed from outside); cleared once it is known sorted again.
-    bool maybeUnsorted = false;
-    // The list was found out of order: no index until it is re-sorted.
-    bool foundUnsorted = false;
-};
-
-namespace {
-
-struct agendaIndex *IndexOf(struct defruleModule *module)
-{
-    if (module->agendaIndex == nullptr) module->agendaIndex = new agendaIndex();
-    return module->agendaIndex;
-}
-
-void DropIndex(struct defruleModule *module)
-{
-    if (module->agendaIndex == nullptr) return;
-    module->agendaIndex->ordered.clear();
-    module->agendaIndex->where.clear();
-    module->agendaIndex->built = false;
-}
-
-// After the agenda was re-sorted or emptied its list is in order.
-void MarkInOrder(struct defruleModule *module)
-{
-    if (module->agendaIndex == nullptr) return;
-    module->agendaIndex->maybeUnsorted = false;
-    module->agendaIndex->foundUnsorted = false;
-}
-
-void MarkMaybeUnsorted(struct defruleModule *module)
-{
-    DropIndex(module);
-    struct agendaIndex *index = IndexOf(module);
-    index->maybeUnsorted = true;
-    index->foundUnsorted = false;
-}
-
-bool ListIsSorted(struct activationRecord *first)
-{
-    for (struct activationRecord *a = first; a != nullptr && a->next != nullptr; a = a->next)
-        if (GoesBefore(a->next, a)) return false;
-    return true;
-}
-
-// Builds the index of a long agenda whose list is in order.
-void BuildIndex(struct defruleModule *module)
-{
-    struct agendaIndex *index = IndexOf(module);
-    if (index->built || index->foundUnsorted) return;
-    if (index->maybeUnsorted) {
-        if (!ListIsSorted(module->agenda)) {
-            index->foundUnsorted = true;
-            return;
-        }
-        index->maybeUnsorted = false;
-    }
-    for (struct activationRecord *a = module->agenda; a != nullptr; a = a->next)
-        index->where[a] = index->ordered.insert(index->ordered.end(), PlacedOf(a));
-    index->built = true;
-}
-
-void LinkBefore(struct activationRecord **agenda, struct activationRecord *activation,
-                struct activationRecord *previous, struct activationRecord *following)
+// Links the activation between two neighbours of a list (null: its end).
+void LinkBetween(struct activationRecord **first, struct agendaIndex *state, struct activationRecord *activation,
+                 struct activationRecord *previous, struct activationRecord *following)
 {
     activation->previous = previous;
     activation->next = following;
-    if (previous == nullptr) *agenda = activation;
+    if (previous == nullptr) *first = activation;
     else previous->next = activation;
     if (following != nullptr) following->previous = activation;
+    else if (state != nullptr) state->last = activation;
 }
+
+// Scratch space of SortBatch, kept between batches.
+std::vector<struct activationRecord *> MergeSpace;
+std::vector<size_t> RunStarts;
+
+// Sorts a batch of postings by the placement order. Postings come mostly
+// as a few runs in order or in reverse order, so the runs are found (those
+// in reverse turned round) and merged pairwise.
+template <int S> void SortBatch(struct activationRecord **batch, size_t count)
+{
+    PlacementOrder<S> order;
+    RunStarts.clear();
+    for (size_t start = 0; start < count;) {
+        RunStarts.push_back(start);
+        size_t end = start + 1;
+        if (end < count && order(batch[end], batch[start])) {
+            while (end < count && order(batch[end], batch[end - 1])) end++;
+            std::reverse(batch + start, batch + end);
+        } else {
+            while (end < count && !order(batch[end], batch[end - 1])) end++;
+        }
+        start = end;
+    }
+    if (RunStarts.size() < 2) return;
+    RunStarts.push_back(count);
+    MergeSpace.resize(count);
+    struct activationRecord **from = batch, **to = MergeSpace.data();
+    while (RunStarts.size() > 2) {
+        size_t kept = 0;
+        for (size_t run = 0; run + 1 < RunStarts.size(); run += 2) {
+            size_t begin = RunStarts[run], middle = RunStarts[run + 1];
+            size_t end = (run + 2 < RunStarts.size()) ? RunStarts[run + 2] : middle;
+            std::merge(from + begin, from + middle, from + middle, from + end, to + begin, order);
+            RunStarts[kept++] = begin;
+        }
+        RunStarts[kept++] = count;
+        RunStarts.resize(kept);
+        std::swap(from, to);
+    }
+    if (from != batch) std::copy(from, from + count, batch);
+}
+
+// Places a batch of activations on a list: sorts the batch, then merges it
+// in one pass, each activation going before the first of the list it goes
+// before. The walk that places them one after another finds the same gaps:
+// one that goes before another in the batch never lands after it.
+template <int S>
+void PlaceBatch(struct activationRecord **first, struct agendaIndex *state, struct activationRecord **batch,
+                size_t count)
+{
+    SortBatch<S>(batch, count);
+    struct activationRecord *previous = nullptr;
+    struct activationRecord *cursor = *first;
+    if (state != nullptr && !state->maybeUnsorted && state->last != nullptr && Before<S>(state->last, batch[0])) {
+        previous = state->last;
+        cursor = nullptr;
+    }
+    for (size_t i = 0; i < count; i++) {
+        struct activationRecord *activation = batch[i];
+        while (cursor != nullptr && !Before<S>(activation, cursor)) {
+            previous = cursor;
+            cursor = cursor->next;
+        }
+        LinkBetween(first, state, activation, previous, cursor);
+        previous = activation;
+    }
+}
+
+void PlaceBatchByStrategy(struct activationRecord **first, struct agendaIndex *state,
+                          struct activationRecord **batch, size_t count)
+{
+    if (count == 0) return;
+    switch (Strategy) {
+    case BREADTH_STRATEGY: PlaceBatch<BREADTH_STRATEGY>(first, state, batch, count); break;
+    case LEX_STRATEGY: PlaceBatch<LEX_STRATEGY>(first, state, batch, count); break;
+    case MEA_STRATEGY: PlaceBatch<MEA_STRATEGY>(first, state, batch, count); break;
+    case COMPLEXITY_STRATEGY: PlaceBatch<COMPLEXITY_STRATEGY>(first, state, batch, count); break;
+    case SIMPLICITY_STRATEGY: PlaceBatch<SIMPLICITY_STRATEGY>(first, state, batch, count); break;
+    case RANDOM_STRATEGY: PlaceBatch<RANDOM_STRATEGY>(first, state, batch, count); break;
+    default: PlaceBatch<DEPTH_STRATEGY>(first, state, batch, count); break;
+    }
+}
+
+// Closes the gaps dropped postings left, keeping the posting order.
+void CompactPending(struct agendaIndex *state)
+{
+    size_t kept = 0;
+    for (struct activationRecord *activation : state->pending) {
+        if (activation == nullptr) continue;
+        activation->pendingSlot = (uint32_t)kept;
+        state->pending[kept++] = activation;
+    }
+    state->pending.resize(kept);
+}
+
+void AddPending(struct agendaIndex *state, struct activationRecord *activation)
+{
+    if (state->pending.size() >= 2 * state->pendingCount + 64) CompactPending(state);
+    activation->pendingSlot = (uint32_t)state->pending.size();
+    state->pending.push_back(activation);
+    state->pendingCount++;
+}
+
+void RemovePending(struct agendaIndex *state, struct activationRecord *activation)
+{
+    state->pending[activation->pendingSlot] = nullptr;
+    activation->pendingSlot = NOT_PENDING;
+    if (--state->pendingCount == 0) state->pending.clear();
+}
+
+// Takes the postings waiting beside a module's agenda off their batch, in
+// posting order, into activations.
+void TakePending(struct agendaIndex *state, std::vector<struct activationRecord *> *activations)
+{
+    for (struct activationRecord *activation : state->pending) {
+        if (activation == nullptr) continue;
+        activation->pendingSlot = NOT_PENDING;
+        activations->push_back(activation);
+    }
+    state->pending.clear();
+    state->pendingCount = 0;
+}
+
+// Places the postings waiting beside a module's agenda; every reader of the
+// list calls this first.
+void PlacePending(struct defruleModule *module)
+{
+    struct agendaIndex *state = module->agendaIndex;
+    if (state == nullptr || state->pendingCount == 0) return;
+    CompactPending(state);
+    bool recency = (Strategy == LEX_STRATEGY || Strategy == MEA_STRATEGY);
+    for (struct activationRecord *activation : state->pending) {
+        activation->pendingSlot = NOT_PENDING;
+        if (recency) SortRecencyList(activation);
+    }
+    PlaceBatchByStrategy(&module->agenda, state, state->pending.data(), state->pending.size());
+    state->pending.clear();
+    state->pendingCount = 0;
+}
+
+void Unlink(struct defruleModule *module, struct activationRecord *activation)
+{
+    if (activation->previous == nullptr) module->agenda = activation->next;
+    else activation->previous->next = activation->next;
+    if (activation->next != nullptr) activation->next->previous = activation->previous;
+    else if (module->agendaIndex != nullptr) module->agendaIndex->last = activation->previous;
+    activation->previous = nullptr;
+    activation->next = nullptr;
+}
+
+void MarkMaybeUnsorted(struct defruleModule *module) { StateOf(module)->maybeUnsorted = true; }
 
 void ClearAgenda() { ActivationCounter = 0; }
 
@@ -401,29 +381,24 @@ const char *RuleNameOf(struct defrule *rule)
 {
     return rule->header.name != nullptr ? ValueToString(rule->header.name) : nullptr;
 }
-
-// Places the activations again, in their old order: the same as inserting
-// them one after another, which a sort gives at once for a long agenda.
+// Places the activations again under the strategy in force, with what they
+// compare read again: the same as inserting them one after another.
 void ResortModuleAgenda(struct defruleModule *module)
 {
+    struct agendaIndex *state = StateOf(module);
     std::vector<struct activationRecord *> activations;
     for (struct activationRecord *a = module->agenda; a != nullptr; a = a->next) activations.push_back(a);
+    TakePending(state, &activations);
     module->agenda = nullptr;
-    DropIndex(module);
-    MarkInOrder(module);
-    for (struct activationRecord *a : activations) a->previous = a->next = nullptr;
-    if (activations.size() <= INDEX_THRESHOLD) {
-        for (struct activationRecord *a : activations) InsertActivation(&module->agenda, a);
-        return;
-    }
-    std::stable_sort(activations.begin(), activations.end(), PlacementOrder());
-    struct activationRecord *previous = nullptr;
+    state->last = nullptr;
+    state->maybeUnsorted = false;
     for (struct activationRecord *a : activations) {
-        LinkBefore(&module->agenda, a, previous, nullptr);
-        previous = a;
+        a->previous = a->next = nullptr;
+        ReadEntityKeys(a);
     }
+    if (activations.empty()) return;
+    PlaceBatchByStrategy(&module->agenda, state, activations.data(), activations.size());
     AgendaChangedFlag = 1;
-    BuildIndex(module);
 }
 
 template <typename Visit> void ForEachRuleModule(struct defmodule *module, Visit visit)
@@ -534,12 +509,12 @@ double CurrentRuleCf(struct defrule *rule)
     rule->certaintyFactor = certainty;
     return certainty;
 }
-
 void PostActivation(struct defrule *rule, struct partialMatchRecord *basis)
 {
     double certainty = CurrentRuleCf(rule);
     if (rule->autoFocus) FocusOnModule(rule->header.moduleItem->theModule);
-    struct activationRecord *activation = NewPoolRecord(activationRecord);
+    uint32_t recencyCount = basis->bindCount;
+    auto *activation = static_cast<struct activationRecord *>(GetPoolBlockLong(ActivationSize(recencyCount)));
     activation->rule = rule;
     activation->basis = basis;
     activation->timeTag = ActivationCounter++;
@@ -551,64 +526,48 @@ void PostActivation(struct defrule *rule, struct partialMatchRecord *basis)
     activation->fuzzyFiringCf = -1.0;
     activation->previous = nullptr;
     activation->next = nullptr;
+    activation->complexity = (uint16_t)(rule->complexity & 0x7FFu);
+    activation->recencyCount = recencyCount;
+    activation->pendingSlot = NOT_PENDING;
+    ReadEntityTags(activation);
     Activations++;
     struct activationRecord **slot = PartialMatchActivationSlot(basis);
     if (slot != nullptr) *slot = activation;
     if (rule->watchActivations) WriteActivationTrace("==> Activation ", activation);
-    InsertActivation(AgendaOf(rule), activation);
+    AgendaChangedFlag = 1;
+    AddPending(StateOf(ModuleItemOf(rule)), activation);
 }
 
 void InsertActivation(struct activationRecord **agenda, struct activationRecord *activation)
 {
     AgendaChangedFlag = 1;
+    ReadEntityKeys(activation);
     struct defruleModule *module = ModuleItemOf(activation->rule);
-    bool ownAgenda = (agenda == &module->agenda);
-    struct agendaIndex *index = ownAgenda ? module->agendaIndex : nullptr;
-    if (index != nullptr && index->built) {
-        Placed placed = PlacedOf(activation);
-        // New activations mostly go first (depth, lex, mea) or last
-        // (breadth): one comparison settles those before any search.
-        auto &ordered = index->ordered;
-        PlacedOrder before;
-        std::set<Placed, PlacedOrder>::iterator following;
-        if (ordered.empty() || before(placed, *ordered.begin())) following = ordered.begin();
-        else if (!before(placed, *ordered.rbegin())) following = ordered.end();
-        else following = ordered.upper_bound(placed);
-        struct activationRecord *next = (following == index->ordered.end()) ? nullptr : following->activation;
-        struct activationRecord *previous = (next != nullptr) ? next->previous
-                                            : (index->ordered.empty() ? nullptr : index->ordered.rbegin()->activation);
-        LinkBefore(agenda, activation, previous, next);
-        index->where[activation] = index->ordered.insert(following, std::move(placed));
+    if (agenda != &module->agenda) {
+        PlaceBatchByStrategy(agenda, nullptr, &activation, 1);
         return;
     }
-    struct activationRecord *previous = nullptr;
-    struct activationRecord *existing = *agenda;
-    size_t passed = 0;
-    for (; existing != nullptr; previous = existing, existing = existing->next, passed++)
-        if (GoesBefore(activation, existing)) break;
-    LinkBefore(agenda, activation, previous, existing);
-    if (ownAgenda && passed >= INDEX_THRESHOLD) BuildIndex(module);
+    PlacePending(module);
+    PlaceBatchByStrategy(agenda, StateOf(module), &activation, 1);
+}
+
+struct activationRecord *AgendaTop(struct defruleModule *module)
+{
+    PlacePending(module);
+    return module->agenda;
 }
 
 int DetachActivation(struct activationRecord *activation)
 {
     struct defruleModule *module = ModuleItemOf(activation->rule);
-    struct activationRecord **agenda = &module->agenda;
-    if (activation->previous == nullptr && *agenda != activation) return 0;
-    struct agendaIndex *index = module->agendaIndex;
-    if (index != nullptr && index->built) {
-        auto found = index->where.find(activation);
-        if (found != index->where.end()) {
-            index->ordered.erase(found->second);
-            index->where.erase(found);
-        }
+    if (activation->pendingSlot != NOT_PENDING) {
+        RemovePending(module->agendaIndex, activation);
+        AgendaChangedFlag = 1;
+        return 1;
     }
-    if (activation->previous == nullptr) *agenda = activation->next;
-    else activation->previous->next = activation->next;
-    if (activation->next != nullptr) activation->next->previous = activation->previous;
-    activation->previous = nullptr;
-    activation->next = nullptr;
-    if (*agenda == nullptr) MarkInOrder(module);
+    if (activation->previous == nullptr && module->agenda != activation) return 0;
+    Unlink(module, activation);
+    if (module->agenda == nullptr && module->agendaIndex != nullptr) module->agendaIndex->maybeUnsorted = false;
     AgendaChangedFlag = 1;
     return 1;
 }
@@ -625,15 +584,17 @@ void DropActivation(struct activationRecord *activation, int agendaFlag, int lin
         if (slot != nullptr) *slot = nullptr;
     }
     Activations--;
-    if (activation->sortedBasis != nullptr) FreePartialMatch(activation->sortedBasis);
-    FreePoolRecord(activationRecord, activation);
+    ReturnPoolBlockLong(activation, ActivationSize(activation->recencyCount));
 }
 
 struct activationRecord *NextActivation(struct activationRecord *activation)
 {
-    if (activation != nullptr) return activation->next;
+    if (activation != nullptr) {
+        PlacePending(ModuleItemOf(activation->rule));
+        return activation->next;
+    }
     struct defruleModule *module = DefruleModuleOf(nullptr);
-    return (module != nullptr) ? module->agenda : nullptr;
+    return (module != nullptr) ? AgendaTop(module) : nullptr;
 }
 
 const char *ActivationRuleName(struct activationRecord *activation) { return NameOfConstruct(activation->rule); }
@@ -661,11 +622,10 @@ void ActivationPrettyForm(char *buffer, size_t size, struct activationRecord *ac
     PrintActivation(Destination, activation);
     EndStringOutput(Destination);
 }
-
 void RemoveRuleActivations(struct defrule *rule)
 {
     if (rule->header.moduleItem == nullptr) return;
-    struct activationRecord *activation = *AgendaOf(rule);
+    struct activationRecord *activation = AgendaTop(ModuleItemOf(rule));
     while (activation != nullptr) {
         struct activationRecord *next = activation->next;
         for (struct defrule *disjunct = rule; disjunct != nullptr; disjunct = disjunct->nextDisjunct) {
@@ -680,7 +640,7 @@ void RemoveRuleActivations(struct defrule *rule)
 void DiscardAllActivations(void)
 {
     struct defruleModule *module = DefruleModuleOf(nullptr);
-    while (module != nullptr && module->agenda != nullptr) DropActivation(module->agenda, 1, 1);
+    while (module != nullptr && AgendaTop(module) != nullptr) DropActivation(module->agenda, 1, 1);
 }
 
 void RefreshRuleActivations(struct defrule *rule)
@@ -701,7 +661,6 @@ void ResortAgenda(struct defmodule *module)
     struct defruleModule *item = DefruleModuleOf(module);
     if (item != nullptr) ResortModuleAgenda(item);
 }
-
 void RefreshModuleAgendas(struct defmodule *module)
 {
     PushCurrentModule();
@@ -712,10 +671,9 @@ void RefreshModuleAgendas(struct defmodule *module)
         struct defruleModule *item = DefruleModuleOf(each);
         if (item == nullptr) return;
         bool changed = false;
-        for (struct activationRecord *a = item->agenda; a != nullptr; a = a->next) {
+        for (struct activationRecord *a = AgendaTop(item); a != nullptr; a = a->next) {
             short salience = (short)CurrentSalience(a->rule);
             if (salience == a->salience) continue;
-            if (!changed) DropIndex(item);
             changed = true;
             a->salience = salience;
         }
@@ -736,7 +694,6 @@ int AgendaChanged(void) { return AgendaChangedFlag; }
 void SetAgendaChanged(int value) { AgendaChangedFlag = (short)value; }
 
 int CurrentStrategy(void) { return Strategy; }
-
 int ChangeStrategy(int strategy)
 {
     int old = Strategy;
@@ -766,11 +723,13 @@ int SetCfMode(int mode)
     CfMode = mode;
     return old;
 }
-
 int SetActivationSalience(struct activationRecord *activation, int value)
 {
     int old = activation->salience;
-    MarkMaybeUnsorted(ModuleItemOf(activation->rule));
+    struct defruleModule *module = ModuleItemOf(activation->rule);
+    // A waiting posting is placed by the salience it was posted with.
+    PlacePending(module);
+    MarkMaybeUnsorted(module);
     activation->salience = (short)value;
     return old;
 }
@@ -778,10 +737,10 @@ int SetActivationSalience(struct activationRecord *activation, int value)
 int MoveActivationToTop(struct activationRecord *activation)
 {
     struct defruleModule *module = ModuleItemOf(activation->rule);
-    if (module->agenda == activation) return 1;
+    if (AgendaTop(module) == activation) return 1;
     MarkMaybeUnsorted(module);
     DetachActivation(activation);
-    LinkBefore(&module->agenda, activation, nullptr, module->agenda);
+    LinkBetween(&module->agenda, module->agendaIndex, activation, nullptr, module->agenda);
     AgendaChangedFlag = 1;
     return 1;
 }
@@ -792,15 +751,6 @@ int DeleteActivation(struct activationRecord *activation)
     else DropActivation(activation, 1, 1);
     return 1;
 }
-
-void InvalidateAgendaIndexes(void)
-{
-    for (struct defmodule *each = GetNextDefmodule(nullptr); each != nullptr; each = GetNextDefmodule(each)) {
-        struct defruleModule *item = DefruleModuleOf(each);
-        if (item != nullptr && item->agendaIndex != nullptr) MarkMaybeUnsorted(item);
-    }
-}
-
 void ReleaseAgendaIndex(struct defruleModule *module)
 {
     delete module->agendaIndex;

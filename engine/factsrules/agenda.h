@@ -50,6 +50,17 @@ struct activationRecord {
     double fuzzyFiringCf;
     struct activationRecord *previous;
     struct activationRecord *next;
+    /* What placing compares, read once when the activation is posted (and
+       again when its agenda is re-sorted): the time tag of the entity bound
+       to the first pattern (-1 for none), the rule's complexity, and the
+       length of the recency list (the basis's time tags sorted as the
+       recency strategies compare them), which follows the record. */
+    int32_t firstTag;
+    uint16_t complexity;
+    uint32_t recencyCount;
+    /* The activation's place among its agenda's postings not yet placed,
+       or UINT32_MAX once it is on the list (or off the agenda). */
+    uint32_t pendingSlot;
 };
 
 typedef struct activationRecord ACTIVATION;
@@ -94,11 +105,10 @@ int SetActivationSalience(struct activationRecord *activation, int value);
 int MoveActivationToTop(struct activationRecord *activation);
 int DeleteActivation(struct activationRecord *activation);
 
-/* The agendas keep an ordered index beside their lists once they grow
-   long. Code that changes the time tag of an entity bound in activations
-   must call this first, since the order of those activations changes. */
-void InvalidateAgendaIndexes(void);
-/* Frees the index of a module's agenda (when the module goes). */
+/* The first activation of a module's agenda, the one to fire next (null
+   for an empty agenda). */
+struct activationRecord *AgendaTop(struct defruleModule *module);
+/* Frees what a module's agenda keeps beside its list (when the module goes). */
 void ReleaseAgendaIndex(struct defruleModule *module);
 
 /* The commands. */

@@ -308,10 +308,10 @@ struct activationRecord *PeekNextActivation(void)
 {
     if (FocusStack == nullptr) FocusOnModule(LookupDefmodule("MAIN"));
     if (FocusStack == nullptr) return nullptr;
-    struct activationRecord *next = FocusStack->ruleModule->agenda;
+    struct activationRecord *next = AgendaTop(FocusStack->ruleModule);
     while (next == nullptr && FocusStack != nullptr) {
         PopFocusModule();
-        if (FocusStack != nullptr) next = FocusStack->ruleModule->agenda;
+        if (FocusStack != nullptr) next = AgendaTop(FocusStack->ruleModule);
     }
     return next;
 }

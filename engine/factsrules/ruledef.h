@@ -51,8 +51,8 @@ struct defrule {
 typedef struct defrule DEFRULE;
 
 /* The per-module item of rules: the module's rules and its agenda, with
-   the ordered index the agenda keeps beside its list once it grows long
-   (null until then). */
+   what the agenda keeps beside its list (its postings not yet placed; null
+   until the first posting). */
 struct agendaIndex;
 struct defruleModule {
     struct defmoduleItemHeader header;
