@@ -1,7 +1,8 @@
 // engine_test.cpp: the run loop as a host program drives it: the functions
 // called before a run, after every pass and after it, runs that wait on an
 // empty agenda, a run started from a callback, memory while a run waits,
-// and the statistics of a run. Also the order long agendas keep.
+// and the statistics of a run. Also the order long agendas keep, and
+// agendas changed from outside.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ extern "C" {
 #include "factmngr.h"
 #include "match.h"
 #include "memalloc.h"
+#include "reteutil.h"
+#include "rulebld.h"
+#include "ruledef.h"
 }
 
 using enginetest::LanguageTest;
@@ -359,6 +363,60 @@ TEST_F(RunLoopTest, LongAgendasKeepTheRecencyOrders)
         }
     }
     RunCommand("(set-strategy depth)");
+}
+
+// The current module's agenda as salience, rule and the first fact bound.
+std::string AgendaText()
+{
+    std::string text;
+    for (struct activationRecord *a = NextActivation(nullptr); a != nullptr; a = NextActivation(a)) {
+        auto *fact = reinterpret_cast<struct factRecord *>(a->basis->bindings[0].alpha->entity);
+        text += std::to_string(a->salience) + " " + ActivationRuleName(a) + " f-" +
+                std::to_string(fact->factIndex) + "\n";
+    }
+    return text;
+}
+
+// The activation of a one-pattern rule for the fact with the index, found
+// through the rule's matches so that the agenda is not read.
+struct activationRecord *ActivationFor(const char *ruleName, int32_t factIndex)
+{
+    auto *rule = static_cast<struct defrule *>(LookupDefrule(ruleName));
+    for (struct partialMatchRecord *match = rule->lastJoin->betaMemory; match != nullptr; match = match->next) {
+        auto *fact = reinterpret_cast<struct factRecord *>(match->bindings[0].alpha->entity);
+        struct activationRecord **slot = PartialMatchActivationSlot(match);
+        if (fact->factIndex == factIndex && slot != nullptr) return *slot;
+    }
+    return nullptr;
+}
+
+// An activation given a new salience or moved to the top from outside
+// stays where it is put, and the list may then be out of order: later
+// activations go before the first one they go before, as a walk from the
+// front places them, until the agenda is re-sorted.
+TEST_F(RunLoopTest, AgendasChangedFromOutsideKeepWhereAWalkPlaces)
+{
+    RunCommand("(defrule plain (n ?x) =>)");
+    RunCommand("(defrule high (declare (salience 10)) (h ?x) =>)");
+    RunCommand("(reset)");
+    RunCommand("(assert (n 1) (n 2) (n 3))");
+    // Placed by the salience it was made with, then given another.
+    struct activationRecord *first = ActivationFor("plain", 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(SetActivationSalience(first, 50), 0);
+    EXPECT_EQ(AgendaText(), "0 plain f-3\n0 plain f-2\n50 plain f-1\n");
+    // Not after the last one, though they go after it in order.
+    RunCommand("(assert (h 4) (n 5))");
+    EXPECT_EQ(AgendaText(), "10 high f-4\n0 plain f-5\n0 plain f-3\n0 plain f-2\n50 plain f-1\n");
+    EXPECT_EQ(MoveActivationToTop(ActivationFor("plain", 2)), 1);
+    RunCommand("(assert (n 6))");
+    EXPECT_EQ(AgendaText(),
+              "0 plain f-6\n0 plain f-2\n10 high f-4\n0 plain f-5\n0 plain f-3\n50 plain f-1\n");
+    // Re-sorting takes the rules' saliences again and puts all in order.
+    RunCommand("(refresh-agenda)");
+    RunCommand("(assert (n 7))");
+    EXPECT_EQ(AgendaText(), "10 high f-4\n0 plain f-7\n0 plain f-6\n0 plain f-5\n0 plain f-3\n0 plain "
+                            "f-2\n0 plain f-1\n");
 }
 
 } // namespace
