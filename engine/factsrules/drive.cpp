@@ -11,6 +11,7 @@
 #include "expressn.h"
 #include "incrrset.h"
 #include "joinidx.h"
+#include "jointest.h"
 #include "lgcldpnd.h"
 #include "match.h"
 #include "memalloc.h"
@@ -67,31 +68,29 @@ bool IsCallOf(const struct expr *test, struct FunctionDefinition *function)
     return test->type == FUNCTION_CALL && test->value == function;
 }
 
-// A network primitive, evaluated through its own operation.
-bool IsNetworkPrimitive(const struct expr *node)
+// The record of a network primitive, evaluated through its own operation;
+// null for any other node.
+struct primitiveTypeRecord *NetworkPrimitiveOf(const struct expr *node)
 {
     struct primitiveTypeRecord *record = PrimitiveTypeRecordOf(node->type);
-    return record != nullptr && record->evaluate != nullptr && (record->flags & BIT_MAP_VALUE_FLAG);
+    if (record != nullptr && record->evaluate != nullptr && (record->flags & BIT_MAP_VALUE_FLAG)) return record;
+    return nullptr;
 }
 
-// Evaluates a test with and-logic or or-logic over its arguments; *failed
-// is set by an evaluation error, which gives false.
-int EvaluateTestLogic(struct expr *test, struct joinNode *join, bool *failed)
+int EvaluateTestLogic(struct expr *test, struct joinNode *join, bool *failed);
+
+// Evaluates arguments from the given one on (only that one when single)
+// with and-logic or or-logic; *failed is set by an evaluation error, which
+// gives false.
+int EvaluateArguments(struct expr *first, bool single, bool orLogic, struct joinNode *join, bool *failed)
 {
-    bool orLogic = IsCallOf(test, FunctionRecordOfOr);
-    struct expr *arguments = test;
-    bool single = true;
-    if (orLogic || IsCallOf(test, FunctionRecordOfAnd)) {
-        arguments = test->argList;
-        single = false;
-    }
     int result = orLogic ? 0 : 1;
-    for (struct expr *argument = arguments; argument != nullptr; argument = single ? nullptr : argument->nextArg) {
-        if (IsNetworkPrimitive(argument)) {
+    for (struct expr *argument = first; argument != nullptr; argument = single ? nullptr : argument->nextArg) {
+        if (struct primitiveTypeRecord *primitive = NetworkPrimitiveOf(argument)) {
             struct expr *saved = CurrentCallExpression;
             CurrentCallExpression = argument;
             DATA_OBJECT value;
-            result = PrimitiveTypeRecordOf(argument->type)->evaluate(argument->value, &value);
+            result = primitive->evaluate(argument->value, &value);
             CurrentCallExpression = saved;
         } else if (IsCallOf(argument, FunctionRecordOfOr) || IsCallOf(argument, FunctionRecordOfAnd)) {
             result = EvaluateTestLogic(argument, join, failed);
@@ -110,6 +109,40 @@ int EvaluateTestLogic(struct expr *test, struct joinNode *join, bool *failed)
         if (orLogic && result) return 1;
     }
     return result;
+}
+
+// Evaluates a test with and-logic or or-logic over its arguments.
+int EvaluateTestLogic(struct expr *test, struct joinNode *join, bool *failed)
+{
+    bool orLogic = IsCallOf(test, FunctionRecordOfOr);
+    if (orLogic || IsCallOf(test, FunctionRecordOfAnd))
+        return EvaluateArguments(test->argList, false, orLogic, join, failed);
+    return EvaluateArguments(test, true, false, join, failed);
+}
+
+// The bindings of a left match a join test may see: the undecided last
+// binding of a negated join's left match is not the test's to see.
+uint32_t VisibleBindings(const struct partialMatchRecord *left, const struct joinNode *join)
+{
+    if (left == nullptr) return 0;
+    return join->isNegated ? left->bindCount - 1 : left->bindCount;
+}
+
+// Evaluates a join test in its join-test context: the whole test, or, with
+// a plan, its planned comparisons and then the conjuncts after them. Kept
+// out of line so that a test of planned comparisons alone costs no frame.
+[[gnu::noinline]] int EvaluateInContext(struct expr *test, const struct joinTestPlan *plan,
+                                        struct partialMatchRecord *left, struct partialMatchRecord *right,
+                                        struct joinNode *join)
+{
+    // The planned comparisons read the matches themselves.
+    if (plan != nullptr &&
+        !FactJoinComparisonsPass(plan->comparisons, plan->count, left, VisibleBindings(left, join), right, join))
+        return 0;
+    JoinTestScope scope(left, right, join);
+    bool failed = false;
+    if (plan == nullptr) return EvaluateTestLogic(test, join, &failed);
+    return EvaluateArguments(plan->rest, false, false, join, &failed);
 }
 
 union partialMatchBinding &LastBinding(struct partialMatchRecord *match)
@@ -151,9 +184,11 @@ int EvaluateJoinTest(struct expr *test, struct partialMatchRecord *left, struct 
                      struct joinNode *join)
 {
     if (test == nullptr) return 1;
-    JoinTestScope scope(left, right, join);
-    bool failed = false;
-    return EvaluateTestLogic(test, join, &failed);
+    const struct joinTestPlan *plan = join->testPlan;
+    if (plan == nullptr || plan->test != test) return EvaluateInContext(test, nullptr, left, right, join);
+    if (plan->rest != nullptr) return EvaluateInContext(test, plan, left, right, join);
+    // A test of planned comparisons alone needs no join-test context.
+    return FactJoinComparisonsPass(plan->comparisons, plan->count, left, VisibleBindings(left, join), right, join);
 }
 
 void PassPartialMatchOn(struct partialMatchRecord *match, struct joinNode *join)

@@ -33,11 +33,16 @@ int Truth(DATA_OBJECT *result, bool passes)
     return passes ? 1 : 0;
 }
 
-struct fieldEntry *FactField(struct factRecord *fact, uint32_t slot)
+struct multifieldBlock *FieldsOf(struct factRecord *fact) { return (fact != nullptr) ? fact->fields : nullptr; }
+
+// The field of a slot among a fact's fields (null when there is none).
+struct fieldEntry *SlotField(struct multifieldBlock *fields, uint32_t slot)
 {
-    if (fact == nullptr || fact->fields == nullptr || slot >= (uint32_t)fact->fields->fieldCount) return nullptr;
-    return &fact->fields->fields[slot];
+    if (fields == nullptr || slot >= (uint32_t)fields->fieldCount) return nullptr;
+    return &fields->fields[slot];
 }
+
+struct fieldEntry *FactField(struct factRecord *fact, uint32_t slot) { return SlotField(FieldsOf(fact), slot); }
 
 struct multifieldBlock *SlotMultifield(struct fieldEntry *field)
 {
@@ -91,17 +96,38 @@ bool SameValue(const struct fieldEntry *first, const struct fieldEntry *second)
     return first != nullptr && second != nullptr && first->type == second->type && first->value == second->value;
 }
 
-// The alpha match of a pattern position in the join-test context: the
-// right-hand match when the join is that position's own, else the left's
-// binding.
+// Two matches at a join as its test reads them: the left match's first
+// `visible` bindings, and the right match for the join's own pattern (`own`,
+// 1-based; 0 when there is no right match).
+struct JoinedMatches {
+    struct partialMatchRecord *left;
+    uint32_t visible;
+    struct partialMatchRecord *right;
+    uint32_t own;
+};
+
+struct JoinedMatches MatchesAt(struct partialMatchRecord *left, uint32_t visible, struct partialMatchRecord *right,
+                               const struct joinNode *join)
+{
+    uint32_t own = (right != nullptr && join != nullptr) ? join->depth : 0;
+    return {left, (left != nullptr) ? visible : 0, right, own};
+}
+
+// The alpha match of a pattern position (0-based): the right-hand match
+// when the join is that position's own, else the left's binding.
+struct alphaMatchRecord *AlphaAt(const struct JoinedMatches &matches, uint32_t position)
+{
+    if (matches.own != 0 && position + 1 == matches.own) return matches.right->bindings[0].alpha;
+    if (position >= matches.visible) return nullptr;
+    return matches.left->bindings[position].alpha;
+}
+
+// The alpha match of a pattern position in the join-test context.
 struct alphaMatchRecord *JoinAlpha(uint32_t position)
 {
-    struct partialMatchRecord *right = JoinTestRightMatch;
-    if (right != nullptr && JoinTestJoin != nullptr && JoinTestJoin->depth == position + 1)
-        return right->bindings[0].alpha;
     struct partialMatchRecord *left = JoinTestLeftMatch;
-    if (left == nullptr || position >= left->bindCount) return nullptr;
-    return left->bindings[position].alpha;
+    uint32_t visible = (left != nullptr) ? left->bindCount : 0;
+    return AlphaAt(MatchesAt(left, visible, JoinTestRightMatch, JoinTestJoin), position);
 }
 
 struct factRecord *AlphaFact(struct alphaMatchRecord *alpha)
@@ -110,11 +136,12 @@ struct factRecord *AlphaFact(struct alphaMatchRecord *alpha)
 }
 
 // The fact entering from the right.
-struct factRecord *RightFact()
+struct factRecord *RightFactOf(struct partialMatchRecord *right)
 {
-    struct partialMatchRecord *right = JoinTestRightMatch;
     return (right != nullptr) ? AlphaFact(right->bindings[0].alpha) : nullptr;
 }
+
+struct factRecord *RightFact() { return RightFactOf(JoinTestRightMatch); }
 
 int GeneralFetch(struct factRecord *fact, struct fieldRangeMarker *markers, uint32_t flags, uint32_t slot,
                  uint32_t field, DATA_OBJECT *result)
@@ -176,6 +203,47 @@ struct factRecord *OtherFact(uint32_t patternIndex)
 {
     if (patternIndex == 0) return nullptr;
     return AlphaFact(JoinAlpha(patternIndex - 1));
+}
+
+// The item a narrowed side of a slot comparison reads: the slot itself
+// unless it holds a multifield; null when the multifield has no such item.
+struct fieldEntry *NarrowedValue(struct fieldEntry *entry, const struct factSlotPlace &place)
+{
+    if (entry == nullptr || entry->type != MULTIFIELD) return entry;
+    int32_t index = place.fromBeginning ? (int32_t)place.offset : CountOf(entry) - (int32_t)place.offset - 1;
+    return ItemAt(entry, index);
+}
+
+bool ComparisonPasses(const struct factJoinComparison &comparison, struct multifieldBlock *rightFields,
+                      struct factRecord *other)
+{
+    struct fieldEntry *first = SlotField(rightFields, comparison.first.slot);
+    struct fieldEntry *second = FactField(other, comparison.other.slot);
+    if (comparison.narrowed) {
+        first = NarrowedValue(first, comparison.first);
+        second = NarrowedValue(second, comparison.other);
+    }
+    return PassesComparison(comparison.flags, SameValue(first, second));
+}
+
+struct factJoinComparison DecodedComparison(void *bitMap, int type)
+{
+    struct factJoinComparison comparison = {};
+    if (type == FACT_JOIN_SLOT_COMPARE) {
+        auto r = Read<struct factJoinSlotCompare>(bitMap);
+        comparison.flags = r.flags;
+        comparison.otherPatternIndex = r.otherPatternIndex;
+        comparison.first.slot = r.firstSlot;
+        comparison.other.slot = r.otherSlot;
+        return comparison;
+    }
+    auto r = Read<struct factJoinFixedCompare>(bitMap);
+    comparison.flags = r.flags & (FACT_PASS_IF_EQUAL | FACT_PASS_IF_UNEQUAL);
+    comparison.otherPatternIndex = r.otherPatternIndex;
+    comparison.narrowed = 1;
+    comparison.first = {r.firstSlot, r.firstOffset, (r.flags & FACT_FIRST_FROM_BEGINNING) ? 1u : 0u};
+    comparison.other = {r.otherSlot, r.otherOffset, (r.flags & FACT_OTHER_FROM_BEGINNING) ? 1u : 0u};
+    return comparison;
 }
 
 } // namespace
@@ -246,27 +314,49 @@ int EvaluateFactPatternSlotCompare(void *value, DATA_OBJECT *result)
     return Truth(result, PassesComparison(r.flags, equal));
 }
 
+namespace {
+
+// A slot comparison in the join-test context.
+int EvaluateContextComparison(void *bitMap, int type, DATA_OBJECT *result)
+{
+    auto comparison = DecodedComparison(bitMap, type);
+    struct partialMatchRecord *left = JoinTestLeftMatch;
+    uint32_t visible = (left != nullptr) ? left->bindCount : 0;
+    return Truth(result, FactJoinComparisonsPass(&comparison, 1, left, visible, JoinTestRightMatch, JoinTestJoin));
+}
+
+} // namespace
+
 int EvaluateFactJoinSlotCompare(void *value, DATA_OBJECT *result)
 {
-    auto r = Read<struct factJoinSlotCompare>(value);
-    bool equal = SameValue(FactField(RightFact(), r.firstSlot), FactField(OtherFact(r.otherPatternIndex), r.otherSlot));
-    return Truth(result, PassesComparison(r.flags, equal));
+    return EvaluateContextComparison(value, FACT_JOIN_SLOT_COMPARE, result);
 }
 
 int EvaluateFactJoinFixedCompare(void *value, DATA_OBJECT *result)
 {
-    auto r = Read<struct factJoinFixedCompare>(value);
-    auto narrowed = [](struct factRecord *fact, uint32_t slot, bool fromBeginning, uint32_t offset) {
-        struct fieldEntry *entry = FactField(fact, slot);
-        if (SlotMultifield(entry) == nullptr) return entry;
-        int32_t index = fromBeginning ? (int32_t)offset : CountOf(entry) - (int32_t)offset - 1;
-        return ItemAt(entry, index);
-    };
-    struct fieldEntry *first =
-        narrowed(RightFact(), r.firstSlot, (r.flags & FACT_FIRST_FROM_BEGINNING) != 0, r.firstOffset);
-    struct fieldEntry *other = narrowed(OtherFact(r.otherPatternIndex), r.otherSlot,
-                                        (r.flags & FACT_OTHER_FROM_BEGINNING) != 0, r.otherOffset);
-    return Truth(result, PassesComparison(r.flags, SameValue(first, other)));
+    return EvaluateContextComparison(value, FACT_JOIN_FIXED_COMPARE, result);
+}
+
+int DecodeFactJoinComparison(const struct expr *node, struct factJoinComparison *comparison)
+{
+    if (node->type != FACT_JOIN_SLOT_COMPARE && node->type != FACT_JOIN_FIXED_COMPARE) return 0;
+    *comparison = DecodedComparison(node->value, node->type);
+    return 1;
+}
+
+int FactJoinComparisonsPass(const struct factJoinComparison *comparisons, uint32_t count,
+                            struct partialMatchRecord *left, uint32_t visible, struct partialMatchRecord *right,
+                            struct joinNode *join)
+{
+    struct JoinedMatches matches = MatchesAt(left, visible, right, join);
+    struct multifieldBlock *rightFields = FieldsOf(RightFactOf(right));
+    for (uint32_t i = 0; i < count; i++) {
+        const struct factJoinComparison &comparison = comparisons[i];
+        // Pattern index 0 names no pattern: its position is past every binding.
+        struct factRecord *other = AlphaFact(AlphaAt(matches, comparison.otherPatternIndex - 1));
+        if (!ComparisonPasses(comparison, rightFields, other)) return 0;
+    }
+    return 1;
 }
 
 int EvaluateFactJoinCompare(void *value, DATA_OBJECT *result)

@@ -10,6 +10,7 @@
 #include "evaluatn.h"
 #include "expressn.h"
 #include "incrrset.h"
+#include "jointest.h"
 #include "memalloc.h"
 #include "pattern.h"
 #include "prntutil.h"
@@ -126,6 +127,7 @@ struct joinNode *NewJoinNode(struct expr *joinTest, struct joinNode *parent, voi
     join->imageIndex = 0;
     join->betaMemory = nullptr;
     join->joinTest = InternExpression(joinTest);
+    join->testPlan = PlanJoinTest(join->joinTest);
     join->rightInput = rightInput;
     join->firstChild = nullptr;
     join->activatedRule = nullptr;

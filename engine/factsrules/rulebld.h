@@ -16,6 +16,7 @@ struct partialMatchRecord;
 struct patternNodeBase;
 struct ruleLhsNode;
 struct joinMemoryIndex;
+struct joinTestPlan;
 
 /* One join. rightInput is a pattern node (struct patternNodeBase), or, when
    rightIsJoin, the last join of the negated group it closes. depth is 1 for
@@ -41,6 +42,9 @@ struct joinNode {
     /* The indexes of the memories this join compares with, by the values
        its equality tests compare (null when it has none). */
     struct joinMemoryIndex *memoryIndex;
+    /* The join test's leading slot comparisons, decoded (null when it
+       begins with none). */
+    struct joinTestPlan *testPlan;
 };
 
 struct joinNode *BuildRuleJoins(int logicalCENumber, struct ruleLhsNode *firstCE);

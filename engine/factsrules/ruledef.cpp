@@ -8,6 +8,7 @@
 #include "bload.h"
 #include "constrct.h"
 #include "joinidx.h"
+#include "jointest.h"
 #include "cstrccom.h"
 #include "cstrcpsr.h"
 #include "engine.h"
@@ -143,6 +144,8 @@ void DetachRuleJoins(struct defrule *disjunct)
         }
         ReleasePartialMatchList(join->betaMemory);
         join->betaMemory = nullptr;
+        ReleaseJoinTestPlan(join->testPlan);
+        join->testPlan = nullptr;
         ReleaseInternedExpression(join->joinTest);
         ReleaseJoinMemoryIndex(join);
         if (join->parent != nullptr) {
