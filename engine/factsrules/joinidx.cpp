@@ -3,17 +3,14 @@
 // fact (among comparisons that cannot fail with an error) can skip every
 // match whose compared values differ: such a pair fails one of those
 // equalities without evaluating anything else, so skipping it changes
-// nothing. Each
-// bucket keeps its matches in memory order, so the matches met are those the
-// full scan would have passed, in the same order. A join builds an index of a
-// long memory when it scans it a second time before most of it has changed,
-// and keeps it up to date from then on.
+// nothing. Each bucket keeps its matches in memory order, so the matches met
+// are those the full scan would have passed, in the same order. A join
+// builds an index of a long memory when it scans it a second time before
+// most of it has changed, and keeps it up to date from then on.
 #include "joinidx.h"
 
-#include <algorithm>
-#include <iterator>
-#include <unordered_map>
-#include <vector>
+#include <cstring>
+#include <utility>
 
 #include "expressn.h"
 #include "factgen.h"
@@ -29,25 +26,192 @@ namespace {
 
 constexpr size_t INDEX_THRESHOLD = 16;
 
-// The compared values of one match, one per equality the index keys on,
-// folded into a number. Matches whose values differ but fold alike share a
-// bucket; that costs a comparison, never a match, since every candidate is
+// The compared values of one match, one per equality the index keys on, are
+// folded into a 64-bit key. Matches whose values differ but fold alike share
+// a bucket; that costs a comparison, never a match, since every candidate is
 // still given the whole join test, and a bucket still holds its matches in
 // memory order.
 constexpr uint32_t MAX_KEY_PARTS = 4;
 
-struct Key {
-    uint64_t folded = 0;
-    bool operator==(const Key &other) const { return folded == other.folded; }
-    void Add(unsigned short type, void *value)
+// Each step multiplies by an odd constant, so the top bits of the key
+// depend on every value folded in; the tables hash by those bits.
+uint64_t FoldIn(uint64_t folded, unsigned short type, void *value)
+{
+    return (folded ^ ((uint64_t)(uintptr_t)value + type)) * 0x9E3779B97F4A7C15ull;
+}
+
+// The matches filed under one key, in the order they were filed. Two fit in
+// the list itself, so most buckets take no allocation; a longer list moves
+// to the heap and doubles as it grows. The list is copied bitwise when its
+// table moves it.
+struct MatchList {
+    static constexpr uint32_t INLINE_ITEMS = 2;
+    uint32_t count;
+    uint32_t heapCapacity; // 0 while the items are inline
+    union {
+        struct partialMatchRecord *inlineItems[INLINE_ITEMS];
+        struct partialMatchRecord **heapItems;
+    };
+
+    struct partialMatchRecord **Items() { return heapCapacity != 0 ? heapItems : inlineItems; }
+
+    void Append(struct partialMatchRecord *match)
     {
-        folded = (folded ^ ((uint64_t)(uintptr_t)value + type)) * 0x9E3779B97F4A7C15ull;
-        folded ^= folded >> 29;
+        if (count == (heapCapacity != 0 ? heapCapacity : INLINE_ITEMS)) Grow();
+        Items()[count++] = match;
+    }
+
+    // Takes a match out, keeping the others in order. Both sides keep their
+    // newest matches last, and matches mostly leave newest first, so the
+    // search starts from the end.
+    bool Remove(struct partialMatchRecord *match)
+    {
+        struct partialMatchRecord **items = Items();
+        for (uint32_t at = count; at-- > 0;) {
+            if (items[at] != match) continue;
+            std::memmove(items + at, items + at + 1, (count - at - 1) * sizeof *items);
+            count--;
+            return true;
+        }
+        return false;
+    }
+
+    void Release()
+    {
+        if (heapCapacity != 0) delete[] heapItems;
+        count = 0;
+        heapCapacity = 0;
+    }
+
+private:
+    void Grow()
+    {
+        uint32_t capacity = count * 2;
+        auto **items = new struct partialMatchRecord *[capacity];
+        std::memcpy(items, Items(), count * sizeof *items);
+        if (heapCapacity != 0) delete[] heapItems;
+        heapItems = items;
+        heapCapacity = capacity;
     }
 };
 
-struct KeyHash {
-    size_t operator()(const Key &key) const { return (size_t)key.folded; }
+// A bucket of a side: in use while it holds a match. A folded key's top
+// bits are mixed already, so it serves as its own hash.
+struct Bucket {
+    uint64_t key;
+    MatchList matches;
+    static uint64_t Hash(uint64_t key) { return key; }
+    bool InUse() const { return matches.count != 0; }
+    void Release() { matches.Release(); }
+};
+
+// The key a match was filed under (keyed by the match's address), kept for
+// matches whose compared values can change while they are filed.
+struct FiledKey {
+    uint64_t key;
+    uint64_t filed;
+    static uint64_t Hash(uint64_t key) { return key * 0x9E3779B97F4A7C15ull; }
+    bool InUse() const { return key != 0; }
+    void Release() { key = 0; }
+};
+
+// An open-addressed table of entries keyed by 64-bit numbers, probed
+// linearly from the top bits of the entry's hash of the key and kept at
+// most half full, since most searches are for keys it lacks. A removal
+// moves the entries after it back into the gap, so lookups never meet
+// tombstones. An entry is all zero while unused and is moved bitwise.
+template <typename Entry> class FlatTable {
+public:
+    FlatTable() = default;
+    FlatTable(const FlatTable &) = delete;
+    FlatTable &operator=(const FlatTable &) = delete;
+    ~FlatTable() { Clear(); }
+
+    Entry *Find(uint64_t key) const
+    {
+        if (used == 0) return nullptr;
+        for (size_t at = Home(key);; at = (at + 1) & mask) {
+            Entry *entry = &entries[at];
+            if (!entry->InUse()) return nullptr;
+            if (entry->key == key) return entry;
+        }
+    }
+
+    // The entry of the key; when it is new it is unused, with only its key
+    // set, and the caller puts it in use at once.
+    Entry *FindOrAdd(uint64_t key)
+    {
+        if ((used + 1) * 2 > capacity) Grow();
+        for (size_t at = Home(key);; at = (at + 1) & mask) {
+            Entry *entry = &entries[at];
+            if (entry->InUse()) {
+                if (entry->key == key) return entry;
+                continue;
+            }
+            entry->key = key;
+            used++;
+            return entry;
+        }
+    }
+
+    void Erase(Entry *entry)
+    {
+        entry->Release();
+        *entry = Entry{};
+        used--;
+        size_t hole = (size_t)(entry - entries);
+        for (size_t at = (hole + 1) & mask; entries[at].InUse(); at = (at + 1) & mask) {
+            // An entry may fill the hole when the hole lies between its home
+            // and where it is, so lookups from its home still reach it.
+            size_t home = Home(entries[at].key);
+            if (((at - home) & mask) < ((at - hole) & mask)) continue;
+            entries[hole] = entries[at];
+            entries[at] = Entry{};
+            hole = at;
+        }
+    }
+
+    void Clear()
+    {
+        for (size_t at = 0; at < capacity; at++)
+            if (entries[at].InUse()) entries[at].Release();
+        delete[] entries;
+        entries = nullptr;
+        capacity = 0;
+        mask = 0;
+        shift = 64;
+        used = 0;
+    }
+
+    size_t Size() const { return used; }
+
+private:
+    static constexpr size_t INITIAL_CAPACITY = 16;
+
+    size_t Home(uint64_t key) const { return (size_t)(Entry::Hash(key) >> shift); }
+
+    void Grow()
+    {
+        Entry *old = entries;
+        size_t oldCapacity = capacity;
+        capacity = capacity == 0 ? INITIAL_CAPACITY : capacity * 2;
+        mask = capacity - 1;
+        shift = 64 - (unsigned)__builtin_ctzll(capacity);
+        entries = new Entry[capacity]();
+        for (size_t from = 0; from < oldCapacity; from++) {
+            if (!old[from].InUse()) continue;
+            size_t at = Home(old[from].key);
+            while (entries[at].InUse()) at = (at + 1) & mask;
+            entries[at] = old[from];
+        }
+        delete[] old;
+    }
+
+    Entry *entries = nullptr;
+    size_t capacity = 0;
+    size_t mask = 0;
+    unsigned shift = 64;
+    size_t used = 0;
 };
 
 // Where one side's compared value is: the slot of a fact, narrowed to an
@@ -59,9 +223,29 @@ struct Place {
     bool fromBeginning = true;
     uint32_t offset = 0;
     bool instanceSlot = false;
+    // Neither narrowed nor an instance's: the common case, read inline.
+    bool plain = true;
 };
 
-using Buckets = std::unordered_map<Key, std::vector<struct partialMatchRecord *>, KeyHash>;
+// One side of an index: the buckets of one memory and what deciding when
+// to build and drop them needs.
+struct IndexSide {
+    bool built = false;
+    // The matches filed, and the changes kept up since the side was last
+    // searched; see KeepOrDrop.
+    size_t entries = 0;
+    size_t upkeep = 0;
+    // For a side not built: the long scans of its memory in a row that
+    // found it much as the previous one left it, and the memory's change
+    // count at the last scan; see ScanWarrantsIndex.
+    size_t scans = 0;
+    uint64_t changesSeen = 0;
+    FlatTable<Bucket> buckets;
+    // An instance's slot can change before its matches are taken back (they
+    // go when the change is matched), so the key each match was filed under
+    // is kept to find it again.
+    FlatTable<FiledKey> filedKeys;
+};
 
 } // namespace
 
@@ -73,53 +257,52 @@ struct KeyPart {
     Place right;
 };
 
+// A join's record here has two roles. As the owner of its beta memory it
+// counts that memory's changes and the joins reading it whose left side is
+// built, so a change nobody indexes costs a count. As a reader it holds the
+// analysis of its own test and the two sides indexed for it.
 struct joinMemoryIndex {
+    uint64_t betaChanges = 0;
+    size_t builtReaders = 0;
+    bool analysed = false;
     bool usable = false;
+    bool keysChange = false;
     uint32_t partCount = 0;
     KeyPart parts[MAX_KEY_PARTS];
-    bool leftBuilt = false;
-    bool rightBuilt = false;
-    // What keeping each side up to date has cost since the side was last
-    // searched, against the matches it holds; see KeepOrDrop.
-    size_t leftEntries = 0;
-    size_t rightEntries = 0;
-    size_t leftUpkeep = 0;
-    size_t rightUpkeep = 0;
-    // For a side not built: the long scans of its memory in a row that
-    // found it much as the previous one left it, and the changes of the
-    // memory since the last scan; see ScanWarrantsIndex.
-    size_t leftScans = 0;
-    size_t rightScans = 0;
-    size_t leftChanges = 0;
-    size_t rightChanges = 0;
+    // The bindings a left match needs for its key.
+    uint32_t leftReach = 0;
     // The memory compared with matches entering from the right (the
     // parent's beta memory, or a negated join's own), newest last.
-    Buckets leftBuckets;
-    // The alpha memory of the right input, in its own order.
-    Buckets rightBuckets;
-    // An instance's slot can change before its matches are taken back (they
-    // go when the change is matched), so the key each match was filed under
-    // is kept to find it again.
-    bool keysChange = false;
-    std::unordered_map<struct partialMatchRecord *, Key> leftKeys;
-    std::unordered_map<struct partialMatchRecord *, Key> rightKeys;
+    IndexSide left;
+    // The alpha memory of the right input, in its own order, and the
+    // changes it has had since this record was analysed.
+    IndexSide right;
+    uint64_t rightChanges = 0;
 };
 
 namespace {
 
 bool IsNegatedOrClosing(const struct joinNode *join) { return join->isNegated || join->rightIsJoin; }
 
+struct joinMemoryIndex *RecordOf(struct joinNode *join)
+{
+    if (join->memoryIndex == nullptr) join->memoryIndex = new joinMemoryIndex();
+    return join->memoryIndex;
+}
+
+// The join whose beta memory is the left memory of a join.
+struct joinNode *LeftMemoryOwner(struct joinNode *join) { return IsNegatedOrClosing(join) ? join : join->parent; }
+
 // The equalities the index is keyed by: every equality of two facts' slots
 // among the leading conjuncts of the join test that compare slots (which
 // cannot fail with an error), up to the first conjunct of another kind. A
 // pair that differs in any of them fails the test at that conjunct, before
 // anything that could report an error is evaluated.
-struct joinMemoryIndex *AnalyseJoinTest(struct joinNode *join)
+void AnalyseJoinTest(struct joinNode *join, struct joinMemoryIndex *index)
 {
-    auto *index = new joinMemoryIndex();
-    join->memoryIndex = index;
+    index->analysed = true;
     struct expr *test = join->joinTest;
-    if (join->isFirst || join->rightIsJoin || test == nullptr) return index;
+    if (join->isFirst || join->rightIsJoin || test == nullptr) return;
     struct expr *conjuncts = test;
     bool single = true;
     if (test->type == FUNCTION_CALL && test->value == FunctionRecordOfAnd) {
@@ -142,8 +325,10 @@ struct joinMemoryIndex *AnalyseJoinTest(struct joinNode *join)
             uint32_t pass = record.flags & (FACT_PASS_IF_EQUAL | FACT_PASS_IF_UNEQUAL);
             if (pass != FACT_PASS_IF_EQUAL || record.otherPatternIndex == 0) continue;
             part.leftPosition = record.otherPatternIndex - 1;
-            part.left = {record.otherSlot, true, (record.flags & FACT_OTHER_FROM_BEGINNING) != 0, record.otherOffset};
-            part.right = {record.firstSlot, true, (record.flags & FACT_FIRST_FROM_BEGINNING) != 0, record.firstOffset};
+            part.left = {record.otherSlot, true, (record.flags & FACT_OTHER_FROM_BEGINNING) != 0, record.otherOffset,
+                         false, false};
+            part.right = {record.firstSlot, true, (record.flags & FACT_FIRST_FROM_BEGINNING) != 0, record.firstOffset,
+                          false, false};
         } else if (conjunct->type == OBJ_JOIN_COMPARE_SLOTS) {
             struct objectComparison record;
             ReadObjectTestRecord(conjunct->value, &record, OBJECT_TEST_WORDS(objectComparison));
@@ -158,6 +343,7 @@ struct joinMemoryIndex *AnalyseJoinTest(struct joinNode *join)
             part.left.slot = firstOwn ? record.secondSlot : record.firstSlot;
             part.right.slot = firstOwn ? record.firstSlot : record.secondSlot;
             part.left.instanceSlot = part.right.instanceSlot = true;
+            part.left.plain = part.right.plain = false;
             index->keysChange = true;
         } else if (conjunct->type == FACT_JOIN_COMPARE || conjunct->type == OBJ_JOIN_COMPARE_FIELD_SLOT ||
                    conjunct->type == OBJ_JOIN_COMPARE_FIELDS) {
@@ -166,156 +352,144 @@ struct joinMemoryIndex *AnalyseJoinTest(struct joinNode *join)
             break;
         }
         index->parts[index->partCount++] = part;
+        if (part.leftPosition >= index->leftReach) index->leftReach = part.leftPosition + 1;
     }
     index->usable = index->partCount > 0;
+    if (!index->usable) return;
+    // Changes of the memories count from now on.
+    index->left.changesSeen = RecordOf(LeftMemoryOwner(join))->betaChanges;
+    index->right.changesSeen = index->rightChanges;
+}
+
+// The join's record, with its own test analysed.
+struct joinMemoryIndex *AnalysedIndexOf(struct joinNode *join)
+{
+    struct joinMemoryIndex *index = RecordOf(join);
+    if (!index->analysed) AnalyseJoinTest(join, index);
     return index;
 }
 
-struct joinMemoryIndex *IndexOf(struct joinNode *join)
+// The join's record when it can index its memories.
+struct joinMemoryIndex *UsableIndexOf(struct joinNode *join)
 {
-    if (join->memoryIndex == nullptr) return AnalyseJoinTest(join);
-    return join->memoryIndex;
+    struct joinMemoryIndex *index = join->memoryIndex;
+    return index != nullptr && index->usable ? index : nullptr;
 }
 
-// The compared value of the fact of an alpha match, or false when it has
-// none.
-bool ValueAt(struct alphaMatchRecord *alpha, const Place &place, unsigned short *type, void **value)
+// Folds in the compared value of an entity when it is not a plain slot of
+// a fact: an item of a multifield slot, or an instance's slot.
+bool FoldNarrowedValue(struct entityHeader *entity, const Place &place, uint64_t *key)
 {
-    if (alpha == nullptr || alpha->entity == nullptr) return false;
     if (place.instanceSlot) {
         // The current value, which the comparison reads.
-        struct instanceSlot *slot = ObjectSlotValue(reinterpret_cast<INSTANCE_REC *>(alpha->entity), place.slot, 0);
+        struct instanceSlot *slot = ObjectSlotValue(reinterpret_cast<INSTANCE_REC *>(entity), place.slot, 0);
         if (slot == nullptr) return false;
-        *type = (unsigned short)slot->type;
-        *value = slot->value;
+        *key = FoldIn(*key, (unsigned short)slot->type, slot->value);
         return true;
     }
-    auto *fact = reinterpret_cast<struct factRecord *>(alpha->entity);
-    if (fact->fields == nullptr || place.slot >= (uint32_t)fact->fields->fieldCount) return false;
-    struct fieldEntry *field = &fact->fields->fields[place.slot];
-    if (place.narrowed && field->type == MULTIFIELD) {
+    struct multifieldBlock *fields = reinterpret_cast<struct factRecord *>(entity)->fields;
+    if (fields == nullptr || place.slot >= (uint32_t)fields->fieldCount) return false;
+    const struct fieldEntry *field = &fields->fields[place.slot];
+    if (field->type == MULTIFIELD) {
         auto *multifield = static_cast<struct multifieldBlock *>(field->value);
         int32_t at = place.fromBeginning ? (int32_t)place.offset : multifield->fieldCount - (int32_t)place.offset - 1;
         if (at < 0 || at >= multifield->fieldCount) return false;
         field = &multifield->fields[at];
     }
-    *type = field->type;
-    *value = field->value;
+    *key = FoldIn(*key, field->type, field->value);
     return true;
 }
 
-bool LeftKey(const joinMemoryIndex *index, struct partialMatchRecord *match, Key *key)
+// Folds in the compared value of the entity of an alpha match; false when it
+// has none. A plain slot of a fact, by far the most common, is read here.
+inline bool FoldValueAt(struct alphaMatchRecord *alpha, const Place &place, uint64_t *key)
 {
-    key->folded = index->partCount;
+    if (alpha == nullptr) return false;
+    struct entityHeader *entity = alpha->entity;
+    if (entity == nullptr) return false;
+    if (!place.plain) return FoldNarrowedValue(entity, place, key);
+    const struct multifieldBlock *fields = reinterpret_cast<struct factRecord *>(entity)->fields;
+    if (fields == nullptr || place.slot >= (uint32_t)fields->fieldCount) return false;
+    const struct fieldEntry &field = fields->fields[place.slot];
+    *key = FoldIn(*key, field.type, field.value);
+    return true;
+}
+
+bool LeftKey(const joinMemoryIndex *index, struct partialMatchRecord *match, uint64_t *key)
+{
+    if (match->bindCount < index->leftReach) return false;
+    uint64_t folded = index->partCount;
     for (uint32_t i = 0; i < index->partCount; i++) {
         const KeyPart &part = index->parts[i];
-        if (part.leftPosition >= match->bindCount) return false;
-        unsigned short type;
-        void *value;
-        if (!ValueAt(match->bindings[part.leftPosition].alpha, part.left, &type, &value)) return false;
-        key->Add(type, value);
+        if (!FoldValueAt(match->bindings[part.leftPosition].alpha, part.left, &folded)) return false;
     }
+    *key = folded;
     return true;
 }
 
-bool RightKey(const joinMemoryIndex *index, struct partialMatchRecord *match, Key *key)
+bool RightKey(const joinMemoryIndex *index, struct partialMatchRecord *match, uint64_t *key)
 {
-    key->folded = index->partCount;
-    for (uint32_t i = 0; i < index->partCount; i++) {
-        unsigned short type;
-        void *value;
-        if (!ValueAt(match->bindings[0].alpha, index->parts[i].right, &type, &value)) return false;
-        key->Add(type, value);
-    }
+    uint64_t folded = index->partCount;
+    for (uint32_t i = 0; i < index->partCount; i++)
+        if (!FoldValueAt(match->bindings[0].alpha, index->parts[i].right, &folded)) return false;
+    *key = folded;
     return true;
 }
 
-struct partialMatchRecord *LeftMemory(struct joinNode *join)
+bool SideKey(const joinMemoryIndex *index, bool left, struct partialMatchRecord *match, uint64_t *key)
 {
-    return IsNegatedOrClosing(join) ? join->betaMemory : join->parent->betaMemory;
+    return left ? LeftKey(index, match, key) : RightKey(index, match, key);
 }
 
-struct partialMatchRecord *RightMemory(struct joinNode *join)
+void File(joinMemoryIndex *index, bool left, struct partialMatchRecord *match)
 {
-    return static_cast<struct patternNodeBase *>(join->rightInput)->alphaFirst;
-}
-
-void AddLeft(joinMemoryIndex *index, struct partialMatchRecord *match)
-{
-    Key key;
-    if (!LeftKey(index, match, &key)) return;
-    index->leftBuckets[key].push_back(match);
-    index->leftEntries++;
-    if (index->keysChange) index->leftKeys[match] = key;
-}
-
-void AddRight(joinMemoryIndex *index, struct partialMatchRecord *match)
-{
-    Key key;
-    if (!RightKey(index, match, &key)) return;
-    index->rightBuckets[key].push_back(match);
-    index->rightEntries++;
-    if (index->keysChange) index->rightKeys[match] = key;
-}
-
-bool Remove(Buckets &buckets, const Key &key, struct partialMatchRecord *match)
-{
-    auto found = buckets.find(key);
-    if (found == buckets.end()) return false;
-    // Both sides keep their newest matches last, and matches mostly leave
-    // newest first, so the search starts from the end.
-    auto &matches = found->second;
-    auto at = std::find(matches.rbegin(), matches.rend(), match);
-    bool removed = at != matches.rend();
-    if (removed) matches.erase(std::next(at).base());
-    if (matches.empty()) buckets.erase(found);
-    return removed;
+    uint64_t key;
+    if (!SideKey(index, left, match, &key)) return;
+    IndexSide &side = left ? index->left : index->right;
+    side.buckets.FindOrAdd(key)->matches.Append(match);
+    side.entries++;
+    if (index->keysChange) side.filedKeys.FindOrAdd((uint64_t)(uintptr_t)match)->filed = key;
 }
 
 // Takes a match out of one side under the key it was filed with.
-bool RemoveFiled(joinMemoryIndex *index, bool left, struct partialMatchRecord *match)
+void Unfile(joinMemoryIndex *index, bool left, struct partialMatchRecord *match)
 {
-    Key key;
+    IndexSide &side = left ? index->left : index->right;
+    uint64_t key;
     if (index->keysChange) {
-        auto &keys = left ? index->leftKeys : index->rightKeys;
-        auto found = keys.find(match);
-        if (found == keys.end()) return false;
-        key = found->second;
-        keys.erase(found);
-    } else if (!(left ? LeftKey(index, match, &key) : RightKey(index, match, &key))) {
-        return false;
+        FiledKey *filed = side.filedKeys.Find((uint64_t)(uintptr_t)match);
+        if (filed == nullptr) return;
+        key = filed->filed;
+        side.filedKeys.Erase(filed);
+    } else if (!SideKey(index, left, match, &key)) {
+        return;
     }
-    return Remove(left ? index->leftBuckets : index->rightBuckets, key, match);
+    Bucket *bucket = side.buckets.Find(key);
+    if (bucket == nullptr || !bucket->matches.Remove(match)) return;
+    side.entries--;
+    if (bucket->matches.count == 0) side.buckets.Erase(bucket);
 }
 
 // A side kept up to date through many changes of its memory but never
 // searched in between costs more than building it again when it is next
 // needed: once the changes since the last search pass a few times the
 // matches it holds, the side is dropped, and the next scan of a long
-// memory builds it again. A side that is searched often stays.
+// memory builds it again. A side that is searched often stays. The
+// memory's changes then count again from the drop.
 constexpr size_t UPKEEP_FACTOR = 4;
 constexpr size_t UPKEEP_FLOOR = 256;
 
-void KeepOrDrop(Buckets &buckets, bool *built, size_t *entries, size_t *upkeep, size_t *scans)
+bool KeepOrDrop(IndexSide &side, uint64_t changes)
 {
-    if (++*upkeep < UPKEEP_FLOOR || *upkeep < UPKEEP_FACTOR * *entries) return;
-    Buckets().swap(buckets);
-    *built = false;
-    *entries = 0;
-    *upkeep = 0;
-    *scans = 0;
-}
-
-void KeepOrDropLeft(joinMemoryIndex *index)
-{
-    KeepOrDrop(index->leftBuckets, &index->leftBuilt, &index->leftEntries, &index->leftUpkeep, &index->leftScans);
-    if (!index->leftBuilt) index->leftKeys.clear();
-}
-
-void KeepOrDropRight(joinMemoryIndex *index)
-{
-    KeepOrDrop(index->rightBuckets, &index->rightBuilt, &index->rightEntries, &index->rightUpkeep, &index->rightScans);
-    if (!index->rightBuilt) index->rightKeys.clear();
+    if (++side.upkeep < UPKEEP_FLOOR || side.upkeep < UPKEEP_FACTOR * side.entries) return false;
+    side.buckets.Clear();
+    side.filedKeys.Clear();
+    side.built = false;
+    side.entries = 0;
+    side.upkeep = 0;
+    side.scans = 0;
+    side.changesSeen = changes;
+    return true;
 }
 
 // A side is worth building only when its memory is scanned again before
@@ -323,44 +497,87 @@ void KeepOrDropRight(joinMemoryIndex *index)
 // that is filled, scanned once and emptied again (as when a fact every match
 // holds is modified) would pay for the build and its upkeep without being
 // searched again.
-bool ScanWarrantsIndex(size_t length, size_t *scans, size_t *changes)
+bool ScanWarrantsIndex(IndexSide &side, size_t length, uint64_t changes)
 {
-    if (*changes >= length) *scans = 0;
-    *changes = 0;
-    return ++*scans >= 2;
+    if (changes - side.changesSeen >= length) side.scans = 0;
+    side.changesSeen = changes;
+    return ++side.scans >= 2;
 }
 
 void BuildLeft(struct joinNode *join, joinMemoryIndex *index)
 {
-    std::vector<struct partialMatchRecord *> memory;
-    for (struct partialMatchRecord *match = LeftMemory(join); match != nullptr; match = match->next)
-        memory.push_back(match);
-    for (auto match = memory.rbegin(); match != memory.rend(); ++match) AddLeft(index, *match);
-    index->leftBuilt = true;
-    index->leftUpkeep = 0;
+    // The side keeps the newest match last; the memory lists it first.
+    struct partialMatchRecord *oldest = LeftMemoryOwner(join)->betaMemory;
+    while (oldest != nullptr && oldest->next != nullptr) oldest = oldest->next;
+    for (struct partialMatchRecord *match = oldest; match != nullptr; match = match->previous)
+        File(index, true, match);
+    index->left.built = true;
+    index->left.upkeep = 0;
+    RecordOf(LeftMemoryOwner(join))->builtReaders++;
 }
 
 void BuildRight(struct joinNode *join, joinMemoryIndex *index)
 {
-    for (struct partialMatchRecord *match = RightMemory(join); match != nullptr; match = match->next)
-        AddRight(index, match);
-    index->rightBuilt = true;
-    index->rightUpkeep = 0;
+    for (struct partialMatchRecord *match = static_cast<struct patternNodeBase *>(join->rightInput)->alphaFirst;
+         match != nullptr; match = match->next)
+        File(index, false, match);
+    index->right.built = true;
+    index->right.upkeep = 0;
 }
 
-// The indexes of the joins whose left memory is this join's beta memory,
-// built or not.
-template <typename Visit> void ForJoinsReadingBetaMemory(struct joinNode *join, Visit visit)
+// Keeps each built left side among the indexes reading this join's beta
+// memory up to date with one change of it.
+template <typename Change> void ForBuiltReadersOf(struct joinNode *join, Change change)
 {
-    if (join->memoryIndex != nullptr && join->isNegated && join->memoryIndex->usable) visit(join->memoryIndex);
+    joinMemoryIndex *owner = join->memoryIndex;
+    auto visit = [&](joinMemoryIndex *index) {
+        if (index == nullptr || !index->usable || !index->left.built) return;
+        change(index);
+        if (KeepOrDrop(index->left, owner->betaChanges)) owner->builtReaders--;
+    };
+    if (join->isNegated) visit(owner);
     // The closer of the group a join ends is its only child; the closer's
     // siblings are its parent's children.
     struct joinNode *first = join->firstChild;
     if (first != nullptr && first->rightIsJoin && first->rightInput == join) return;
-    for (struct joinNode *child = first; child != nullptr; child = child->nextSibling) {
-        if (IsNegatedOrClosing(child) || child->memoryIndex == nullptr || !child->memoryIndex->usable) continue;
-        visit(child->memoryIndex);
+    for (struct joinNode *child = first; child != nullptr && owner->builtReaders != 0; child = child->nextSibling)
+        if (!IsNegatedOrClosing(child)) visit(child->memoryIndex);
+}
+
+// Kept apart from the notes, which mostly only count.
+[[gnu::noinline]] void FileInReaders(struct joinNode *join, struct partialMatchRecord *match)
+{
+    ForBuiltReadersOf(join, [match](joinMemoryIndex *index) { File(index, true, match); });
+}
+
+[[gnu::noinline]] void UnfileInReaders(struct joinNode *join, struct partialMatchRecord *match)
+{
+    ForBuiltReadersOf(join, [match](joinMemoryIndex *index) { Unfile(index, true, match); });
+}
+
+// Counts a change of an alpha memory for each join indexing it and keeps
+// the sides built up to date with it.
+template <typename Change> void ForBuiltRightSidesOf(struct patternNodeBase *node, Change change)
+{
+    for (struct joinNode *join = node->firstEntryJoin; join != nullptr; join = join->nextOnRightInput) {
+        struct joinMemoryIndex *index = UsableIndexOf(join);
+        if (index == nullptr) continue;
+        index->rightChanges++;
+        if (!index->right.built) continue;
+        change(index);
+        KeepOrDrop(index->right, index->rightChanges);
     }
+}
+
+// Counts a change of the join's beta memory; true when a reader has its
+// left side built and must be kept up to date.
+bool CountBetaChange(struct joinNode *join)
+{
+    joinMemoryIndex *owner = join->memoryIndex;
+    // A join no reader has analysed has no record.
+    if (owner == nullptr) return false;
+    owner->betaChanges++;
+    return owner->builtReaders != 0;
 }
 
 } // namespace
@@ -368,99 +585,65 @@ template <typename Visit> void ForJoinsReadingBetaMemory(struct joinNode *join, 
 int IndexedCandidates(struct joinNode *join, struct partialMatchRecord *match, int direction,
                       struct indexedMatches *candidates)
 {
-    struct joinMemoryIndex *index = join->memoryIndex;
-    if (index == nullptr || !index->usable) return 0;
-    Key key;
-    static std::vector<struct partialMatchRecord *> none;
-    candidates->items = none.data();
+    struct joinMemoryIndex *index = UsableIndexOf(join);
+    if (index == nullptr) return 0;
+    bool fromLeft = direction == 0;
+    IndexSide &side = fromLeft ? index->right : index->left;
+    if (!side.built) return 0;
+    side.upkeep = 0;
+    candidates->items = nullptr;
     candidates->count = 0;
-    if (direction == 0) {
-        if (!index->rightBuilt) return 0;
-        index->rightUpkeep = 0;
-        candidates->reversed = 0;
-        if (!LeftKey(index, match, &key)) return 1;
-        auto found = index->rightBuckets.find(key);
-        if (found == index->rightBuckets.end()) return 1;
-        candidates->items = found->second.data();
-        candidates->count = found->second.size();
-        return 1;
-    }
-    if (!index->leftBuilt) return 0;
-    index->leftUpkeep = 0;
-    candidates->reversed = 1;
-    if (!RightKey(index, match, &key)) return 1;
-    auto found = index->leftBuckets.find(key);
-    if (found == index->leftBuckets.end()) return 1;
-    candidates->items = found->second.data();
-    candidates->count = found->second.size();
+    candidates->reversed = fromLeft ? 0 : 1;
+    uint64_t key;
+    if (!(fromLeft ? LeftKey(index, match, &key) : RightKey(index, match, &key))) return 1;
+    Bucket *bucket = side.buckets.Find(key);
+    if (bucket == nullptr) return 1;
+    candidates->items = bucket->matches.Items();
+    candidates->count = bucket->matches.count;
     return 1;
 }
 
 void NoteMemoryScanned(struct joinNode *join, int direction, size_t length)
 {
     if (length < INDEX_THRESHOLD || join->isFirst || join->rightIsJoin) return;
-    struct joinMemoryIndex *index = IndexOf(join);
+    struct joinMemoryIndex *index = AnalysedIndexOf(join);
     if (!index->usable) return;
-    if (direction == 0 && !index->rightBuilt && ScanWarrantsIndex(length, &index->rightScans, &index->rightChanges))
+    if (direction == 0 && !index->right.built && ScanWarrantsIndex(index->right, length, index->rightChanges))
         BuildRight(join, index);
-    if (direction == 1 && !index->leftBuilt && ScanWarrantsIndex(length, &index->leftScans, &index->leftChanges))
+    if (direction == 1 && !index->left.built &&
+        ScanWarrantsIndex(index->left, length, RecordOf(LeftMemoryOwner(join))->betaChanges))
         BuildLeft(join, index);
 }
 
 void NoteBetaMatchStored(struct joinNode *join, struct partialMatchRecord *match)
 {
-    ForJoinsReadingBetaMemory(join, [match](joinMemoryIndex *index) {
-        if (!index->leftBuilt) {
-            index->leftChanges++;
-            return;
-        }
-        AddLeft(index, match);
-        KeepOrDropLeft(index);
-    });
+    if (CountBetaChange(join)) FileInReaders(join, match);
 }
 
 void NoteBetaMatchRemoved(struct joinNode *join, struct partialMatchRecord *match)
 {
-    ForJoinsReadingBetaMemory(join, [match](joinMemoryIndex *index) {
-        if (!index->leftBuilt) {
-            index->leftChanges++;
-            return;
-        }
-        if (RemoveFiled(index, true, match)) index->leftEntries--;
-        KeepOrDropLeft(index);
-    });
+    if (CountBetaChange(join)) UnfileInReaders(join, match);
 }
 
 void NoteAlphaMatchStored(struct patternNodeBase *node, struct partialMatchRecord *match)
 {
-    for (struct joinNode *join = node->firstEntryJoin; join != nullptr; join = join->nextOnRightInput) {
-        struct joinMemoryIndex *index = join->memoryIndex;
-        if (index == nullptr || !index->usable) continue;
-        if (!index->rightBuilt) {
-            index->rightChanges++;
-            continue;
-        }
-        AddRight(index, match);
-        KeepOrDropRight(index);
-    }
+    ForBuiltRightSidesOf(node, [match](joinMemoryIndex *index) { File(index, false, match); });
 }
 
 void NoteAlphaMatchRemoved(struct patternNodeBase *node, struct partialMatchRecord *match)
 {
-    for (struct joinNode *join = node->firstEntryJoin; join != nullptr; join = join->nextOnRightInput) {
-        struct joinMemoryIndex *index = join->memoryIndex;
-        if (index == nullptr || !index->usable) continue;
-        if (!index->rightBuilt) {
-            index->rightChanges++;
-            continue;
-        }
-        if (RemoveFiled(index, false, match)) index->rightEntries--;
-        KeepOrDropRight(index);
-    }
+    ForBuiltRightSidesOf(node, [match](joinMemoryIndex *index) { Unfile(index, false, match); });
 }
 
 void ReleaseJoinMemoryIndex(struct joinNode *join)
 {
-    delete join->memoryIndex;
+    struct joinMemoryIndex *index = join->memoryIndex;
+    if (index == nullptr) return;
+    // The joins below are released first, so the owner of this join's left
+    // memory, when it is the parent, is still there to be told.
+    if (index->left.built && !IsNegatedOrClosing(join) && join->parent != nullptr &&
+        join->parent->memoryIndex != nullptr)
+        join->parent->memoryIndex->builtReaders--;
+    delete index;
     join->memoryIndex = nullptr;
 }
