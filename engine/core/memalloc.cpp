@@ -16,6 +16,7 @@ int64_t BytesInUse = 0;
 int64_t RequestCount = 0;
 int ConserveMemory = 0;
 OUT_OF_MEMORY_HANDLER OutOfMemoryHandler = StandardMemoryExhaustedHandler;
+POOL_RELEASE_HOOK PoolReleaseHook = nullptr;
 
 void *StandardHeapAllocate(size_t size) { return std::malloc(size); }
 void StandardHeapRelease(void *block) { std::free(block); }
@@ -145,6 +146,7 @@ int64_t ReleasePooledMemory(int64_t limit, int verbose)
 {
     int64_t released = 0;
 
+    if (PoolReleaseHook != nullptr) PoolReleaseHook();
     if (verbose) WriteToLogicalName(LN_WDIALOG, "\n*** DEALLOCATING MEMORY ***\n");
     for (size_t size = POOLED_SIZE_LIMIT - 1; size >= POOL_LINK_SIZE; size--) {
         struct poolBlock *block = PoolTable[size];
@@ -160,6 +162,8 @@ int64_t ReleasePooledMemory(int64_t limit, int verbose)
     if (verbose) WriteToLogicalName(LN_WDIALOG, "*** MEMORY  DEALLOCATED ***\n");
     return released;
 }
+
+void InstallPoolReleaseHook(POOL_RELEASE_HOOK hook) { PoolReleaseHook = hook; }
 
 OUT_OF_MEMORY_HANDLER InstallOutOfMemoryHandler(OUT_OF_MEMORY_HANDLER handler)
 {

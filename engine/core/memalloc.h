@@ -43,6 +43,10 @@ void ReturnPoolBlockLong(void *block, size_t size);
 void *ResizePoolBlock(void *oldBlock, size_t oldSize, size_t newSize);
 
 int64_t ReleasePooledMemory(int64_t limit, int verbose);
+/* Called first by ReleasePooledMemory, so that a cache of idle records
+   kept outside the pools can give them back before the pools are emptied. */
+typedef void (*POOL_RELEASE_HOOK)(void);
+void InstallPoolReleaseHook(POOL_RELEASE_HOOK hook);
 
 OUT_OF_MEMORY_HANDLER InstallOutOfMemoryHandler(OUT_OF_MEMORY_HANDLER handler);
 int StandardMemoryExhaustedHandler(size_t size);

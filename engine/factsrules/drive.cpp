@@ -327,7 +327,7 @@ void BlockPartialMatch(struct joinNode *join, struct partialMatchRecord *left, s
             RemoveMatchesBelow(child, left, queue);
     }
     if (left->hasDependentsSlot) WithdrawLogicalSupport(left);
-    AddGarbageAlphaMatch(LastBinding(left).alpha);
+    AddGarbagePlaceholder(LastBinding(left).alpha);
     SetMatchBlocker(left, right);
 }
 

@@ -5,6 +5,7 @@
 #include "reteutil.h"
 
 #include <cstring>
+#include <vector>
 
 #include "constrct.h"
 #include "factmngr.h"
@@ -24,6 +25,20 @@ namespace {
 
 struct partialMatchRecord *GarbagePartialMatches = nullptr;
 struct alphaMatchRecord *GarbageAlphaMatches = nullptr;
+
+// A placeholder never changes once made (no entity, no markers, and it is
+// never threaded through a list), so removed ones wait in arrays instead
+// of being linked, freed and made again: handing one out again touches
+// nothing. Those of matches removed during a firing may still be named by
+// copies of their bindings until the firing ends; then they become idle.
+std::vector<struct alphaMatchRecord *> GarbagePlaceholders;
+std::vector<struct alphaMatchRecord *> IdlePlaceholders;
+
+void ReleaseIdlePlaceholders()
+{
+    for (struct alphaMatchRecord *alpha : IdlePlaceholders) FreePoolRecord(alphaMatchRecord, alpha);
+    IdlePlaceholders.clear();
+}
 
 uint32_t SlotCount(const struct partialMatchRecord *match)
 {
@@ -151,12 +166,20 @@ void FreeMarkerList(struct fieldRangeMarker *markers)
 
 struct alphaMatchRecord *NewPlaceholderAlphaMatch(void)
 {
+    if (!IdlePlaceholders.empty()) {
+        struct alphaMatchRecord *alpha = IdlePlaceholders.back();
+        IdlePlaceholders.pop_back();
+        return alpha;
+    }
+    InstallPoolReleaseHook(ReleaseIdlePlaceholders);
     struct alphaMatchRecord *alpha = NewPoolRecord(alphaMatchRecord);
     alpha->entity = nullptr;
     alpha->markers = nullptr;
     alpha->next = nullptr;
     return alpha;
 }
+
+void AddGarbagePlaceholder(struct alphaMatchRecord *placeholder) { GarbagePlaceholders.push_back(placeholder); }
 
 struct partialMatchRecord *NewAlphaPartialMatch(struct entityHeader *entity, struct fieldRangeMarker *markers,
                                                 struct patternNodeBase *node)
@@ -329,11 +352,15 @@ void FlushGarbageMatches(void)
     while (GarbagePartialMatches != nullptr) {
         struct partialMatchRecord *match = GarbagePartialMatches;
         GarbagePartialMatches = match->next;
-        if (match->fromNegation && !match->isBlocked && match->bindCount > 0)
-            FreeAlphaMatch(match->bindings[match->bindCount - 1].alpha);
+        if (match->fromNegation && !match->isBlocked && match->bindCount > 0) {
+            struct alphaMatchRecord *placeholder = match->bindings[match->bindCount - 1].alpha;
+            if (placeholder != nullptr) IdlePlaceholders.push_back(placeholder);
+        }
         match->isBusy = 0;
         FreePartialMatch(match);
     }
+    IdlePlaceholders.insert(IdlePlaceholders.end(), GarbagePlaceholders.begin(), GarbagePlaceholders.end());
+    GarbagePlaceholders.clear();
     ReclaimRetiredRules();
 }
 

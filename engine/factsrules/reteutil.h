@@ -27,6 +27,8 @@ struct partialMatchRecord *ExtendPartialMatch(struct partialMatchRecord *match, 
 struct partialMatchRecord *NewEmptyPartialMatch(void);
 /* An alpha match without an entity: the binding of a satisfied negation. */
 struct alphaMatchRecord *NewPlaceholderAlphaMatch(void);
+/* A placeholder given up: reused once the firing under way has ended. */
+void AddGarbagePlaceholder(struct alphaMatchRecord *placeholder);
 
 /* Links a match just stored in the join's beta memory to the matches it
    was made from and gives it the next order number. */

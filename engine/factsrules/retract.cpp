@@ -247,7 +247,7 @@ class DeferredDiscards {
                 // Copies of its bindings below may still name its
                 // placeholder until the firing ends; the match itself goes
                 // now, while it is at hand.
-                AddGarbageAlphaMatch(match->bindings[match->bindCount - 1].alpha);
+                AddGarbagePlaceholder(match->bindings[match->bindCount - 1].alpha);
                 FreePartialMatch(match);
             } else if (match->fromNegation && !match->isBlocked) {
                 AddGarbagePartialMatch(match);
