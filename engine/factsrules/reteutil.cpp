@@ -31,8 +31,10 @@ struct alphaMatchRecord *GarbageAlphaMatches = nullptr;
 // of being linked, freed and made again: handing one out again touches
 // nothing. Those of matches removed during a firing may still be named by
 // copies of their bindings until the firing ends; then they become idle.
-std::vector<struct alphaMatchRecord *> GarbagePlaceholders;
-std::vector<struct alphaMatchRecord *> IdlePlaceholders;
+// Never destroyed, so that the records stay reachable until the end, as
+// those in the pools do.
+std::vector<struct alphaMatchRecord *> &GarbagePlaceholders = *new std::vector<struct alphaMatchRecord *>();
+std::vector<struct alphaMatchRecord *> &IdlePlaceholders = *new std::vector<struct alphaMatchRecord *>();
 
 void ReleaseIdlePlaceholders()
 {
