@@ -14,12 +14,15 @@
 // first: sorted by the order, then merged into the list in one pass. The
 // walk that places one activation after another lands each of them in the
 // same gap of the list as the merge, also on a list moved out of order from
-// outside, so the list comes out exactly as it would have.
+// outside, so the list comes out exactly as it would have. On a long list
+// in order, the walk that places an activation starts at the nearest of a
+// few anchors, found by a binary search.
 #include "agenda.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "argacces.h"
@@ -45,8 +48,15 @@ struct agendaIndex {
     std::vector<struct activationRecord *> pending;
     size_t pendingCount = 0;
     // The last activation of the list, so that a batch going wholly after it
-    // is appended without a walk.
+    // is appended without a walk, and the list's length.
     struct activationRecord *last = nullptr;
+    size_t length = 0;
+    // Every few activations of a long list in order, in list order (each
+    // marked in its record), where walks that place an activation start.
+    // Laid again once the steps walks take beyond LONGEST_WALK add up to
+    // the list's length.
+    std::vector<struct activationRecord *> anchors;
+    size_t excessSteps = 0;
     // The list may be out of order (an activation was moved or its salience
     // changed from outside); cleared when it is re-sorted or emptied.
     bool maybeUnsorted = false;
@@ -63,6 +73,11 @@ int CfMode = WHEN_DEFINED;
 short ActivationsWatchFlag = 0;
 
 constexpr uint32_t NOT_PENDING = UINT32_MAX;
+
+// Anchors stand this many activations apart when laid; a walk longer than
+// LONGEST_WALK counts towards laying them again.
+constexpr size_t ANCHOR_SPACING = 16;
+constexpr size_t LONGEST_WALK = 64;
 
 const char *const StrategyNames[] = {"depth", "breadth", "lex", "mea", "complexity", "simplicity", "random"};
 const char *const ModeNames[] = {"when-defined", "when-activated", "every-cycle"};
@@ -198,6 +213,21 @@ template <int S> struct PlacementOrder {
     }
 };
 
+// Calls visit with the strategy in force as a compile-time constant, so
+// that the loops it runs compare without a switch per comparison.
+template <typename Visit> decltype(auto) ForStrategy(Visit &&visit)
+{
+    switch (Strategy) {
+    case BREADTH_STRATEGY: return visit(std::integral_constant<int, BREADTH_STRATEGY>());
+    case LEX_STRATEGY: return visit(std::integral_constant<int, LEX_STRATEGY>());
+    case MEA_STRATEGY: return visit(std::integral_constant<int, MEA_STRATEGY>());
+    case COMPLEXITY_STRATEGY: return visit(std::integral_constant<int, COMPLEXITY_STRATEGY>());
+    case SIMPLICITY_STRATEGY: return visit(std::integral_constant<int, SIMPLICITY_STRATEGY>());
+    case RANDOM_STRATEGY: return visit(std::integral_constant<int, RANDOM_STRATEGY>());
+    default: return visit(std::integral_constant<int, DEPTH_STRATEGY>());
+    }
+}
+
 // Links the activation between two neighbours of a list (null: its end).
 void LinkBetween(struct activationRecord **first, struct agendaIndex *state, struct activationRecord *activation,
                  struct activationRecord *previous, struct activationRecord *following)
@@ -208,6 +238,48 @@ void LinkBetween(struct activationRecord **first, struct agendaIndex *state, str
     else previous->next = activation;
     if (following != nullptr) following->previous = activation;
     else if (state != nullptr) state->last = activation;
+    if (state != nullptr) state->length++;
+}
+
+void ClearAnchors(struct agendaIndex *state)
+{
+    for (struct activationRecord *anchor : state->anchors) anchor->anchored = 0;
+    state->anchors.clear();
+    state->excessSteps = 0;
+}
+
+void LayAnchors(struct activationRecord *first, struct agendaIndex *state)
+{
+    ClearAnchors(state);
+    size_t position = 0;
+    for (struct activationRecord *a = first; a != nullptr; a = a->next, position++) {
+        if (position % ANCHOR_SPACING != ANCHOR_SPACING - 1) continue;
+        a->anchored = 1;
+        state->anchors.push_back(a);
+    }
+}
+
+// An anchor leaving the list hands its place to a neighbour that is not
+// one, or goes from the anchors.
+[[gnu::noinline]] void DropAnchor(struct agendaIndex *state, struct activationRecord *anchor)
+{
+    auto &anchors = state->anchors;
+    auto at = ForStrategy([&](auto strategy) {
+        return std::lower_bound(anchors.begin(), anchors.end(), anchor, PlacementOrder<decltype(strategy)::value>());
+    });
+    // Saliences being re-evaluated can leave the anchors out of order.
+    if (at == anchors.end() || *at != anchor) at = std::find(anchors.begin(), anchors.end(), anchor);
+    anchor->anchored = 0;
+    if (at == anchors.end()) return;
+    struct activationRecord *stand = nullptr;
+    if (anchor->next != nullptr && !anchor->next->anchored) stand = anchor->next;
+    else if (anchor->previous != nullptr && !anchor->previous->anchored) stand = anchor->previous;
+    if (stand == nullptr) {
+        anchors.erase(at);
+        return;
+    }
+    stand->anchored = 1;
+    *at = stand;
 }
 
 // Scratch space of SortBatch, kept between batches.
@@ -219,6 +291,7 @@ std::vector<size_t> RunStarts;
 // in reverse turned round) and merged pairwise.
 template <int S> void SortBatch(struct activationRecord **batch, size_t count)
 {
+    if (count < 2) return;
     PlacementOrder<S> order;
     RunStarts.clear();
     for (size_t start = 0; start < count;) {
@@ -259,21 +332,44 @@ template <int S>
 void PlaceBatch(struct activationRecord **first, struct agendaIndex *state, struct activationRecord **batch,
                 size_t count)
 {
+    PlacementOrder<S> order;
     SortBatch<S>(batch, count);
     struct activationRecord *previous = nullptr;
     struct activationRecord *cursor = *first;
-    if (state != nullptr && !state->maybeUnsorted && state->last != nullptr && Before<S>(state->last, batch[0])) {
+    bool inOrder = state != nullptr && !state->maybeUnsorted;
+    if (inOrder && state->last != nullptr && Before<S>(state->last, batch[0])) {
         previous = state->last;
         cursor = nullptr;
     }
+    // A batch small beside the list starts each walk at an anchor; a large
+    // one is merged in one pass.
+    bool jumps = inOrder && !state->anchors.empty() && count * ANCHOR_SPACING < state->length;
+    size_t excess = 0;
     for (size_t i = 0; i < count; i++) {
         struct activationRecord *activation = batch[i];
+        if (jumps && cursor != nullptr) {
+            auto following = std::upper_bound(state->anchors.begin(), state->anchors.end(), activation, order);
+            if (following != state->anchors.begin()) {
+                struct activationRecord *anchor = following[-1];
+                if (anchor == cursor || Before<S>(cursor, anchor)) {
+                    previous = anchor;
+                    cursor = anchor->next;
+                }
+            }
+        }
+        size_t steps = 0;
         while (cursor != nullptr && !Before<S>(activation, cursor)) {
             previous = cursor;
             cursor = cursor->next;
+            steps++;
         }
+        if (steps > LONGEST_WALK) excess += steps - LONGEST_WALK;
         LinkBetween(first, state, activation, previous, cursor);
         previous = activation;
+    }
+    if (inOrder && excess > 0) {
+        state->excessSteps += excess;
+        if (state->excessSteps >= state->length) LayAnchors(*first, state);
     }
 }
 
@@ -281,15 +377,7 @@ void PlaceBatchByStrategy(struct activationRecord **first, struct agendaIndex *s
                           struct activationRecord **batch, size_t count)
 {
     if (count == 0) return;
-    switch (Strategy) {
-    case BREADTH_STRATEGY: PlaceBatch<BREADTH_STRATEGY>(first, state, batch, count); break;
-    case LEX_STRATEGY: PlaceBatch<LEX_STRATEGY>(first, state, batch, count); break;
-    case MEA_STRATEGY: PlaceBatch<MEA_STRATEGY>(first, state, batch, count); break;
-    case COMPLEXITY_STRATEGY: PlaceBatch<COMPLEXITY_STRATEGY>(first, state, batch, count); break;
-    case SIMPLICITY_STRATEGY: PlaceBatch<SIMPLICITY_STRATEGY>(first, state, batch, count); break;
-    case RANDOM_STRATEGY: PlaceBatch<RANDOM_STRATEGY>(first, state, batch, count); break;
-    default: PlaceBatch<DEPTH_STRATEGY>(first, state, batch, count); break;
-    }
+    ForStrategy([&](auto strategy) { PlaceBatch<decltype(strategy)::value>(first, state, batch, count); });
 }
 
 // Closes the gaps dropped postings left, keeping the posting order.
@@ -338,7 +426,7 @@ void PlacePending(struct defruleModule *module)
 {
     struct agendaIndex *state = module->agendaIndex;
     if (state == nullptr || state->pendingCount == 0) return;
-    CompactPending(state);
+    if (state->pending.size() != state->pendingCount) CompactPending(state);
     bool recency = (Strategy == LEX_STRATEGY || Strategy == MEA_STRATEGY);
     for (struct activationRecord *activation : state->pending) {
         activation->pendingSlot = NOT_PENDING;
@@ -351,15 +439,23 @@ void PlacePending(struct defruleModule *module)
 
 void Unlink(struct defruleModule *module, struct activationRecord *activation)
 {
+    struct agendaIndex *state = module->agendaIndex;
+    if (activation->anchored) DropAnchor(state, activation);
     if (activation->previous == nullptr) module->agenda = activation->next;
     else activation->previous->next = activation->next;
     if (activation->next != nullptr) activation->next->previous = activation->previous;
-    else if (module->agendaIndex != nullptr) module->agendaIndex->last = activation->previous;
+    else if (state != nullptr) state->last = activation->previous;
+    if (state != nullptr) state->length--;
     activation->previous = nullptr;
     activation->next = nullptr;
 }
 
-void MarkMaybeUnsorted(struct defruleModule *module) { StateOf(module)->maybeUnsorted = true; }
+void MarkMaybeUnsorted(struct defruleModule *module)
+{
+    struct agendaIndex *state = StateOf(module);
+    state->maybeUnsorted = true;
+    ClearAnchors(state);
+}
 
 void ClearAgenda() { ActivationCounter = 0; }
 
@@ -389,8 +485,10 @@ void ResortModuleAgenda(struct defruleModule *module)
     std::vector<struct activationRecord *> activations;
     for (struct activationRecord *a = module->agenda; a != nullptr; a = a->next) activations.push_back(a);
     TakePending(state, &activations);
+    ClearAnchors(state);
     module->agenda = nullptr;
     state->last = nullptr;
+    state->length = 0;
     state->maybeUnsorted = false;
     for (struct activationRecord *a : activations) {
         a->previous = a->next = nullptr;
@@ -527,6 +625,7 @@ void PostActivation(struct defrule *rule, struct partialMatchRecord *basis)
     activation->previous = nullptr;
     activation->next = nullptr;
     activation->complexity = (uint16_t)(rule->complexity & 0x7FFu);
+    activation->anchored = 0;
     activation->recencyCount = recencyCount;
     activation->pendingSlot = NOT_PENDING;
     ReadEntityTags(activation);
@@ -674,6 +773,8 @@ void RefreshModuleAgendas(struct defmodule *module)
         for (struct activationRecord *a = AgendaTop(item); a != nullptr; a = a->next) {
             short salience = (short)CurrentSalience(a->rule);
             if (salience == a->salience) continue;
+            // Out of order until re-sorted below.
+            if (!changed) MarkMaybeUnsorted(item);
             changed = true;
             a->salience = salience;
         }

@@ -57,6 +57,8 @@ struct activationRecord {
        recency strategies compare them), which follows the record. */
     int32_t firstTag;
     uint16_t complexity;
+    /* Whether the activation is one of its agenda's anchors (see agenda.cpp). */
+    uint8_t anchored;
     uint32_t recencyCount;
     /* The activation's place among its agenda's postings not yet placed,
        or UINT32_MAX once it is on the list (or off the agenda). */
