@@ -136,9 +136,7 @@ uint32_t VisibleBindings(const struct partialMatchRecord *left, const struct joi
                                         struct joinNode *join)
 {
     // The planned comparisons read the matches themselves.
-    if (plan != nullptr &&
-        !FactJoinComparisonsPass(plan->comparisons, plan->count, left, VisibleBindings(left, join), right, join))
-        return 0;
+    if (plan != nullptr && !PlannedComparisonsPass(plan, left, VisibleBindings(left, join), right, join)) return 0;
     JoinTestScope scope(left, right, join);
     bool failed = false;
     if (plan == nullptr) return EvaluateTestLogic(test, join, &failed);
@@ -188,7 +186,7 @@ int EvaluateJoinTest(struct expr *test, struct partialMatchRecord *left, struct 
     if (plan == nullptr || plan->test != test) return EvaluateInContext(test, nullptr, left, right, join);
     if (plan->rest != nullptr) return EvaluateInContext(test, plan, left, right, join);
     // A test of planned comparisons alone needs no join-test context.
-    return FactJoinComparisonsPass(plan->comparisons, plan->count, left, VisibleBindings(left, join), right, join);
+    return PlannedComparisonsPass(plan, left, VisibleBindings(left, join), right, join);
 }
 
 void PassPartialMatchOn(struct partialMatchRecord *match, struct joinNode *join)

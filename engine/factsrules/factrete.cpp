@@ -12,6 +12,7 @@
 #include "factmngr.h"
 #include "fuzzyutl.h"
 #include "fuzzyval.h"
+#include "jointest.h"
 #include "match.h"
 #include "multifld.h"
 #include "rulebld.h"
@@ -96,38 +97,12 @@ bool SameValue(const struct fieldEntry *first, const struct fieldEntry *second)
     return first != nullptr && second != nullptr && first->type == second->type && first->value == second->value;
 }
 
-// Two matches at a join as its test reads them: the left match's first
-// `visible` bindings, and the right match for the join's own pattern (`own`,
-// 1-based; 0 when there is no right match).
-struct JoinedMatches {
-    struct partialMatchRecord *left;
-    uint32_t visible;
-    struct partialMatchRecord *right;
-    uint32_t own;
-};
-
-struct JoinedMatches MatchesAt(struct partialMatchRecord *left, uint32_t visible, struct partialMatchRecord *right,
-                               const struct joinNode *join)
-{
-    uint32_t own = (right != nullptr && join != nullptr) ? join->depth : 0;
-    return {left, (left != nullptr) ? visible : 0, right, own};
-}
-
-// The alpha match of a pattern position (0-based): the right-hand match
-// when the join is that position's own, else the left's binding.
-struct alphaMatchRecord *AlphaAt(const struct JoinedMatches &matches, uint32_t position)
-{
-    if (matches.own != 0 && position + 1 == matches.own) return matches.right->bindings[0].alpha;
-    if (position >= matches.visible) return nullptr;
-    return matches.left->bindings[position].alpha;
-}
-
 // The alpha match of a pattern position in the join-test context.
 struct alphaMatchRecord *JoinAlpha(uint32_t position)
 {
     struct partialMatchRecord *left = JoinTestLeftMatch;
     uint32_t visible = (left != nullptr) ? left->bindCount : 0;
-    return AlphaAt(MatchesAt(left, visible, JoinTestRightMatch, JoinTestJoin), position);
+    return JoinedAlphaMatch(left, visible, JoinTestRightMatch, JoinTestJoin, position);
 }
 
 struct factRecord *AlphaFact(struct alphaMatchRecord *alpha)
@@ -348,12 +323,12 @@ int FactJoinComparisonsPass(const struct factJoinComparison *comparisons, uint32
                             struct partialMatchRecord *left, uint32_t visible, struct partialMatchRecord *right,
                             struct joinNode *join)
 {
-    struct JoinedMatches matches = MatchesAt(left, visible, right, join);
     struct multifieldBlock *rightFields = FieldsOf(RightFactOf(right));
     for (uint32_t i = 0; i < count; i++) {
         const struct factJoinComparison &comparison = comparisons[i];
         // Pattern index 0 names no pattern: its position is past every binding.
-        struct factRecord *other = AlphaFact(AlphaAt(matches, comparison.otherPatternIndex - 1));
+        struct factRecord *other =
+            AlphaFact(JoinedAlphaMatch(left, visible, right, join, comparison.otherPatternIndex - 1));
         if (!ComparisonPasses(comparison, rightFields, other)) return 0;
     }
     return 1;

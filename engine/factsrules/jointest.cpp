@@ -11,6 +11,31 @@
 #include "evaluatn.h"
 #include "expressn.h"
 
+namespace {
+
+// The leading run of comparisons of one kind that a decoder accepts.
+template <typename Comparison, typename Decoder>
+std::vector<Comparison> LeadingComparisons(struct expr **conjunct, bool single, Decoder decode)
+{
+    std::vector<Comparison> comparisons;
+    for (; *conjunct != nullptr; *conjunct = single ? nullptr : (*conjunct)->nextArg) {
+        Comparison comparison;
+        if (!decode(*conjunct, &comparison)) break;
+        comparisons.push_back(comparison);
+    }
+    return comparisons;
+}
+
+template <typename Comparison> Comparison *CopyOf(const std::vector<Comparison> &comparisons)
+{
+    if (comparisons.empty()) return nullptr;
+    auto *copy = new Comparison[comparisons.size()];
+    std::copy(comparisons.begin(), comparisons.end(), copy);
+    return copy;
+}
+
+} // namespace
+
 struct joinTestPlan *PlanJoinTest(struct expr *test)
 {
     if (test == nullptr) return nullptr;
@@ -20,21 +45,25 @@ struct joinTestPlan *PlanJoinTest(struct expr *test)
         conjunct = test->argList;
         single = false;
     }
-    std::vector<struct factJoinComparison> comparisons;
-    for (; conjunct != nullptr; conjunct = single ? nullptr : conjunct->nextArg) {
-        struct factJoinComparison comparison;
-        if (!DecodeFactJoinComparison(conjunct, &comparison)) break;
-        comparisons.push_back(comparison);
-    }
-    if (comparisons.empty()) return nullptr;
+    if (conjunct == nullptr) return nullptr;
+    // A join's tests come from its own pattern's parser, so its comparisons
+    // are all of facts or all of instances.
+    std::vector<struct factJoinComparison> facts;
+    std::vector<struct objectJoinComparison> objects;
+    struct factJoinComparison probe;
+    if (DecodeFactJoinComparison(conjunct, &probe))
+        facts = LeadingComparisons<struct factJoinComparison>(&conjunct, single, DecodeFactJoinComparison);
+    else
+        objects = LeadingComparisons<struct objectJoinComparison>(&conjunct, single, DecodeObjectJoinComparison);
+    if (facts.empty() && objects.empty()) return nullptr;
     // Like the join indexes, plans live outside the engine's memory pools,
     // so the memory figures a program sees do not change with them.
     auto *plan = new joinTestPlan;
     plan->test = test;
     plan->rest = conjunct;
-    plan->count = (uint32_t)comparisons.size();
-    plan->comparisons = new factJoinComparison[comparisons.size()];
-    std::copy(comparisons.begin(), comparisons.end(), plan->comparisons);
+    plan->count = (uint32_t)(facts.size() + objects.size());
+    plan->comparisons = CopyOf(facts);
+    plan->objectComparisons = CopyOf(objects);
     return plan;
 }
 
@@ -42,5 +71,6 @@ void ReleaseJoinTestPlan(struct joinTestPlan *plan)
 {
     if (plan == nullptr) return;
     delete[] plan->comparisons;
+    delete[] plan->objectComparisons;
     delete plan;
 }

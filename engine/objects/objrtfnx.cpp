@@ -12,6 +12,7 @@
 #include "expressn.h"
 #include "factgen.h"
 #include "factmngr.h"
+#include "jointest.h"
 #include "match.h"
 #include "multifld.h"
 #include "object.h"
@@ -147,28 +148,30 @@ int FetchMultifieldField(DATA_OBJECT *result, INSTANCE_REC *instance, const stru
     return SetField(result, fields, count - 1 - (int32_t)get.endOffset);
 }
 
-// The instance and markers bound at a pattern position (0-based) in the
-// join-test context.
-INSTANCE_REC *PatternBinding(uint32_t position, struct fieldRangeMarker **markers)
+// The instance and markers bound at a pattern position (0-based) of two
+// matches at a join (the left match's first `visible` bindings seen).
+INSTANCE_REC *JoinedInstance(struct partialMatchRecord *left, uint32_t visible, struct partialMatchRecord *right,
+                             const struct joinNode *join, uint32_t position, struct fieldRangeMarker **markers)
 {
     *markers = nullptr;
-    struct alphaMatchRecord *alpha = nullptr;
-    struct partialMatchRecord *right = JoinTestRightMatch;
-    if (right != nullptr && JoinTestJoin != nullptr && JoinTestJoin->depth == position + 1) {
-        alpha = right->bindings[0].alpha;
-    } else {
-        struct partialMatchRecord *left = JoinTestLeftMatch;
-        if (left == nullptr || position >= left->bindCount) return nullptr;
-        alpha = left->bindings[position].alpha;
-    }
+    struct alphaMatchRecord *alpha = JoinedAlphaMatch(left, visible, right, join, position);
     if (alpha == nullptr || alpha->entity == nullptr) return nullptr;
     *markers = alpha->markers;
     return reinterpret_cast<INSTANCE_REC *>(alpha->entity);
 }
 
+// The instance and markers bound at a pattern position (0-based) in the
+// join-test context.
+INSTANCE_REC *PatternBinding(uint32_t position, struct fieldRangeMarker **markers)
+{
+    struct partialMatchRecord *left = JoinTestLeftMatch;
+    uint32_t visible = (left != nullptr) ? left->bindCount : 0;
+    return JoinedInstance(left, visible, JoinTestRightMatch, JoinTestJoin, position, markers);
+}
+
 // One value to compare: the current value of a single-field slot, or of a
 // field of a multifield slot at a fixed place. False when it has none.
-bool PlaceValue(INSTANCE_REC *instance, uint32_t slotId, bool field, bool fromBeginning, uint32_t offset,
+inline bool PlaceValue(INSTANCE_REC *instance, uint32_t slotId, bool field, bool fromBeginning, uint32_t offset,
                 struct fieldEntry *value)
 {
     INSTANCE_SLOT_VALUE *slot = (instance != nullptr) ? ObjectSlotValue(instance, slotId, 0) : nullptr;
@@ -185,25 +188,35 @@ bool PlaceValue(INSTANCE_REC *instance, uint32_t slotId, bool field, bool fromBe
     return true;
 }
 
-// The comparisons: in the pattern form both places are of the instance
-// being matched, in the join form of the instances of their patterns.
-int Compare(void *bitMap, DATA_OBJECT *result, bool join, bool firstIsField, bool secondIsField)
+// A comparison of a place of each of two instances (inline: join tests run
+// it for every pair they compare).
+inline bool ComparisonHolds(const struct objectComparison &r, bool firstIsField, bool secondIsField,
+                            INSTANCE_REC *first, INSTANCE_REC *second)
 {
-    auto r = Read<struct objectComparison>(bitMap);
-    INSTANCE_REC *first = MatchInstance;
-    INSTANCE_REC *second = MatchInstance;
-    if (join) {
-        struct fieldRangeMarker *markers;
-        first = PatternBinding(r.firstPattern - 1, &markers);
-        second = PatternBinding(r.secondPattern - 1, &markers);
-    }
     struct fieldEntry a, b;
     if (!PlaceValue(first, r.firstSlot, firstIsField, (r.flags & OBJ_FIRST_FROM_BEGINNING) != 0, r.firstOffset, &a) ||
         !PlaceValue(second, r.secondSlot, secondIsField, (r.flags & OBJ_SECOND_FROM_BEGINNING) != 0, r.secondOffset,
                     &b))
-        return Truth(result, false);
+        return false;
     bool equal = a.type == b.type && a.value == b.value;
-    return Truth(result, (r.flags & (equal ? OBJ_PASS_IF_EQUAL : OBJ_PASS_IF_UNEQUAL)) != 0);
+    return (r.flags & (equal ? OBJ_PASS_IF_EQUAL : OBJ_PASS_IF_UNEQUAL)) != 0;
+}
+
+// The pattern form compares two places of the instance being matched.
+int PatternCompare(void *bitMap, DATA_OBJECT *result, bool firstIsField, bool secondIsField)
+{
+    auto r = Read<struct objectComparison>(bitMap);
+    return Truth(result, ComparisonHolds(r, firstIsField, secondIsField, MatchInstance, MatchInstance));
+}
+
+// The join form compares places of the instances of two patterns in the
+// join-test context.
+int JoinCompare(void *bitMap, DATA_OBJECT *result, bool firstIsField, bool secondIsField)
+{
+    struct objectJoinComparison comparison = {Read<struct objectComparison>(bitMap), firstIsField, secondIsField};
+    struct partialMatchRecord *left = JoinTestLeftMatch;
+    uint32_t visible = (left != nullptr) ? left->bindCount : 0;
+    return Truth(result, ObjectJoinComparisonsPass(&comparison, 1, left, visible, JoinTestRightMatch, JoinTestJoin));
 }
 
 void PrintNothing(const char *, void *) {}
@@ -325,17 +338,48 @@ int EvaluateConstantTest(void *value, DATA_OBJECT *result)
     return Truth(result, (r.flags & (equal ? OBJ_PASS_IF_EQUAL : OBJ_PASS_IF_UNEQUAL)) != 0);
 }
 
-int EvaluatePatternCompareSlots(void *value, DATA_OBJECT *result) { return Compare(value, result, false, false, false); }
+int EvaluatePatternCompareSlots(void *value, DATA_OBJECT *result)
+{
+    return PatternCompare(value, result, false, false);
+}
 
-int EvaluateJoinCompareSlots(void *value, DATA_OBJECT *result) { return Compare(value, result, true, false, false); }
+int EvaluateJoinCompareSlots(void *value, DATA_OBJECT *result) { return JoinCompare(value, result, false, false); }
 
 int EvaluatePatternCompareFieldSlot(void *value, DATA_OBJECT *result)
 {
-    return Compare(value, result, false, true, false);
+    return PatternCompare(value, result, true, false);
 }
 
-int EvaluateJoinCompareFieldSlot(void *value, DATA_OBJECT *result) { return Compare(value, result, true, true, false); }
+int EvaluateJoinCompareFieldSlot(void *value, DATA_OBJECT *result) { return JoinCompare(value, result, true, false); }
 
-int EvaluatePatternCompareFields(void *value, DATA_OBJECT *result) { return Compare(value, result, false, true, true); }
+int EvaluatePatternCompareFields(void *value, DATA_OBJECT *result) { return PatternCompare(value, result, true, true); }
 
-int EvaluateJoinCompareFields(void *value, DATA_OBJECT *result) { return Compare(value, result, true, true, true); }
+int EvaluateJoinCompareFields(void *value, DATA_OBJECT *result) { return JoinCompare(value, result, true, true); }
+
+int DecodeObjectJoinComparison(const struct expr *node, struct objectJoinComparison *comparison)
+{
+    if (node->type != OBJ_JOIN_COMPARE_SLOTS && node->type != OBJ_JOIN_COMPARE_FIELD_SLOT &&
+        node->type != OBJ_JOIN_COMPARE_FIELDS)
+        return 0;
+    comparison->record = Read<struct objectComparison>(node->value);
+    comparison->firstIsField = (node->type != OBJ_JOIN_COMPARE_SLOTS) ? 1 : 0;
+    comparison->secondIsField = (node->type == OBJ_JOIN_COMPARE_FIELDS) ? 1 : 0;
+    return 1;
+}
+
+int ObjectJoinComparisonsPass(const struct objectJoinComparison *comparisons, uint32_t count,
+                              struct partialMatchRecord *left, uint32_t visible,
+                              struct partialMatchRecord *right, struct joinNode *join)
+{
+    for (uint32_t i = 0; i < count; i++) {
+        const struct objectJoinComparison &comparison = comparisons[i];
+        struct fieldRangeMarker *markers;
+        INSTANCE_REC *first = JoinedInstance(left, visible, right, join, comparison.record.firstPattern - 1, &markers);
+        INSTANCE_REC *second =
+            JoinedInstance(left, visible, right, join, comparison.record.secondPattern - 1, &markers);
+        if (!ComparisonHolds(comparison.record, comparison.firstIsField != 0, comparison.secondIsField != 0, first,
+                             second))
+            return 0;
+    }
+    return 1;
+}

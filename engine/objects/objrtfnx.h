@@ -15,7 +15,10 @@
 extern "C" {
 #endif
 
+struct expr;
 struct fieldRangeMarker;
+struct joinNode;
+struct partialMatchRecord;
 
 /* Pattern-network forms read the instance being matched; join-network forms
    the instance bound at a pattern position. */
@@ -100,6 +103,25 @@ struct objectComparison {
     uint32_t firstPattern;  /* join forms */
     uint32_t secondPattern; /* join forms */
 };
+
+/* A join-network comparison (52, 54, 56) with its record decoded and
+   whether each side is a field of a multifield slot. It cannot fail with
+   an error. */
+struct objectJoinComparison {
+    struct objectComparison record;
+    uint32_t firstIsField;
+    uint32_t secondIsField;
+};
+
+/* Decodes a join-network comparison node; 0 for a node of any other kind. */
+int DecodeObjectJoinComparison(const struct expr *node, struct objectJoinComparison *comparison);
+
+/* 1 when each of `count` comparisons, taken in order, passes for two
+   matches at a join; 0 at the first that fails. Only the first `visible`
+   bindings of the left match are seen. */
+int ObjectJoinComparisonsPass(const struct objectJoinComparison *comparisons, uint32_t count,
+                              struct partialMatchRecord *left, uint32_t visible,
+                              struct partialMatchRecord *right, struct joinNode *join);
 
 void *InternObjectTestRecord(const void *record, unsigned words);
 void ReadObjectTestRecord(const void *bitMap, void *record, unsigned words);
