@@ -172,6 +172,22 @@ using OwnedMatches = ScratchRun<OwnedMatch>;
 using MatchRun = ScratchRun<struct partialMatchRecord *>;
 
 ScratchStack<OwnedMatch> GatheredStack;
+// Removal visits matches scattered over memory one after another; asking
+// for a match a few places ahead lets those loads overlap.
+constexpr size_t PREFETCH_AHEAD = 6;
+
+void PrefetchMatch(const struct partialMatchRecord *match)
+{
+    __builtin_prefetch(match);
+    __builtin_prefetch(reinterpret_cast<const char *>(match) + 64);
+}
+
+void PrefetchAhead(MatchRun &matches, size_t at)
+{
+    if (at + PREFETCH_AHEAD < matches.size()) PrefetchMatch(matches[at + PREFETCH_AHEAD]);
+}
+
+
 ScratchStack<struct partialMatchRecord *> MatchStack;
 
 bool JoinBefore(const struct joinNode *a, const struct joinNode *b)
@@ -240,6 +256,7 @@ class DeferredDiscards {
     ~DeferredDiscards()
     {
         for (size_t at = 0; at < held.size(); at++) {
+            if (at + PREFETCH_AHEAD < held.size()) __builtin_prefetch(held[at + PREFETCH_AHEAD].first);
             auto [match, inBeta] = held[at];
             if (!inBeta) {
                 AddGarbagePartialMatch(match);
@@ -301,6 +318,7 @@ void RemoveFromJoin(struct joinNode *join, MatchRun &removed, int queue, Deferre
     struct joinNode *first = join->firstChild;
     if (first == nullptr) {
         for (size_t at = 0; at < removed.size(); at++) {
+            PrefetchAhead(removed, at);
             TakeOutOfMemory(join, removed[at]);
             Discard(removed[at], true, deferred);
         }
@@ -317,6 +335,7 @@ void RemoveFromJoin(struct joinNode *join, MatchRun &removed, int queue, Deferre
         // One join below: every match made from these is in its memory.
         MatchRun below(MatchStack);
         for (size_t at = 0; at < removed.size(); at++) {
+            PrefetchAhead(removed, at);
             TakeOutOfMemory(join, removed[at]);
             GatherLeftChildren(removed[at], below);
             Discard(removed[at], true, deferred);
@@ -327,6 +346,7 @@ void RemoveFromJoin(struct joinNode *join, MatchRun &removed, int queue, Deferre
     }
     OwnedMatches below(GatheredStack);
     for (size_t at = 0; at < removed.size(); at++) {
+        PrefetchAhead(removed, at);
         TakeOutOfMemory(join, removed[at]);
         GatherChildren(removed[at], true, below);
         Discard(removed[at], true, deferred);
