@@ -255,14 +255,21 @@ void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, 
     };
     struct indexedMatches candidates;
     if (IndexedCandidates(join, match, direction, &candidates)) {
+        // Candidates lie scattered in memory: ask for one a few places
+        // ahead so that its load overlaps the work on this one.
+        constexpr size_t AHEAD = 4;
         for (size_t i = 0; i < candidates.count; i++) {
             size_t at = candidates.reversed ? candidates.count - 1 - i : i;
+            if (i + AHEAD < candidates.count)
+                __builtin_prefetch(candidates.items[candidates.reversed ? at - AHEAD : at + AHEAD]);
             if (compare(candidates.items[at])) break;
         }
     } else {
         size_t length = 0;
-        for (struct partialMatchRecord *other = memory; other != nullptr; other = other->next, length++)
+        for (struct partialMatchRecord *other = memory; other != nullptr; other = other->next, length++) {
+            if (other->next != nullptr) __builtin_prefetch(other->next);
             if (compare(other)) break;
+        }
         NoteMemoryScanned(join, direction, length);
     }
     if (direction == ENTER_FROM_LEFT && IsNegatedOrClosing(join) && LastBinding(match).blocker == nullptr)
