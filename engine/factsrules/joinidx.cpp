@@ -415,7 +415,9 @@ inline bool FoldValueAt(struct alphaMatchRecord *alpha, const Place &place, uint
     return true;
 }
 
-bool LeftKey(const joinMemoryIndex *index, struct partialMatchRecord *match, uint64_t *key)
+// Inline: every search from the left computes one.
+[[gnu::always_inline]] inline bool LeftKey(const joinMemoryIndex *index, struct partialMatchRecord *match,
+                                           uint64_t *key)
 {
     if (match->bindCount < index->leftReach) return false;
     uint64_t folded = index->partCount;
@@ -585,9 +587,10 @@ bool CountBetaChange(struct joinNode *join)
 int IndexedCandidates(struct joinNode *join, struct partialMatchRecord *match, int direction,
                       struct indexedMatches *candidates)
 {
-    struct joinMemoryIndex *index = UsableIndexOf(join);
+    struct joinMemoryIndex *index = join->memoryIndex;
     if (index == nullptr) return 0;
     bool fromLeft = direction == 0;
+    // Only a usable index has sides built.
     IndexSide &side = fromLeft ? index->right : index->left;
     if (!side.built) return 0;
     side.upkeep = 0;
