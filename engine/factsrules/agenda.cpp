@@ -108,6 +108,21 @@ const int64_t *RecencyOf(const struct activationRecord *activation)
 
 size_t ActivationSize(uint32_t recencyCount) { return sizeof(struct activationRecord) + recencyCount * sizeof(int64_t); }
 
+// An activation's block: from the pool's list of its size when pooled.
+struct activationRecord *NewActivationBlock(uint32_t recencyCount)
+{
+    size_t size = ActivationSize(recencyCount);
+    void *block = (size < POOLED_SIZE_LIMIT) ? GetPoolRecord(size) : GetPoolBlockLong(size);
+    return static_cast<struct activationRecord *>(block);
+}
+
+void FreeActivationBlock(struct activationRecord *activation)
+{
+    size_t size = ActivationSize(activation->recencyCount);
+    if (size < POOLED_SIZE_LIMIT) ReturnPoolRecord(activation, size);
+    else ReturnPoolBlockLong(activation, size);
+}
+
 struct entityHeader *BoundEntity(struct partialMatchRecord *match, uint32_t position)
 {
     struct alphaMatchRecord *alpha = match->bindings[position].alpha;
@@ -612,7 +627,7 @@ void PostActivation(struct defrule *rule, struct partialMatchRecord *basis)
     double certainty = CurrentRuleCf(rule);
     if (rule->autoFocus) FocusOnModule(rule->header.moduleItem->theModule);
     uint32_t recencyCount = basis->bindCount;
-    auto *activation = static_cast<struct activationRecord *>(GetPoolBlockLong(ActivationSize(recencyCount)));
+    struct activationRecord *activation = NewActivationBlock(recencyCount);
     activation->rule = rule;
     activation->basis = basis;
     activation->timeTag = ActivationCounter++;
@@ -683,7 +698,7 @@ void DropActivation(struct activationRecord *activation, int agendaFlag, int lin
         if (slot != nullptr) *slot = nullptr;
     }
     Activations--;
-    ReturnPoolBlockLong(activation, ActivationSize(activation->recencyCount));
+    FreeActivationBlock(activation);
 }
 
 struct activationRecord *NextActivation(struct activationRecord *activation)
