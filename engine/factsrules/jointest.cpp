@@ -45,15 +45,11 @@ struct joinTestPlan *PlanJoinTest(struct expr *test)
         conjunct = test->argList;
         single = false;
     }
-    if (conjunct == nullptr) return nullptr;
     // A join's tests come from its own pattern's parser, so its comparisons
     // are all of facts or all of instances.
-    std::vector<struct factJoinComparison> facts;
+    auto facts = LeadingComparisons<struct factJoinComparison>(&conjunct, single, DecodeFactJoinComparison);
     std::vector<struct objectJoinComparison> objects;
-    struct factJoinComparison probe;
-    if (DecodeFactJoinComparison(conjunct, &probe))
-        facts = LeadingComparisons<struct factJoinComparison>(&conjunct, single, DecodeFactJoinComparison);
-    else
+    if (facts.empty())
         objects = LeadingComparisons<struct objectJoinComparison>(&conjunct, single, DecodeObjectJoinComparison);
     if (facts.empty() && objects.empty()) return nullptr;
     // Like the join indexes, plans live outside the engine's memory pools,
