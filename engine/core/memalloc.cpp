@@ -84,10 +84,7 @@ void *GetPoolBlock(size_t size)
 {
     size = PoolRecordSize(size);
     if (size >= POOLED_SIZE_LIMIT) return AllocateRawMemory(size);
-    struct poolBlock *block = PoolTable[size];
-    if (block == nullptr) return AllocateRawMemory(size);
-    PoolTable[size] = block->next;
-    return block;
+    return GetPoolRecord(size);
 }
 
 void *GetZeroedPoolBlock(size_t size)

@@ -83,6 +83,8 @@ static inline void *GetPoolRecord(size_t size)
     block = PoolTable[size];
     if (block == NULL) return AllocateRawMemory(size);
     PoolTable[size] = block->next;
+    /* The next request reads the new head's link: ask for it now. */
+    if (block->next != NULL) __builtin_prefetch(block->next);
     return (void *)block;
 }
 
