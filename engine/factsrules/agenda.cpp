@@ -47,8 +47,8 @@ struct agendaIndex {
     // Postings not yet placed, in posting order; a dropped one leaves a null.
     std::vector<struct activationRecord *> pending;
     size_t pendingCount = 0;
-    // The last activation of the list, so that a batch going wholly after it
-    // is appended without a walk, and the list's length.
+    // The list's last activation (a batch going wholly after it is appended
+    // without a walk) and its length.
     struct activationRecord *last = nullptr;
     size_t length = 0;
     // Every few activations of a long list in order, in list order (each
@@ -145,7 +145,7 @@ int32_t FirstPatternTag(struct partialMatchRecord *basis)
 // Reads what placing compares of the entities bound in the basis: the
 // first pattern's tag, and for the recency strategies the bindings' time
 // tags, which SortRecencyList turns into the recency list once the
-// activation is placed (most postings never are).
+// activation is placed (many postings never are).
 void ReadEntityTags(struct activationRecord *activation)
 {
     struct partialMatchRecord *basis = activation->basis;
@@ -282,7 +282,8 @@ void LayAnchors(struct activationRecord *first, struct agendaIndex *state)
     auto at = ForStrategy([&](auto strategy) {
         return std::lower_bound(anchors.begin(), anchors.end(), anchor, PlacementOrder<decltype(strategy)::value>());
     });
-    // Saliences being re-evaluated can leave the anchors out of order.
+    // A list with anchors is in order, so the search finds it; should it
+    // miss, a scan keeps a stale anchor from staying behind.
     if (at == anchors.end() || *at != anchor) at = std::find(anchors.begin(), anchors.end(), anchor);
     anchor->anchored = 0;
     if (at == anchors.end()) return;
