@@ -3,8 +3,8 @@
 // asserting a fact against many rules that test different
 // constants of one slot, joining on one variable across 2 to 6 patterns
 // with growing memories, blocking and unblocking a negated pattern's
-// matches, retracting from large memories, and multifield patterns over
-// longer facts.
+// matches, retracting from large memories, placing an activation among
+// many waiting on the agenda, and multifield patterns over longer facts.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -215,6 +215,27 @@ void RetractFromLargeMemories(benchmark::State &state)
     state.SetComplexityN(memory);
 }
 
+// One activation placed among M waiting on the agenda, where the random
+// strategy puts it (anywhere among them), then taken out again.
+void PlaceAmongWaitingActivations(benchmark::State &state)
+{
+    StartEngine();
+    long waiting = state.range(0);
+    Reset(state, "(defrule r (a ?x) =>)\n");
+    ChangeStrategy(RANDOM_STRATEGY);
+    for (long m = 0; m < waiting; m++) AssertOrdered("a", std::to_string(m));
+    benchmark::DoNotOptimize(NextActivation(nullptr));
+    for (auto _ : state) {
+        struct factRecord *fact = AssertOrdered("a", "new");
+        benchmark::DoNotOptimize(NextActivation(nullptr));
+        RetractFactRecord(fact);
+        PeriodicCleanup(1, 0);
+    }
+    ChangeStrategy(DEPTH_STRATEGY);
+    state.SetItemsProcessed(state.iterations());
+    state.SetComplexityN(waiting);
+}
+
 // Multifield patterns over a fact of L fields: every split of the fact is
 // tried.
 void MultifieldSplits(benchmark::State &state)
@@ -240,4 +261,5 @@ BENCHMARK(JoinFromTheFirstPattern)->ArgsProduct({{2, 4, 6}, {100, 1000, 10000}})
 BENCHMARK(BlockAndUnblock)->RangeMultiplier(10)->Range(100, 10000)->Complexity();
 BENCHMARK(RetractOneOfTwoBlockers)->RangeMultiplier(10)->Range(100, 10000)->Complexity();
 BENCHMARK(RetractFromLargeMemories)->RangeMultiplier(10)->Range(100, 100000)->Complexity();
+BENCHMARK(PlaceAmongWaitingActivations)->RangeMultiplier(10)->Range(100, 100000)->Complexity();
 BENCHMARK(MultifieldSplits)->RangeMultiplier(2)->Range(8, 64)->Complexity();

@@ -76,8 +76,8 @@ constexpr uint32_t NOT_PENDING = UINT32_MAX;
 
 // Anchors stand this many activations apart when laid; a walk longer than
 // LONGEST_WALK counts towards laying them again.
-constexpr size_t ANCHOR_SPACING = 16;
-constexpr size_t LONGEST_WALK = 64;
+constexpr size_t ANCHOR_SPACING = 8;
+constexpr size_t LONGEST_WALK = 32;
 
 const char *const StrategyNames[] = {"depth", "breadth", "lex", "mea", "complexity", "simplicity", "random"};
 const char *const ModeNames[] = {"when-defined", "when-activated", "every-cycle"};
