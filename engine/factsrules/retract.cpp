@@ -256,9 +256,9 @@ class DeferredDiscards {
     ~DeferredDiscards()
     {
         for (size_t at = 0; at < held.size(); at++) {
-            if (at + PREFETCH_AHEAD < held.size()) __builtin_prefetch(held[at + PREFETCH_AHEAD].first);
-            auto [match, inBeta] = held[at];
-            if (!inBeta) {
+            if (at + PREFETCH_AHEAD < held.size()) __builtin_prefetch(held[at + PREFETCH_AHEAD]);
+            struct partialMatchRecord *match = held[at];
+            if (!match->inBeta) {
                 AddGarbagePartialMatch(match);
             } else if (match->fromNegation && !match->isBlocked && match->bindCount > 0 && !match->isBusy) {
                 // Copies of its bindings below may still name its
@@ -273,29 +273,29 @@ class DeferredDiscards {
             }
         }
     }
-    void Hold(struct partialMatchRecord *match, bool inBeta) { held.Push({match, inBeta}); }
+    void Hold(struct partialMatchRecord *match) { held.Push(match); }
 
   private:
-    static ScratchStack<std::pair<struct partialMatchRecord *, bool>> HeldStack;
-    ScratchRun<std::pair<struct partialMatchRecord *, bool>> held;
+    static ScratchStack<struct partialMatchRecord *> HeldStack;
+    MatchRun held;
 };
 
-ScratchStack<std::pair<struct partialMatchRecord *, bool>> DeferredDiscards::HeldStack;
+ScratchStack<struct partialMatchRecord *> DeferredDiscards::HeldStack;
 
 // Discards a match taken out of a memory: it leaves the matches it was
 // made from and the queue, and gives up the support it lent.
-void Discard(struct partialMatchRecord *match, bool inBeta, DeferredDiscards &deferred)
+void Discard(struct partialMatchRecord *match, DeferredDiscards &deferred)
 {
     UnlinkDerivedMatch(match);
     match->owner = nullptr;
     if (match->isQueued) UnqueueDrives(match);
     if (match->hasDependentsSlot) WithdrawLogicalSupport(match);
-    deferred.Hold(match, inBeta);
+    deferred.Hold(match);
 }
 
-void DiscardAll(MatchRun &matches, bool inBeta, DeferredDiscards &deferred)
+void DiscardAll(MatchRun &matches, DeferredDiscards &deferred)
 {
-    for (size_t at = 0; at < matches.size(); at++) Discard(matches[at], inBeta, deferred);
+    for (size_t at = 0; at < matches.size(); at++) Discard(matches[at], deferred);
 }
 
 // Takes a match out of the join's memory and its index, dropping its
@@ -320,7 +320,7 @@ void RemoveFromJoin(struct joinNode *join, MatchRun &removed, int queue, Deferre
         for (size_t at = 0; at < removed.size(); at++) {
             PrefetchAhead(removed, at);
             TakeOutOfMemory(join, removed[at]);
-            Discard(removed[at], true, deferred);
+            Discard(removed[at], deferred);
         }
         return;
     }
@@ -328,7 +328,7 @@ void RemoveFromJoin(struct joinNode *join, MatchRun &removed, int queue, Deferre
         // Every activation goes before any blocked match is set free.
         for (size_t at = 0; at < removed.size(); at++) TakeOutOfMemory(join, removed[at]);
         for (size_t at = 0; at < removed.size(); at++) ReleaseBlockedMatches(first, removed[at], queue);
-        DiscardAll(removed, true, deferred);
+        DiscardAll(removed, deferred);
         return;
     }
     if (first->nextSibling == nullptr) {
@@ -338,7 +338,7 @@ void RemoveFromJoin(struct joinNode *join, MatchRun &removed, int queue, Deferre
             PrefetchAhead(removed, at);
             TakeOutOfMemory(join, removed[at]);
             GatherLeftChildren(removed[at], below);
-            Discard(removed[at], true, deferred);
+            Discard(removed[at], deferred);
         }
         SortNewestFirst(below);
         RemoveFromJoin(first, below, queue, deferred);
@@ -349,7 +349,7 @@ void RemoveFromJoin(struct joinNode *join, MatchRun &removed, int queue, Deferre
         PrefetchAhead(removed, at);
         TakeOutOfMemory(join, removed[at]);
         GatherChildren(removed[at], true, below);
-        Discard(removed[at], true, deferred);
+        Discard(removed[at], deferred);
     }
     SortOwnedMatches(below);
     for (struct joinNode *child = first; child != nullptr; child = child->nextSibling) {
@@ -401,7 +401,7 @@ void RetractEntityMatches(struct patternMatchLink *links)
         NoteAlphaMatchRemoved(node, gone);
         {
             DeferredDiscards deferred;
-            Discard(gone, false, deferred);
+            Discard(gone, deferred);
         }
         FreePoolRecord(patternMatchLink, link);
     }
