@@ -238,8 +238,11 @@ void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, 
             passes = join->rightIsJoin ? SameLeadingBindings(left, right) : 1;
         } else {
             passes = EvaluateJoinTest(join->joinTest, left, right, join);
-            if (EvaluationErrorRaised() && join->isNegated) passes = 1;
-            FlagEvaluationError(0);
+            // Clearing a flag that is not set changes nothing.
+            if (EvaluationErrorRaised()) {
+                if (join->isNegated) passes = 1;
+                FlagEvaluationError(0);
+            }
         }
         if (!passes) return false;
         if (!IsNegatedOrClosing(join)) {
