@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "argacces.h"
@@ -33,6 +34,7 @@
 #include "factmngr.h"
 #include "memalloc.h"
 #include "moduldef.h"
+#include "pattern.h"
 #include "prntutil.h"
 #include "reteutil.h"
 #include "rulebld.h"
@@ -149,6 +151,7 @@ int32_t FirstPatternTag(struct partialMatchRecord *basis)
 void ReadEntityTags(struct activationRecord *activation)
 {
     struct partialMatchRecord *basis = activation->basis;
+    activation->entityKeysRead = 1;
     activation->firstTag = FirstPatternTag(basis);
     if (Strategy != LEX_STRATEGY && Strategy != MEA_STRATEGY) return;
     int64_t *tags = RecencyOf(activation);
@@ -173,6 +176,45 @@ void SortRecencyList(struct activationRecord *activation)
         for (; j > 0 && tags[j - 1] != NO_ENTITY && tags[j - 1] < tag; j--) tags[j] = tags[j - 1];
         tags[j] = tag;
     }
+}
+
+// Whether the joins, and those of the groups they close, match facts only.
+bool JoinsMatchOnlyFacts(struct joinNode *join)
+{
+    for (; join != nullptr; join = join->parent) {
+        if (join->rightIsJoin) {
+            if (!JoinsMatchOnlyFacts(static_cast<struct joinNode *>(join->rightInput))) return false;
+            continue;
+        }
+        struct patternParserEntry *parser = PatternParserAt((int)join->rightParserIndex);
+        if (parser == nullptr || parser->entityType != &FactEntityRecord) return false;
+    }
+    return true;
+}
+
+// Whether a rule (disjunct) binds facts only. A bound fact keeps its time
+// tag, so the postings of such a rule read their tags when they are placed
+// (and a posting dropped before that never reads them); an instance takes
+// a new time tag when it is matched again, so other postings read theirs
+// when posted. Kept per rule until the rule goes.
+std::unordered_map<const struct defrule *, bool> FactOnlyRules;
+const struct defrule *LastRuleAsked = nullptr;
+bool LastRuleBindsOnlyFacts = false;
+
+bool BindsOnlyFacts(struct defrule *rule)
+{
+    if (rule == LastRuleAsked) return LastRuleBindsOnlyFacts;
+    auto found = FactOnlyRules.find(rule);
+    if (found == FactOnlyRules.end()) found = FactOnlyRules.emplace(rule, JoinsMatchOnlyFacts(rule->lastJoin)).first;
+    LastRuleAsked = rule;
+    LastRuleBindsOnlyFacts = found->second;
+    return found->second;
+}
+
+void ForgetRule(struct defrule *rule)
+{
+    FactOnlyRules.erase(rule);
+    if (rule == LastRuleAsked) LastRuleAsked = nullptr;
 }
 
 void ReadEntityKeys(struct activationRecord *activation)
@@ -446,6 +488,7 @@ void PlacePending(struct defruleModule *module)
     bool recency = (Strategy == LEX_STRATEGY || Strategy == MEA_STRATEGY);
     for (struct activationRecord *activation : state->pending) {
         activation->pendingSlot = NOT_PENDING;
+        if (!activation->entityKeysRead) ReadEntityTags(activation);
         if (recency) SortRecencyList(activation);
     }
     PlaceBatchByStrategy(&module->agenda, state, state->pending.data(), state->pending.size());
@@ -473,7 +516,12 @@ void MarkMaybeUnsorted(struct defruleModule *module)
     ClearAnchors(state);
 }
 
-void ClearAgenda() { ActivationCounter = 0; }
+void ClearAgenda()
+{
+    ActivationCounter = 0;
+    FactOnlyRules.clear();
+    LastRuleAsked = nullptr;
+}
 
 void WriteActivationTrace(const char *arrow, struct activationRecord *activation)
 {
@@ -644,7 +692,8 @@ void PostActivation(struct defrule *rule, struct partialMatchRecord *basis)
     activation->anchored = 0;
     activation->recencyCount = recencyCount;
     activation->pendingSlot = NOT_PENDING;
-    ReadEntityTags(activation);
+    activation->entityKeysRead = 0;
+    if (!BindsOnlyFacts(rule)) ReadEntityTags(activation);
     Activations++;
     struct activationRecord **slot = PartialMatchActivationSlot(basis);
     if (slot != nullptr) *slot = activation;
@@ -739,6 +788,7 @@ void ActivationPrettyForm(char *buffer, size_t size, struct activationRecord *ac
 }
 void RemoveRuleActivations(struct defrule *rule)
 {
+    for (struct defrule *disjunct = rule; disjunct != nullptr; disjunct = disjunct->nextDisjunct) ForgetRule(disjunct);
     if (rule->header.moduleItem == nullptr) return;
     struct activationRecord *activation = AgendaTop(ModuleItemOf(rule));
     while (activation != nullptr) {

@@ -57,8 +57,10 @@ struct activationRecord {
        recency strategies compare them), which follows the record. */
     int32_t firstTag;
     uint16_t complexity;
-    /* Whether the activation is one of its agenda's anchors (see agenda.cpp). */
+    /* Whether the activation is one of its agenda's anchors (see agenda.cpp),
+       and whether the keys above that come from its entities are read. */
     uint8_t anchored;
+    uint8_t entityKeysRead;
     uint32_t recencyCount;
     /* The activation's place among its agenda's postings not yet placed,
        or UINT32_MAX once it is on the list (or off the agenda). */
