@@ -4,19 +4,24 @@
 // goes when its match goes, when its rule is deleted, or when it fires.
 //
 // Placement is a walk from the front of the list to the first activation
-// the new one goes before. Every strategy orders activations totally (ties
-// end in the activations' unique time tags), and what placing compares is
-// read once, when the activation is posted. Most activations are taken down
-// again by the same rule firing that posted them, before anything looks at
-// the agenda, so a posting first waits in a batch beside the list: posting
-// and dropping such an activation cost nothing more. Whatever reads the
-// agenda (the run engine, listings, walks, re-sorts) places the batch
-// first: sorted by the order, then merged into the list in one pass. The
-// walk that places one activation after another lands each of them in the
-// same gap of the list as the merge, also on a list moved out of order from
-// outside, so the list comes out exactly as it would have. On a long list
-// in order, the walk that places an activation starts at the nearest of a
-// few anchors, found by a binary search.
+// the new one goes before, comparing what each activation's entities hold
+// at that moment (an instance takes a new time tag when matched again).
+// Every strategy orders activations totally (ties end in the activations'
+// unique time tags). Once a walk has passed INDEXED_WALK activations, the
+// agenda keeps, in each record, what placing compares, read for the
+// activations on the list then and for each later one when it is posted
+// (when it is placed, for a rule that binds facts only, whose time tags
+// cannot change); it compares those until it is re-sorted or changed from
+// outside. Most activations are taken down again by the same rule firing
+// that posted them, before anything looks at the agenda, so on such an
+// agenda a posting first waits in a batch beside the list: posting and
+// dropping it cost nothing more. Whatever reads the agenda (the run engine,
+// listings, walks, re-sorts) places the batch first: sorted by the order,
+// then merged into the list in one pass. The walk that places one
+// activation after another lands each of them in the same gap of the list
+// as the merge, so the list comes out exactly as it would have. On a long
+// list, the walk that places an activation starts at the nearest of a few
+// anchors, found by a binary search.
 #include "agenda.h"
 
 #include <algorithm>
@@ -59,9 +64,14 @@ struct agendaIndex {
     // the list's length.
     std::vector<struct activationRecord *> anchors;
     size_t excessSteps = 0;
+    // Whether placing compares the keys kept in the records (and postings
+    // wait in the batch), or walks the entities.
+    bool keyed = false;
     // The list may be out of order (an activation was moved or its salience
-    // changed from outside); cleared when it is re-sorted or emptied.
+    // changed from outside), and was found so: it is walked until re-sorted
+    // or emptied.
     bool maybeUnsorted = false;
+    bool foundUnsorted = false;
 };
 
 namespace {
@@ -75,6 +85,9 @@ int CfMode = WHEN_DEFINED;
 short ActivationsWatchFlag = 0;
 
 constexpr uint32_t NOT_PENDING = UINT32_MAX;
+
+// A walk that passes this many activations makes its agenda keep keys.
+constexpr size_t INDEXED_WALK = 32;
 
 // Anchors stand this many activations apart when laid; a walk longer than
 // LONGEST_WALK counts towards laying them again.
@@ -237,6 +250,52 @@ bool RecencyBefore(const struct activationRecord *a, const struct activationReco
     return a->timeTag < b->timeTag;
 }
 
+// A copy of the basis whose bindings are sorted by decreasing time tag of
+// their entities; a binding without an entity stays in place and nothing
+// moves across it. Made on an activation's first comparison by a walk.
+struct partialMatchRecord *SortedTimeTags(struct partialMatchRecord *basis)
+{
+    struct partialMatchRecord *copy = DuplicatePartialMatch(basis, 0, 0);
+    for (bool swapped = copy->bindCount > 1; swapped;) {
+        swapped = false;
+        for (uint32_t i = 0; i + 1 < copy->bindCount; i++) {
+            struct entityHeader *first = BoundEntity(copy, i);
+            struct entityHeader *second = BoundEntity(copy, i + 1);
+            if (first == nullptr || second == nullptr || first->timeTag >= second->timeTag) continue;
+            std::swap(copy->bindings[i], copy->bindings[i + 1]);
+            swapped = true;
+        }
+    }
+    return copy;
+}
+
+struct partialMatchRecord *SortedBasisOf(struct activationRecord *activation)
+{
+    if (activation->sortedBasis == nullptr) activation->sortedBasis = SortedTimeTags(activation->basis);
+    return activation->sortedBasis;
+}
+
+int64_t TagNow(struct partialMatchRecord *match, uint32_t position)
+{
+    struct entityHeader *entity = BoundEntity(match, position);
+    return entity != nullptr ? (int64_t)(int32_t)entity->timeTag : NO_ENTITY;
+}
+
+// lex as a walk reads it: the sorted copies' entities as they are now.
+bool RecencyBeforeNow(struct activationRecord *added, struct activationRecord *existing)
+{
+    struct partialMatchRecord *young = SortedBasisOf(added);
+    struct partialMatchRecord *old = SortedBasisOf(existing);
+    uint32_t common = std::min(young->bindCount, old->bindCount);
+    for (uint32_t i = 0; i < common; i++) {
+        int64_t youngTag = TagNow(young, i), oldTag = TagNow(old, i);
+        if (youngTag != oldTag) return youngTag > oldTag;
+    }
+    if (young->bindCount != old->bindCount) return young->bindCount > old->bindCount;
+    if (added->complexity != existing->complexity) return added->complexity > existing->complexity;
+    return added->timeTag < existing->timeTag;
+}
+
 // Whether activation a goes before b on an agenda under strategy S: higher
 // salience first, then the strategy, then the older activation where the
 // strategy leaves a tie (depth and breadth decide by age alone).
@@ -284,6 +343,25 @@ template <typename Visit> decltype(auto) ForStrategy(Visit &&visit)
     default: return visit(std::integral_constant<int, DEPTH_STRATEGY>());
     }
 }
+
+// Whether the activation being placed by a walk goes before one on the
+// agenda, from their entities as they are now.
+bool BeforeNow(struct activationRecord *added, struct activationRecord *existing)
+{
+    if (Strategy != LEX_STRATEGY && Strategy != MEA_STRATEGY) {
+        return ForStrategy([&](auto strategy) { return Before<decltype(strategy)::value>(added, existing); });
+    }
+    if (added->salience != existing->salience) return added->salience > existing->salience;
+    if (Strategy == MEA_STRATEGY) {
+        int32_t addedTag = FirstPatternTag(added->basis), existingTag = FirstPatternTag(existing->basis);
+        if (addedTag != existingTag) return (existingTag < addedTag) ? addedTag > 0 : !(existingTag > 0);
+    }
+    return RecencyBeforeNow(added, existing);
+}
+
+struct PlacementOrderNow {
+    bool operator()(struct activationRecord *a, struct activationRecord *b) const { return a != b && BeforeNow(a, b); }
+};
 
 // Links the activation between two neighbours of a list (null: its end).
 void LinkBetween(struct activationRecord **first, struct agendaIndex *state, struct activationRecord *activation,
@@ -509,11 +587,67 @@ void Unlink(struct defruleModule *module, struct activationRecord *activation)
     activation->next = nullptr;
 }
 
-void MarkMaybeUnsorted(struct defruleModule *module)
+bool ListIsSortedNow(struct activationRecord *first)
+{
+    for (struct activationRecord *a = first; a != nullptr && a->next != nullptr; a = a->next)
+        if (BeforeNow(a->next, a)) return false;
+    return true;
+}
+
+// After a long walk: placing compares kept keys from now on, read afresh
+// for the activations on the list, unless the list may be out of order and
+// is.
+void KeepKeys(struct defruleModule *module)
 {
     struct agendaIndex *state = StateOf(module);
-    state->maybeUnsorted = true;
+    if (state->keyed || state->foundUnsorted) return;
+    if (state->maybeUnsorted) {
+        if (!ListIsSortedNow(module->agenda)) {
+            state->foundUnsorted = true;
+            return;
+        }
+        state->maybeUnsorted = false;
+    }
+    for (struct activationRecord *a = module->agenda; a != nullptr; a = a->next) ReadEntityKeys(a);
+    state->keyed = true;
+}
+
+// Back to walks: the waiting postings are placed first.
+void DropKeys(struct defruleModule *module)
+{
+    struct agendaIndex *state = module->agendaIndex;
+    if (state == nullptr || !state->keyed) return;
+    PlacePending(module);
+    state->keyed = false;
     ClearAnchors(state);
+}
+
+// After the agenda was re-sorted or emptied its list is in order.
+void MarkInOrder(struct agendaIndex *state)
+{
+    state->maybeUnsorted = false;
+    state->foundUnsorted = false;
+}
+
+void MarkMaybeUnsorted(struct defruleModule *module)
+{
+    DropKeys(module);
+    struct agendaIndex *state = StateOf(module);
+    state->maybeUnsorted = true;
+    state->foundUnsorted = false;
+}
+
+// Places an activation by a walk from the front of a list; a long walk on
+// its module's own agenda makes the agenda keep keys.
+void PlaceByWalk(struct activationRecord **first, struct defruleModule *module, struct activationRecord *activation)
+{
+    struct activationRecord *previous = nullptr;
+    struct activationRecord *existing = *first;
+    size_t passed = 0;
+    for (; existing != nullptr; previous = existing, existing = existing->next, passed++)
+        if (BeforeNow(activation, existing)) break;
+    LinkBetween(first, module != nullptr ? StateOf(module) : nullptr, activation, previous, existing);
+    if (module != nullptr && passed >= INDEXED_WALK) KeepKeys(module);
 }
 
 void ClearAgenda()
@@ -541,8 +675,8 @@ const char *RuleNameOf(struct defrule *rule)
 {
     return rule->header.name != nullptr ? ValueToString(rule->header.name) : nullptr;
 }
-// Places the activations again under the strategy in force, with what they
-// compare read again: the same as inserting them one after another.
+// Places the activations again under the strategy in force, reading what
+// they compare afresh: the same as inserting them one after another.
 void ResortModuleAgenda(struct defruleModule *module)
 {
     struct agendaIndex *state = StateOf(module);
@@ -553,14 +687,24 @@ void ResortModuleAgenda(struct defruleModule *module)
     module->agenda = nullptr;
     state->last = nullptr;
     state->length = 0;
-    state->maybeUnsorted = false;
-    for (struct activationRecord *a : activations) {
-        a->previous = a->next = nullptr;
-        ReadEntityKeys(a);
+    state->keyed = false;
+    MarkInOrder(state);
+    for (struct activationRecord *a : activations) a->previous = a->next = nullptr;
+    if (activations.size() <= INDEXED_WALK) {
+        for (struct activationRecord *a : activations) {
+            AgendaChangedFlag = 1;
+            PlaceByWalk(&module->agenda, module, a);
+        }
+        return;
     }
-    if (activations.empty()) return;
-    PlaceBatchByStrategy(&module->agenda, state, activations.data(), activations.size());
+    std::stable_sort(activations.begin(), activations.end(), PlacementOrderNow());
+    struct activationRecord *previous = nullptr;
+    for (struct activationRecord *a : activations) {
+        LinkBetween(&module->agenda, state, a, previous, nullptr);
+        previous = a;
+    }
     AgendaChangedFlag = 1;
+    KeepKeys(module);
 }
 
 template <typename Visit> void ForEachRuleModule(struct defmodule *module, Visit visit)
@@ -693,26 +837,29 @@ void PostActivation(struct defrule *rule, struct partialMatchRecord *basis)
     activation->recencyCount = recencyCount;
     activation->pendingSlot = NOT_PENDING;
     activation->entityKeysRead = 0;
-    if (!BindsOnlyFacts(rule)) ReadEntityTags(activation);
+    struct defruleModule *module = ModuleItemOf(rule);
+    struct agendaIndex *state = StateOf(module);
+    if (state->keyed && !BindsOnlyFacts(rule)) ReadEntityTags(activation);
     Activations++;
     struct activationRecord **slot = PartialMatchActivationSlot(basis);
     if (slot != nullptr) *slot = activation;
     if (rule->watchActivations) WriteActivationTrace("==> Activation ", activation);
     AgendaChangedFlag = 1;
-    AddPending(StateOf(ModuleItemOf(rule)), activation);
+    if (state->keyed) AddPending(state, activation);
+    else PlaceByWalk(&module->agenda, module, activation);
 }
 
 void InsertActivation(struct activationRecord **agenda, struct activationRecord *activation)
 {
     AgendaChangedFlag = 1;
-    ReadEntityKeys(activation);
     struct defruleModule *module = ModuleItemOf(activation->rule);
-    if (agenda != &module->agenda) {
-        PlaceBatchByStrategy(agenda, nullptr, &activation, 1);
+    if (agenda != &module->agenda || !StateOf(module)->keyed) {
+        PlaceByWalk(agenda, (agenda == &module->agenda) ? module : nullptr, activation);
         return;
     }
+    ReadEntityKeys(activation);
     PlacePending(module);
-    PlaceBatchByStrategy(agenda, StateOf(module), &activation, 1);
+    PlaceBatchByStrategy(agenda, module->agendaIndex, &activation, 1);
 }
 
 struct activationRecord *AgendaTop(struct defruleModule *module)
@@ -731,7 +878,7 @@ int DetachActivation(struct activationRecord *activation)
     }
     if (activation->previous == nullptr && module->agenda != activation) return 0;
     Unlink(module, activation);
-    if (module->agenda == nullptr && module->agendaIndex != nullptr) module->agendaIndex->maybeUnsorted = false;
+    if (module->agenda == nullptr && module->agendaIndex != nullptr) MarkInOrder(module->agendaIndex);
     AgendaChangedFlag = 1;
     return 1;
 }
@@ -748,6 +895,7 @@ void DropActivation(struct activationRecord *activation, int agendaFlag, int lin
         if (slot != nullptr) *slot = nullptr;
     }
     Activations--;
+    if (activation->sortedBasis != nullptr) FreePartialMatch(activation->sortedBasis);
     FreeActivationBlock(activation);
 }
 
@@ -839,8 +987,8 @@ void RefreshModuleAgendas(struct defmodule *module)
         for (struct activationRecord *a = AgendaTop(item); a != nullptr; a = a->next) {
             short salience = (short)CurrentSalience(a->rule);
             if (salience == a->salience) continue;
-            // Out of order until re-sorted below.
-            if (!changed) MarkMaybeUnsorted(item);
+            // Out of order, and walked, until re-sorted below.
+            if (!changed) DropKeys(item);
             changed = true;
             a->salience = salience;
         }
