@@ -57,7 +57,10 @@ size_t PartialMatchSize(uint32_t bindings, uint32_t slots)
 struct partialMatchRecord *NewBetaMatch(uint32_t bindings, int activationSlot, int dependentsSlot)
 {
     uint32_t slots = (activationSlot ? 1u : 0u) + (dependentsSlot ? 1u : 0u);
-    auto *match = static_cast<struct partialMatchRecord *>(GetPoolBlock(PartialMatchSize(bindings, slots)));
+    size_t size = PartialMatchSize(bindings, slots);
+    // Most matches fit a pool list: take the inline path to it.
+    auto *match = static_cast<struct partialMatchRecord *>(size < POOLED_SIZE_LIMIT ? GetPoolRecord(size)
+                                                                                    : GetPoolBlock(size));
     // Every link empty and every flag clear, then what differs.
     *match = partialMatchRecord{};
     match->inBeta = 1;
@@ -330,7 +333,9 @@ void FreePartialMatch(struct partialMatchRecord *match)
     if (match->hasDependentsSlot) DetachSupportLinks(match);
     // An empty partial match keeps room for its one placeholder binding.
     uint32_t bindings = (match->bindCount == 0) ? 1 : match->bindCount;
-    ReturnPoolBlock(match, PartialMatchSize(bindings, SlotCount(match)));
+    size_t size = PartialMatchSize(bindings, SlotCount(match));
+    if (size < POOLED_SIZE_LIMIT) ReturnPoolRecord(match, size);
+    else ReturnPoolBlock(match, size);
 }
 
 void ReleasePartialMatchList(struct partialMatchRecord *first)
