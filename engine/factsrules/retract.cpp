@@ -187,6 +187,18 @@ void PrefetchAhead(MatchRun &matches, size_t at)
     if (at + PREFETCH_AHEAD < matches.size()) PrefetchMatch(matches[at + PREFETCH_AHEAD]);
 }
 
+// As PrefetchAhead, and the first child of a match half as far ahead,
+// whose record asked for earlier has arrived by now: many matches have
+// one child, which the gathering walk reads next.
+void PrefetchAheadWithChild(MatchRun &matches, size_t at)
+{
+    PrefetchAhead(matches, at);
+    if (at + PREFETCH_AHEAD / 2 < matches.size()) {
+        struct partialMatchRecord *child = matches[at + PREFETCH_AHEAD / 2]->children;
+        if (child != nullptr) PrefetchMatch(child);
+    }
+}
+
 
 ScratchStack<struct partialMatchRecord *> MatchStack;
 
@@ -335,7 +347,7 @@ void RemoveFromJoin(struct joinNode *join, MatchRun &removed, int queue, Deferre
         // One join below: every match made from these is in its memory.
         MatchRun below(MatchStack);
         for (size_t at = 0; at < removed.size(); at++) {
-            PrefetchAhead(removed, at);
+            PrefetchAheadWithChild(removed, at);
             TakeOutOfMemory(join, removed[at]);
             GatherLeftChildren(removed[at], below);
             Discard(removed[at], deferred);
@@ -346,7 +358,7 @@ void RemoveFromJoin(struct joinNode *join, MatchRun &removed, int queue, Deferre
     }
     OwnedMatches below(GatheredStack);
     for (size_t at = 0; at < removed.size(); at++) {
-        PrefetchAhead(removed, at);
+        PrefetchAheadWithChild(removed, at);
         TakeOutOfMemory(join, removed[at]);
         GatherChildren(removed[at], true, below);
         Discard(removed[at], deferred);
