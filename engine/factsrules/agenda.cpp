@@ -157,6 +157,65 @@ int32_t FirstPatternTag(struct partialMatchRecord *basis)
     return entity != nullptr ? (int32_t)entity->timeTag : -1;
 }
 
+// Whether the joins, and those of the groups they close, match facts only.
+bool JoinsMatchOnlyFacts(struct joinNode *join)
+{
+    for (; join != nullptr; join = join->parent) {
+        if (join->rightIsJoin) {
+            if (!JoinsMatchOnlyFacts(static_cast<struct joinNode *>(join->rightInput))) return false;
+            continue;
+        }
+        struct patternParserEntry *parser = PatternParserAt((int)join->rightParserIndex);
+        if (parser == nullptr || parser->entityType != &FactEntityRecord) return false;
+    }
+    return true;
+}
+
+// What the agenda knows of a rule (disjunct)'s bindings, kept per rule
+// until the rule goes. Whether it binds facts only: a bound fact keeps its
+// time tag, so the postings of such a rule read their tags when they are
+// placed (and a posting dropped before that never reads them); an instance
+// takes a new time tag when it is matched again, so other postings read
+// theirs when posted. And which of the first 64 bindings come from negated
+// joins: those never hold an entity, so their records are not read.
+struct RuleBindings {
+    bool factsOnly;
+    uint64_t negated;
+};
+
+std::unordered_map<const struct defrule *, RuleBindings> KnownRules;
+const struct defrule *LastRuleAsked = nullptr;
+RuleBindings LastRuleBindings;
+
+uint64_t NegatedPositions(struct joinNode *join)
+{
+    uint64_t positions = 0;
+    for (; join != nullptr; join = join->parent)
+        if (join->isNegated && join->depth >= 1 && join->depth <= 64) positions |= uint64_t{1} << (join->depth - 1);
+    return positions;
+}
+
+const RuleBindings &BindingsOf(struct defrule *rule)
+{
+    if (rule == LastRuleAsked) return LastRuleBindings;
+    auto found = KnownRules.find(rule);
+    if (found == KnownRules.end())
+        found = KnownRules
+                    .emplace(rule, RuleBindings{JoinsMatchOnlyFacts(rule->lastJoin), NegatedPositions(rule->lastJoin)})
+                    .first;
+    LastRuleAsked = rule;
+    LastRuleBindings = found->second;
+    return LastRuleBindings;
+}
+
+bool BindsOnlyFacts(struct defrule *rule) { return BindingsOf(rule).factsOnly; }
+
+void ForgetRule(struct defrule *rule)
+{
+    KnownRules.erase(rule);
+    if (rule == LastRuleAsked) LastRuleAsked = nullptr;
+}
+
 // Reads what placing compares of the entities bound in the basis: the
 // first pattern's tag, and for the recency strategies the bindings' time
 // tags, which SortRecencyList turns into the recency list once the
@@ -168,7 +227,12 @@ void ReadEntityTags(struct activationRecord *activation)
     activation->firstTag = FirstPatternTag(basis);
     if (Strategy != LEX_STRATEGY && Strategy != MEA_STRATEGY) return;
     int64_t *tags = RecencyOf(activation);
+    uint64_t negated = BindingsOf(activation->rule).negated;
     for (uint32_t i = 0; i < basis->bindCount; i++) {
+        if (i < 64 && (negated >> i) & 1) {
+            tags[i] = NO_ENTITY;
+            continue;
+        }
         struct entityHeader *entity = BoundEntity(basis, i);
         tags[i] = entity != nullptr ? (int64_t)(int32_t)entity->timeTag : NO_ENTITY;
     }
@@ -189,45 +253,6 @@ void SortRecencyList(struct activationRecord *activation)
         for (; j > 0 && tags[j - 1] != NO_ENTITY && tags[j - 1] < tag; j--) tags[j] = tags[j - 1];
         tags[j] = tag;
     }
-}
-
-// Whether the joins, and those of the groups they close, match facts only.
-bool JoinsMatchOnlyFacts(struct joinNode *join)
-{
-    for (; join != nullptr; join = join->parent) {
-        if (join->rightIsJoin) {
-            if (!JoinsMatchOnlyFacts(static_cast<struct joinNode *>(join->rightInput))) return false;
-            continue;
-        }
-        struct patternParserEntry *parser = PatternParserAt((int)join->rightParserIndex);
-        if (parser == nullptr || parser->entityType != &FactEntityRecord) return false;
-    }
-    return true;
-}
-
-// Whether a rule (disjunct) binds facts only. A bound fact keeps its time
-// tag, so the postings of such a rule read their tags when they are placed
-// (and a posting dropped before that never reads them); an instance takes
-// a new time tag when it is matched again, so other postings read theirs
-// when posted. Kept per rule until the rule goes.
-std::unordered_map<const struct defrule *, bool> FactOnlyRules;
-const struct defrule *LastRuleAsked = nullptr;
-bool LastRuleBindsOnlyFacts = false;
-
-bool BindsOnlyFacts(struct defrule *rule)
-{
-    if (rule == LastRuleAsked) return LastRuleBindsOnlyFacts;
-    auto found = FactOnlyRules.find(rule);
-    if (found == FactOnlyRules.end()) found = FactOnlyRules.emplace(rule, JoinsMatchOnlyFacts(rule->lastJoin)).first;
-    LastRuleAsked = rule;
-    LastRuleBindsOnlyFacts = found->second;
-    return found->second;
-}
-
-void ForgetRule(struct defrule *rule)
-{
-    FactOnlyRules.erase(rule);
-    if (rule == LastRuleAsked) LastRuleAsked = nullptr;
 }
 
 void ReadEntityKeys(struct activationRecord *activation)
@@ -653,7 +678,7 @@ void PlaceByWalk(struct activationRecord **first, struct defruleModule *module, 
 void ClearAgenda()
 {
     ActivationCounter = 0;
-    FactOnlyRules.clear();
+    KnownRules.clear();
     LastRuleAsked = nullptr;
 }
 
