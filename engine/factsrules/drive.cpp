@@ -264,13 +264,13 @@ void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, 
         for (size_t i = 0; i < candidates.count; i++) {
             size_t at = candidates.reversed ? candidates.count - 1 - i : i;
             if (i + AHEAD < candidates.count)
-                __builtin_prefetch(candidates.items[candidates.reversed ? at - AHEAD : at + AHEAD]);
+                PrefetchPartialMatch(candidates.items[candidates.reversed ? at - AHEAD : at + AHEAD]);
             if (compare(candidates.items[at])) break;
         }
     } else {
         size_t length = 0;
         for (struct partialMatchRecord *other = memory; other != nullptr; other = other->next, length++) {
-            if (other->next != nullptr) __builtin_prefetch(other->next);
+            if (other->next != nullptr) PrefetchPartialMatch(other->next);
             if (compare(other)) break;
         }
         NoteMemoryScanned(join, direction, length);

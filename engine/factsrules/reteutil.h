@@ -37,6 +37,14 @@ void LinkDerivedMatch(struct partialMatchRecord *match, struct joinNode *owner,
 /* Takes a match out of its parents' lists; the matches made from it lose
    it as a parent. */
 void UnlinkDerivedMatch(struct partialMatchRecord *match);
+/* Asks for a match's header and its first bindings ahead of their use,
+   where a walk over scattered matches knows the next ones early. */
+static inline void PrefetchPartialMatch(const struct partialMatchRecord *match)
+{
+    __builtin_prefetch(match);
+    __builtin_prefetch((const char *)match + 64);
+}
+
 /* The match after child in parent's list of the matches made from it. */
 static inline struct partialMatchRecord *NextChildOf(const struct partialMatchRecord *parent,
                                                      struct partialMatchRecord *child)

@@ -176,15 +176,9 @@ ScratchStack<OwnedMatch> GatheredStack;
 // for a match a few places ahead lets those loads overlap.
 constexpr size_t PREFETCH_AHEAD = 6;
 
-void PrefetchMatch(const struct partialMatchRecord *match)
-{
-    __builtin_prefetch(match);
-    __builtin_prefetch(reinterpret_cast<const char *>(match) + 64);
-}
-
 void PrefetchAhead(MatchRun &matches, size_t at)
 {
-    if (at + PREFETCH_AHEAD < matches.size()) PrefetchMatch(matches[at + PREFETCH_AHEAD]);
+    if (at + PREFETCH_AHEAD < matches.size()) PrefetchPartialMatch(matches[at + PREFETCH_AHEAD]);
 }
 
 // As PrefetchAhead, and the first child of a match half as far ahead,
@@ -195,7 +189,7 @@ void PrefetchAheadWithChild(MatchRun &matches, size_t at)
     PrefetchAhead(matches, at);
     if (at + PREFETCH_AHEAD / 2 < matches.size()) {
         struct partialMatchRecord *child = matches[at + PREFETCH_AHEAD / 2]->children;
-        if (child != nullptr) PrefetchMatch(child);
+        if (child != nullptr) PrefetchPartialMatch(child);
     }
 }
 
