@@ -256,6 +256,16 @@ void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, 
         SetMatchBlocker(match, other);
         return true;
     };
+    // A left match met here from the right goes on, once joined, into the
+    // joins below with the same leading bindings: the searches those make
+    // can be asked for while this walk is still a few candidates behind.
+    bool lookBelow = direction == ENTER_FROM_RIGHT && !IsNegatedOrClosing(join) && join->firstChild != nullptr &&
+                     !(join->firstChild->rightIsJoin && join->firstChild->rightInput == join);
+    auto prefetchBelow = [join](struct partialMatchRecord *left) {
+        struct joinNode *below = join->firstChild;
+        PrefetchLeftEntry(below, left);
+        if (below->firstChild != nullptr && below->isNegated) PrefetchLeftEntry(below->firstChild, left);
+    };
     struct indexedMatches candidates;
     if (IndexedCandidates(join, match, direction, &candidates)) {
         // Candidates lie scattered in memory: ask for one a few places
@@ -265,12 +275,17 @@ void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, 
             size_t at = candidates.reversed ? candidates.count - 1 - i : i;
             if (i + AHEAD < candidates.count)
                 PrefetchPartialMatch(candidates.items[candidates.reversed ? at - AHEAD : at + AHEAD]);
+            if (lookBelow && i + AHEAD / 2 < candidates.count)
+                prefetchBelow(candidates.items[candidates.reversed ? at - AHEAD / 2 : at + AHEAD / 2]);
             if (compare(candidates.items[at])) break;
         }
     } else {
         size_t length = 0;
         for (struct partialMatchRecord *other = memory; other != nullptr; other = other->next, length++) {
-            if (other->next != nullptr) PrefetchPartialMatch(other->next);
+            if (other->next != nullptr) {
+                PrefetchPartialMatch(other->next);
+                if (lookBelow) prefetchBelow(other->next);
+            }
             if (compare(other)) break;
         }
         NoteMemoryScanned(join, direction, length);

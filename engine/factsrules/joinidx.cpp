@@ -185,6 +185,12 @@ public:
 
     size_t Size() const { return used; }
 
+    // Asks for the slot a search for the key starts at.
+    void Prefetch(uint64_t key) const
+    {
+        if (used != 0) __builtin_prefetch(&entries[Home(key)]);
+    }
+
 private:
     static constexpr size_t INITIAL_CAPACITY = 16;
 
@@ -604,6 +610,14 @@ int IndexedCandidates(struct joinNode *join, struct partialMatchRecord *match, i
     candidates->items = bucket->matches.Items();
     candidates->count = bucket->matches.count;
     return 1;
+}
+
+void PrefetchLeftEntry(struct joinNode *join, struct partialMatchRecord *match)
+{
+    struct joinMemoryIndex *index = join->memoryIndex;
+    if (index == nullptr || !index->right.built) return;
+    uint64_t key;
+    if (LeftKey(index, match, &key)) index->right.buckets.Prefetch(key);
 }
 
 void NoteMemoryScanned(struct joinNode *join, int direction, size_t length)
