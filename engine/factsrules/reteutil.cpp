@@ -331,9 +331,18 @@ void FreePartialMatch(struct partialMatchRecord *match)
     }
     if (!match->inBeta) FreeAlphaMatch(match->bindings[0].alpha);
     if (match->hasDependentsSlot) DetachSupportLinks(match);
+    ReturnPartialMatchBlock(match, PartialMatchBlockSize(match));
+}
+
+size_t PartialMatchBlockSize(const struct partialMatchRecord *match)
+{
     // An empty partial match keeps room for its one placeholder binding.
     uint32_t bindings = (match->bindCount == 0) ? 1 : match->bindCount;
-    size_t size = PartialMatchSize(bindings, SlotCount(match));
+    return PartialMatchSize(bindings, SlotCount(match));
+}
+
+void ReturnPartialMatchBlock(struct partialMatchRecord *match, size_t size)
+{
     if (size < POOLED_SIZE_LIMIT) ReturnPoolRecord(match, size);
     else ReturnPoolBlock(match, size);
 }

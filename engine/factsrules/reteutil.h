@@ -5,6 +5,8 @@
 #ifndef RETEUTIL_H
 #define RETEUTIL_H
 
+#include <stddef.h>
+
 #include "match.h"
 
 #ifdef __cplusplus
@@ -61,6 +63,11 @@ void UnlinkFromBetaMemory(struct joinNode *join, struct partialMatchRecord *matc
 
 void ReleasePartialMatchList(struct partialMatchRecord *first);
 void FreePartialMatch(struct partialMatchRecord *match);
+/* The size of a match's block, and giving the block back: what
+   FreePartialMatch does last, for a beta match neither busy nor holding
+   dependents. */
+size_t PartialMatchBlockSize(const struct partialMatchRecord *match);
+void ReturnPartialMatchBlock(struct partialMatchRecord *match, size_t size);
 void FreeAlphaMatch(struct alphaMatchRecord *alpha);
 void AddGarbagePartialMatch(struct partialMatchRecord *match);
 void AddGarbageAlphaMatch(struct alphaMatchRecord *alpha);

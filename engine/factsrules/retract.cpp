@@ -262,31 +262,62 @@ class DeferredDiscards {
     ~DeferredDiscards()
     {
         for (size_t at = 0; at < held.size(); at++) {
-            if (at + PREFETCH_AHEAD < held.size()) __builtin_prefetch(held[at + PREFETCH_AHEAD]);
-            struct partialMatchRecord *match = held[at];
-            if (!match->inBeta) {
-                AddGarbagePartialMatch(match);
-            } else if (match->fromNegation && !match->isBlocked && match->bindCount > 0 && !match->isBusy) {
-                // Copies of its bindings below may still name its
-                // placeholder until the firing ends; the match itself goes
-                // now, while it is at hand.
-                AddGarbagePlaceholder(match->bindings[match->bindCount - 1].alpha);
-                FreePartialMatch(match);
-            } else if (match->fromNegation && !match->isBlocked) {
-                AddGarbagePartialMatch(match);
-            } else {
-                FreePartialMatch(match);
+            const Held &each = held[at];
+            if (each.size == 0) {
+                Release(each.match);
+                continue;
             }
+            if (each.placeholder != nullptr) AddGarbagePlaceholder(each.placeholder);
+            ReturnPartialMatchBlock(each.match, each.size);
         }
     }
-    void Hold(struct partialMatchRecord *match) { held.Push(match); }
+    // What becomes of a match is settled while it is at hand: nothing can
+    // block, unblock or fire it once it has left its memory, so the end of
+    // the removal need not read it again.
+    void Hold(struct partialMatchRecord *match)
+    {
+        Held each{match, nullptr, 0};
+        if (match->inBeta && !match->isBusy && !match->hasDependentsSlot) {
+            bool satisfiedNegation = match->fromNegation && !match->isBlocked;
+            if (!satisfiedNegation || match->bindCount > 0) {
+                // Copies of its bindings below may still name a satisfied
+                // negation's placeholder until the firing ends; the match
+                // itself goes now.
+                if (satisfiedNegation) each.placeholder = match->bindings[match->bindCount - 1].alpha;
+                each.size = PartialMatchBlockSize(match);
+            }
+        }
+        held.Push(each);
+    }
 
   private:
-    static ScratchStack<struct partialMatchRecord *> HeldStack;
-    MatchRun held;
+    // A held match, and when size is not 0 the block size to give back and
+    // the placeholder to keep for reuse.
+    struct Held {
+        struct partialMatchRecord *match;
+        struct alphaMatchRecord *placeholder;
+        size_t size;
+    };
+
+    static void Release(struct partialMatchRecord *match)
+    {
+        if (!match->inBeta) {
+            AddGarbagePartialMatch(match);
+        } else if (match->fromNegation && !match->isBlocked && match->bindCount > 0 && !match->isBusy) {
+            AddGarbagePlaceholder(match->bindings[match->bindCount - 1].alpha);
+            FreePartialMatch(match);
+        } else if (match->fromNegation && !match->isBlocked) {
+            AddGarbagePartialMatch(match);
+        } else {
+            FreePartialMatch(match);
+        }
+    }
+
+    static ScratchStack<Held> HeldStack;
+    ScratchRun<Held> held;
 };
 
-ScratchStack<struct partialMatchRecord *> DeferredDiscards::HeldStack;
+ScratchStack<DeferredDiscards::Held> DeferredDiscards::HeldStack;
 
 // Discards a match taken out of a memory: it leaves the matches it was
 // made from and the queue, and gives up the support it lent.
