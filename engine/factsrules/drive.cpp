@@ -262,6 +262,9 @@ void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, 
     bool lookBelow = direction == ENTER_FROM_RIGHT && !IsNegatedOrClosing(join) && join->firstChild != nullptr &&
                      !(join->firstChild->rightIsJoin && join->firstChild->rightInput == join);
     auto prefetchBelow = [join](struct partialMatchRecord *left) {
+        // A blocked match goes nowhere, and its last binding names its
+        // blocker, not an alpha match.
+        if (left->isBlocked) return;
         struct joinNode *below = join->firstChild;
         PrefetchLeftEntry(below, left);
         if (below->firstChild != nullptr && below->isNegated) PrefetchLeftEntry(below->firstChild, left);
