@@ -96,10 +96,10 @@ EXPRESSION *DerivedDefault(struct templateSlot *slot)
 EXPRESSION *SlotValueOrDefault(struct templateSlot *slot, EXPRESSION *parsed, int *error)
 {
     EXPRESSION *values;
-    EXPRESSION *spec = FindParsedSlot(parsed, slot->slotName);
-    if (spec != nullptr) {
-        values = spec->argList;
-        spec->argList = nullptr;
+    EXPRESSION *given = FindParsedSlot(parsed, slot->slotName);
+    if (given != nullptr) {
+        values = given->argList;
+        given->argList = nullptr;
     } else if (slot->noDefault) {
         WriteErrorHeader("TMPLTRHS", 1, 1);
         WriteToLogicalName(LN_WERROR, "Slot ");
@@ -151,11 +151,11 @@ EXPRESSION *ParseTemplateFactSlots(const char *logicalName, struct scanToken *to
             FreeExpressionTree(values);
             return Fail(error, parsed);
         }
-        EXPRESSION *spec = NewExpressionNode(SYMBOL, slot->slotName);
-        spec->argList = values;
-        if (last == nullptr) parsed = spec;
-        else last->nextArg = spec;
-        last = spec;
+        EXPRESSION *clause = NewExpressionNode(SYMBOL, slot->slotName);
+        clause->argList = values;
+        if (last == nullptr) parsed = clause;
+        else last->nextArg = clause;
+        last = clause;
     }
     EXPRESSION *ordered = OrderSlotValues(deftemplate, parsed, error);
     FreeExpressionTree(parsed);

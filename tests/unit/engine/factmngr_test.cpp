@@ -1,5 +1,5 @@
-// factmngr_test.cpp: the fact manager's inner machinery: the specified fact
-// hash, duplicates found through the private index, the refusals during
+// factmngr_test.cpp: the fact manager's inner machinery: the 1013-bucket
+// fact hash, duplicates found through the private index, the refusals during
 // pattern matching, garbage facts, and the slot-level building interface.
 #include <cstring>
 #include <string>
@@ -18,7 +18,8 @@ struct factRecord *AssertText(const char *text)
     return fact;
 }
 
-// The bucket the specified hash gives an ordered fact of integers.
+// The bucket the fact hash gives an ordered fact of integers: the
+// relation's text hash plus a weighted 16-bit sum of the fields.
 int ExpectedOrderedBucket(const char *relation, std::initializer_list<int32_t> values)
 {
     uint16_t sum = 0;
@@ -39,7 +40,7 @@ class FactManagerTest : public LanguageTest {
 
 } // namespace
 
-TEST_F(FactManagerTest, TheHashFollowsTheSpecifiedSum)
+TEST_F(FactManagerTest, TheHashIsTheRelationPlusTheWeightedFieldSum)
 {
     struct factRecord *fact = AssertText("(hashed 1 2 70000)");
     ASSERT_NE(fact, nullptr);

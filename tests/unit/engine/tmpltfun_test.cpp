@@ -13,7 +13,7 @@ namespace {
 struct Resolution {
     int result;
     std::string errors;
-    std::string slots; // each specification's value after resolution
+    std::string slots; // each slot change's value after resolution
 };
 
 Resolution Resolve(const std::string &call, struct ruleLhsNode *lhs)

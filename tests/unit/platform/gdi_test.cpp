@@ -214,13 +214,30 @@ TEST_F(Gdi, HiddenEntriesLeaveTheDisplayList) {
     ReleaseDC(h, dc);
 }
 
-TEST_F(Gdi, ShapesFillTheirInsidesInAMemoryBitmap) {
+// A white 100 x 100 memory bitmap selected into its own DC, with the black
+// brush selected; both are deleted at the end of the test.
+struct WhiteMemoryBitmap {
     HDC mem = CreateCompatibleDC(0);
     HBITMAP bm = CreateCompatibleBitmap(mem, 100, 100);
-    SelectObject(mem, bm);
     RECT all{0, 0, 100, 100};
-    FillRect(mem, &all, GetStockObject(WHITE_BRUSH));
-    SelectObject(mem, GetStockObject(BLACK_BRUSH));
+    WhiteMemoryBitmap()
+    {
+        SelectObject(mem, bm);
+        FillRect(mem, &all, GetStockObject(WHITE_BRUSH));
+        SelectObject(mem, GetStockObject(BLACK_BRUSH));
+    }
+    ~WhiteMemoryBitmap()
+    {
+        DeleteDC(mem);
+        DeleteObject(bm);
+    }
+    WhiteMemoryBitmap(const WhiteMemoryBitmap &) = delete;
+    WhiteMemoryBitmap &operator=(const WhiteMemoryBitmap &) = delete;
+};
+
+TEST_F(Gdi, ShapesFillTheirInsidesInAMemoryBitmap) {
+    WhiteMemoryBitmap bitmap;
+    HDC mem = bitmap.mem;
     struct Shape {
         const char* name;
         std::function<void()> draw;
@@ -258,8 +275,6 @@ TEST_F(Gdi, ShapesFillTheirInsidesInAMemoryBitmap) {
     EXPECT_EQ(GetPixel(dc, 85, 80), RGB(255, 0, 0));
     EXPECT_EQ(GetPixel(dc, 97, 97), RGB(255, 255, 255));
     ReleaseDC(h, dc);
-    DeleteDC(mem);
-    DeleteObject(bm);
     DeleteObject(red);
 }
 
@@ -267,12 +282,9 @@ TEST_F(Gdi, ShapesFillTheirInsidesInAMemoryBitmap) {
 // edge is drawn from an outline of bounded size that still follows the
 // curve within a pixel.
 TEST_F(Gdi, AHugeEllipseDrawsTheEdgeItShows) {
-    HDC mem = CreateCompatibleDC(0);
-    HBITMAP bm = CreateCompatibleBitmap(mem, 100, 100);
-    SelectObject(mem, bm);
-    RECT all{0, 0, 100, 100};
-    FillRect(mem, &all, GetStockObject(WHITE_BRUSH));
-    SelectObject(mem, GetStockObject(BLACK_BRUSH));
+    WhiteMemoryBitmap bitmap;
+    HDC mem = bitmap.mem;
+    const RECT &all = bitmap.all;
     const int r = 600000000;
     Ellipse(mem, 50 - r, 50, 50 + r + 1, 50 + 2 * r + 1);
     for (int x : {0, 50, 99}) {
@@ -286,8 +298,6 @@ TEST_F(Gdi, AHugeEllipseDrawsTheEdgeItShows) {
         EXPECT_EQ(GetPixel(mem, x, 50), RGB(0, 0, 0)) << x;
         EXPECT_EQ(GetPixel(mem, x, 51), RGB(255, 255, 255)) << x;
     }
-    DeleteDC(mem);
-    DeleteObject(bm);
 }
 
 #ifdef W16_SCREENSHOTS
