@@ -172,6 +172,8 @@ using OwnedMatches = ScratchRun<OwnedMatch>;
 using MatchRun = ScratchRun<struct partialMatchRecord *>;
 
 ScratchStack<OwnedMatch> GatheredStack;
+ScratchStack<struct partialMatchRecord *> MatchStack;
+
 // Removal visits matches scattered over memory one after another; asking
 // for a match a few places ahead lets those loads overlap.
 constexpr size_t PREFETCH_AHEAD = 6;
@@ -193,9 +195,6 @@ void PrefetchAheadWithChild(MatchRun &matches, size_t at)
     }
 }
 
-
-ScratchStack<struct partialMatchRecord *> MatchStack;
-
 bool JoinBefore(const struct joinNode *a, const struct joinNode *b)
 {
     return std::less<const struct joinNode *>()(a, b);
@@ -213,7 +212,7 @@ void SortOwnedMatches(OwnedMatches &matches)
     if (!std::is_sorted(matches.begin(), matches.end(), before)) std::sort(matches.begin(), matches.end(), before);
 }
 
-// Pushes onto into the matches of the join's memory among the gathered
+// Pushes to `into` the matches of the join's memory among the gathered
 // (sorted) ones, in memory order; a match that has left the memory since
 // is skipped.
 void SelectMatchesOfJoin(OwnedMatches &matches, struct joinNode *join, MatchRun &into)
@@ -263,12 +262,18 @@ class DeferredDiscards {
     {
         for (size_t at = 0; at < held.size(); at++) {
             const Held &each = held[at];
-            if (each.size == 0) {
-                Release(each.match);
-                continue;
-            }
             if (each.placeholder != nullptr) AddGarbagePlaceholder(each.placeholder);
-            ReturnPartialMatchBlock(each.match, each.size);
+            switch (each.fate) {
+            case Fate::Garbage:
+                AddGarbagePartialMatch(each.match);
+                break;
+            case Fate::Free:
+                FreePartialMatch(each.match);
+                break;
+            case Fate::ReturnBlock:
+                ReturnPartialMatchBlock(each.match, each.size);
+                break;
+            }
         }
     }
     // What becomes of a match is settled while it is at hand: nothing can
@@ -276,14 +281,20 @@ class DeferredDiscards {
     // the removal need not read it again.
     void Hold(struct partialMatchRecord *match)
     {
-        Held each{match, nullptr, 0};
-        if (match->inBeta && !match->isBusy && !match->hasDependentsSlot) {
-            bool satisfiedNegation = match->fromNegation && !match->isBlocked;
-            if (!satisfiedNegation || match->bindCount > 0) {
-                // Copies of its bindings below may still name a satisfied
-                // negation's placeholder until the firing ends; the match
-                // itself goes now.
-                if (satisfiedNegation) each.placeholder = match->bindings[match->bindCount - 1].alpha;
+        Held each{match, nullptr, Fate::Free, 0};
+        bool satisfiedNegation = match->fromNegation && !match->isBlocked;
+        if (!match->inBeta) {
+            each.fate = Fate::Garbage;
+        } else if (satisfiedNegation && (match->isBusy || match->bindCount == 0)) {
+            // Kept whole: the end of the firing frees it with its placeholder.
+            each.fate = Fate::Garbage;
+        } else {
+            // Copies of its bindings below may still name a satisfied
+            // negation's placeholder until the firing ends; the match itself
+            // goes now.
+            if (satisfiedNegation) each.placeholder = match->bindings[match->bindCount - 1].alpha;
+            if (!match->isBusy && !match->hasDependentsSlot) {
+                each.fate = Fate::ReturnBlock;
                 each.size = PartialMatchBlockSize(match);
             }
         }
@@ -291,27 +302,15 @@ class DeferredDiscards {
     }
 
   private:
-    // A held match, and when size is not 0 the block size to give back and
-    // the placeholder to keep for reuse.
+    // Given back whole, freed (FreePartialMatch), or, for a match neither
+    // busy nor holding dependents, its block given back at once.
+    enum class Fate { Garbage, Free, ReturnBlock };
     struct Held {
         struct partialMatchRecord *match;
         struct alphaMatchRecord *placeholder;
+        Fate fate;
         size_t size;
     };
-
-    static void Release(struct partialMatchRecord *match)
-    {
-        if (!match->inBeta) {
-            AddGarbagePartialMatch(match);
-        } else if (match->fromNegation && !match->isBlocked && match->bindCount > 0 && !match->isBusy) {
-            AddGarbagePlaceholder(match->bindings[match->bindCount - 1].alpha);
-            FreePartialMatch(match);
-        } else if (match->fromNegation && !match->isBlocked) {
-            AddGarbagePartialMatch(match);
-        } else {
-            FreePartialMatch(match);
-        }
-    }
 
     static ScratchStack<Held> HeldStack;
     ScratchRun<Held> held;
