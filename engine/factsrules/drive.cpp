@@ -148,19 +148,6 @@ union partialMatchBinding &LastBinding(struct partialMatchRecord *match)
     return match->bindings[match->bindCount - 1];
 }
 
-// Puts a new match at the front of the join's memory, linked to the
-// matches it was made from.
-void StoreInBetaMemory(struct partialMatchRecord *match, struct joinNode *join, struct partialMatchRecord *leftParent,
-                       struct partialMatchRecord *rightParent)
-{
-    match->next = join->betaMemory;
-    match->previous = nullptr;
-    if (join->betaMemory != nullptr) join->betaMemory->previous = match;
-    join->betaMemory = match;
-    LinkDerivedMatch(match, join, leftParent, rightParent);
-    NoteBetaMatchStored(join, match);
-}
-
 void Activate(struct partialMatchRecord *match, struct joinNode *join)
 {
     if (join->activatedRule != nullptr) PostActivation(join->activatedRule, match);
@@ -209,11 +196,7 @@ void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, 
         return;
     }
     if (direction == ENTER_FROM_LEFT && IsNegatedOrClosing(join)) {
-        struct partialMatchRecord *parent = match;
-        match = ExtendPartialMatch(parent, nullptr, join->activatedRule != nullptr, join->isLogical);
-        match->fromNegation = 1;
-        match->isBlocked = 1;
-        StoreInBetaMemory(match, join, parent, nullptr);
+        match = StoreDerivedMatch(join, match, nullptr, 1);
     }
     if (join->isFirst) {
         PropagateFromFirstJoin(join, match);
@@ -299,9 +282,7 @@ void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, 
 
 void JoinAndPropagate(struct partialMatchRecord *left, struct partialMatchRecord *right, struct joinNode *join)
 {
-    struct partialMatchRecord *merged =
-        ConcatPartialMatches(left, right, join->activatedRule != nullptr, join->isLogical);
-    StoreInBetaMemory(merged, join, left, right);
+    struct partialMatchRecord *merged = StoreDerivedMatch(join, left, right, 0);
     Activate(merged, join);
     PassPartialMatchOn(merged, join);
 }
@@ -327,8 +308,7 @@ void PropagateFromFirstJoin(struct joinNode *join, struct partialMatchRecord *ri
         TerminateEngine(5);
         return;
     }
-    struct partialMatchRecord *copy = DuplicatePartialMatch(right, join->activatedRule != nullptr, join->isLogical);
-    StoreInBetaMemory(copy, join, nullptr, right);
+    struct partialMatchRecord *copy = StoreDerivedMatch(join, nullptr, right, 0);
     Activate(copy, join);
     for (struct joinNode *child = join->firstChild; child != nullptr; child = child->nextSibling)
         PropagateIntoJoin(copy, child, ENTER_FROM_LEFT);

@@ -4,6 +4,7 @@
 // numbers, and the rules a join leads to.
 #include "reteutil.h"
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -204,15 +205,59 @@ struct partialMatchRecord *NewAlphaPartialMatch(struct entityHeader *entity, str
     return match;
 }
 
-void LinkDerivedMatch(struct partialMatchRecord *match, struct joinNode *owner,
-                      struct partialMatchRecord *leftParent, struct partialMatchRecord *rightParent)
+struct partialMatchRecord *StoreDerivedMatch(struct joinNode *join, struct partialMatchRecord *left,
+                                             struct partialMatchRecord *right, int undecided)
 {
-    match->owner = owner;
+    uint32_t leftCount = (left != nullptr) ? left->bindCount : 0;
+    uint32_t bindings = leftCount + (undecided ? 1 : right->bindCount);
+    bool activationSlot = join->activatedRule != nullptr;
+    bool dependentsSlot = join->isLogical != 0;
+    uint32_t slots = (activationSlot ? 1u : 0u) + (dependentsSlot ? 1u : 0u);
+    size_t size = PartialMatchSize(bindings, slots);
+    auto *match = static_cast<struct partialMatchRecord *>(size < POOLED_SIZE_LIMIT ? GetPoolRecord(size)
+                                                                                    : GetPoolBlock(size));
+    // Every field is written once: the flags' word is cleared with the
+    // count beside it, then only what differs is set.
+    struct partialMatchRecord *head = join->betaMemory;
+    std::memset(static_cast<void *>(match), 0, offsetof(struct partialMatchRecord, next));
+    match->inBeta = 1;
+    match->hasActivationSlot = activationSlot ? 1 : 0;
+    match->hasDependentsSlot = dependentsSlot ? 1 : 0;
+    match->fromNegation = undecided ? 1 : 0;
+    match->isBlocked = undecided ? 1 : 0;
+    match->bindCount = bindings;
+    match->next = head;
+    match->previous = nullptr;
+    match->owner = join;
     match->order = ++NextMatchOrder;
-    match->leftParent = leftParent;
-    match->rightParent = rightParent;
-    if (leftParent != nullptr) AddChild(leftParent, match);
-    if (rightParent != nullptr) AddChild(rightParent, match);
+    match->leftParent = left;
+    match->rightParent = undecided ? nullptr : right;
+    match->children = nullptr;
+    union partialMatchBinding *to = match->bindings;
+    if (leftCount != 0) std::memcpy(to, left->bindings, sizeof(union partialMatchBinding) * leftCount);
+    if (undecided) to[leftCount].alpha = nullptr;
+    else std::memcpy(to + leftCount, right->bindings, sizeof(union partialMatchBinding) * right->bindCount);
+    if (slots != 0) to[bindings].slot = nullptr;
+    if (slots == 2) to[bindings + 1].slot = nullptr;
+    // At the front of the memory, then of its parents' lists.
+    if (head != nullptr) head->previous = match;
+    join->betaMemory = match;
+    using Link = struct partialMatchRecord *partialMatchRecord::*;
+    auto enterList = [match](struct partialMatchRecord *parent, Link next, Link previous) {
+        match->*previous = nullptr;
+        if (parent == nullptr) {
+            match->*next = nullptr;
+            return;
+        }
+        match->*next = parent->children;
+        if (parent->children != nullptr) PreviousSibling(parent->children, parent) = match;
+        parent->children = match;
+    };
+    enterList(left, &partialMatchRecord::nextLeftSibling, &partialMatchRecord::previousLeftSibling);
+    enterList(undecided ? nullptr : right, &partialMatchRecord::nextRightSibling,
+              &partialMatchRecord::previousRightSibling);
+    NoteBetaMatchStored(join, match);
+    return match;
 }
 
 void UnlinkDerivedMatch(struct partialMatchRecord *match)
@@ -273,26 +318,6 @@ struct partialMatchRecord *DuplicatePartialMatch(struct partialMatchRecord *matc
     struct partialMatchRecord *copy = NewBetaMatch(match->bindCount, activationSlot, dependentsSlot);
     std::memcpy(copy->bindings, match->bindings, sizeof(union partialMatchBinding) * match->bindCount);
     return copy;
-}
-
-struct partialMatchRecord *ConcatPartialMatches(struct partialMatchRecord *left, struct partialMatchRecord *right,
-                                                int activationSlot, int dependentsSlot)
-{
-    struct partialMatchRecord *merged =
-        NewBetaMatch(left->bindCount + right->bindCount, activationSlot, dependentsSlot);
-    std::memcpy(merged->bindings, left->bindings, sizeof(union partialMatchBinding) * left->bindCount);
-    std::memcpy(merged->bindings + left->bindCount, right->bindings,
-                sizeof(union partialMatchBinding) * right->bindCount);
-    return merged;
-}
-
-struct partialMatchRecord *ExtendPartialMatch(struct partialMatchRecord *match, struct alphaMatchRecord *alpha,
-                                              int activationSlot, int dependentsSlot)
-{
-    struct partialMatchRecord *extended = NewBetaMatch(match->bindCount + 1, activationSlot, dependentsSlot);
-    std::memcpy(extended->bindings, match->bindings, sizeof(union partialMatchBinding) * match->bindCount);
-    extended->bindings[match->bindCount].alpha = alpha;
-    return extended;
 }
 
 struct partialMatchRecord *NewEmptyPartialMatch(void)

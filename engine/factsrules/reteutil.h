@@ -22,20 +22,20 @@ struct partialMatchRecord *NewAlphaPartialMatch(struct entityHeader *entity, str
                                                 struct patternNodeBase *node);
 struct partialMatchRecord *DuplicatePartialMatch(struct partialMatchRecord *match, int activationSlot,
                                                  int dependentsSlot);
-struct partialMatchRecord *ConcatPartialMatches(struct partialMatchRecord *left, struct partialMatchRecord *right,
-                                                int activationSlot, int dependentsSlot);
-struct partialMatchRecord *ExtendPartialMatch(struct partialMatchRecord *match, struct alphaMatchRecord *alpha,
-                                              int activationSlot, int dependentsSlot);
 struct partialMatchRecord *NewEmptyPartialMatch(void);
 /* An alpha match without an entity: the binding of a satisfied negation. */
 struct alphaMatchRecord *NewPlaceholderAlphaMatch(void);
 /* A placeholder given up: reused once the firing under way has ended. */
 void AddGarbagePlaceholder(struct alphaMatchRecord *placeholder);
 
-/* Links a match just stored in the join's beta memory to the matches it
-   was made from and gives it the next order number. */
-void LinkDerivedMatch(struct partialMatchRecord *match, struct joinNode *owner,
-                      struct partialMatchRecord *leftParent, struct partialMatchRecord *rightParent);
+/* A new match stored at the front of the join's beta memory, linked to the
+   matches it is made from and given the next order number: the bindings
+   of left (none when null) followed by those of right, or, when undecided,
+   by the one open binding of a negated join's left match, which starts
+   blocked and has no right parent yet. Its activation and dependents slots
+   are there, empty, when the join activates a rule or is logical. */
+struct partialMatchRecord *StoreDerivedMatch(struct joinNode *join, struct partialMatchRecord *left,
+                                             struct partialMatchRecord *right, int undecided);
 /* Takes a match out of its parents' lists; the matches made from it lose
    it as a parent. */
 void UnlinkDerivedMatch(struct partialMatchRecord *match);
