@@ -43,16 +43,6 @@ void ReleaseIdlePlaceholders()
     IdlePlaceholders.clear();
 }
 
-uint32_t SlotCount(const struct partialMatchRecord *match)
-{
-    return (match->hasActivationSlot ? 1u : 0u) + (match->hasDependentsSlot ? 1u : 0u);
-}
-
-size_t PartialMatchSize(uint32_t bindings, uint32_t slots)
-{
-    return sizeof(struct partialMatchRecord) + sizeof(union partialMatchBinding) * (bindings + slots);
-}
-
 // A beta-memory partial match with room for the bindings and the slots,
 // the slots empty.
 struct partialMatchRecord *NewBetaMatch(uint32_t bindings, int activationSlot, int dependentsSlot)
@@ -303,15 +293,6 @@ void UnlinkFromAlphaMemory(struct patternNodeBase *node, struct partialMatchReco
     match->previous = nullptr;
 }
 
-void UnlinkFromBetaMemory(struct joinNode *join, struct partialMatchRecord *match)
-{
-    if (match->previous != nullptr) match->previous->next = match->next;
-    else join->betaMemory = match->next;
-    if (match->next != nullptr) match->next->previous = match->previous;
-    match->next = nullptr;
-    match->previous = nullptr;
-}
-
 struct partialMatchRecord *DuplicatePartialMatch(struct partialMatchRecord *match, int activationSlot,
                                                  int dependentsSlot)
 {
@@ -357,19 +338,6 @@ void FreePartialMatch(struct partialMatchRecord *match)
     if (!match->inBeta) FreeAlphaMatch(match->bindings[0].alpha);
     if (match->hasDependentsSlot) DetachSupportLinks(match);
     ReturnPartialMatchBlock(match, PartialMatchBlockSize(match));
-}
-
-size_t PartialMatchBlockSize(const struct partialMatchRecord *match)
-{
-    // An empty partial match keeps room for its one placeholder binding.
-    uint32_t bindings = (match->bindCount == 0) ? 1 : match->bindCount;
-    return PartialMatchSize(bindings, SlotCount(match));
-}
-
-void ReturnPartialMatchBlock(struct partialMatchRecord *match, size_t size)
-{
-    if (size < POOLED_SIZE_LIMIT) ReturnPoolRecord(match, size);
-    else ReturnPoolBlock(match, size);
 }
 
 void ReleasePartialMatchList(struct partialMatchRecord *first)

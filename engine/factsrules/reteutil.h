@@ -8,6 +8,8 @@
 #include <stddef.h>
 
 #include "match.h"
+#include "memalloc.h"
+#include "rulebld.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -59,15 +61,35 @@ void SetMatchBlocker(struct partialMatchRecord *left, struct partialMatchRecord 
 
 /* Taking a match out of a memory list. */
 void UnlinkFromAlphaMemory(struct patternNodeBase *node, struct partialMatchRecord *match);
-void UnlinkFromBetaMemory(struct joinNode *join, struct partialMatchRecord *match);
+static inline void UnlinkFromBetaMemory(struct joinNode *join, struct partialMatchRecord *match)
+{
+    if (match->previous != 0) match->previous->next = match->next;
+    else join->betaMemory = match->next;
+    if (match->next != 0) match->next->previous = match->previous;
+    match->next = 0;
+    match->previous = 0;
+}
 
 void ReleasePartialMatchList(struct partialMatchRecord *first);
 void FreePartialMatch(struct partialMatchRecord *match);
 /* The size of a match's block, and giving the block back: what
    FreePartialMatch does last, for a beta match neither busy nor holding
-   dependents. */
-size_t PartialMatchBlockSize(const struct partialMatchRecord *match);
-void ReturnPartialMatchBlock(struct partialMatchRecord *match, size_t size);
+   dependents. Inline: every removed match takes both. */
+static inline size_t PartialMatchSize(uint32_t bindings, uint32_t slots)
+{
+    return sizeof(struct partialMatchRecord) + sizeof(union partialMatchBinding) * (bindings + slots);
+}
+static inline size_t PartialMatchBlockSize(const struct partialMatchRecord *match)
+{
+    /* An empty partial match keeps room for its one placeholder binding. */
+    uint32_t bindings = (match->bindCount == 0) ? 1 : match->bindCount;
+    return PartialMatchSize(bindings, (match->hasActivationSlot ? 1u : 0u) + (match->hasDependentsSlot ? 1u : 0u));
+}
+static inline void ReturnPartialMatchBlock(struct partialMatchRecord *match, size_t size)
+{
+    if (size < POOLED_SIZE_LIMIT) ReturnPoolRecord(match, size);
+    else ReturnPoolBlock(match, size);
+}
 void FreeAlphaMatch(struct alphaMatchRecord *alpha);
 void AddGarbagePartialMatch(struct partialMatchRecord *match);
 void AddGarbageAlphaMatch(struct alphaMatchRecord *alpha);
