@@ -301,6 +301,26 @@ struct partialMatchRecord *DuplicatePartialMatch(struct partialMatchRecord *matc
     return copy;
 }
 
+struct partialMatchRecord *ConcatPartialMatches(struct partialMatchRecord *left, struct partialMatchRecord *right,
+                                                int activationSlot, int dependentsSlot)
+{
+    struct partialMatchRecord *merged =
+        NewBetaMatch(left->bindCount + right->bindCount, activationSlot, dependentsSlot);
+    std::memcpy(merged->bindings, left->bindings, sizeof(union partialMatchBinding) * left->bindCount);
+    std::memcpy(merged->bindings + left->bindCount, right->bindings,
+                sizeof(union partialMatchBinding) * right->bindCount);
+    return merged;
+}
+
+struct partialMatchRecord *ExtendPartialMatch(struct partialMatchRecord *match, struct alphaMatchRecord *alpha,
+                                              int activationSlot, int dependentsSlot)
+{
+    struct partialMatchRecord *extended = NewBetaMatch(match->bindCount + 1, activationSlot, dependentsSlot);
+    std::memcpy(extended->bindings, match->bindings, sizeof(union partialMatchBinding) * match->bindCount);
+    extended->bindings[match->bindCount].alpha = alpha;
+    return extended;
+}
+
 struct partialMatchRecord *NewEmptyPartialMatch(void)
 {
     struct partialMatchRecord *match = NewBetaMatch(1, 0, 0);

@@ -24,6 +24,10 @@ struct partialMatchRecord *NewAlphaPartialMatch(struct entityHeader *entity, str
                                                 struct patternNodeBase *node);
 struct partialMatchRecord *DuplicatePartialMatch(struct partialMatchRecord *match, int activationSlot,
                                                  int dependentsSlot);
+struct partialMatchRecord *ConcatPartialMatches(struct partialMatchRecord *left, struct partialMatchRecord *right,
+                                                int activationSlot, int dependentsSlot);
+struct partialMatchRecord *ExtendPartialMatch(struct partialMatchRecord *match, struct alphaMatchRecord *alpha,
+                                              int activationSlot, int dependentsSlot);
 struct partialMatchRecord *NewEmptyPartialMatch(void);
 /* An alpha match without an entity: the binding of a satisfied negation. */
 struct alphaMatchRecord *NewPlaceholderAlphaMatch(void);
