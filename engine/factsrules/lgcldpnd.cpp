@@ -12,6 +12,7 @@
 #include "engine.h"
 #include "factmngr.h"
 #include "insfun.h"
+#include "object.h"
 #include "match.h"
 #include "memalloc.h"
 #include "pattern.h"
@@ -58,6 +59,9 @@ void ReleaseDependents(struct partialMatchRecord *match, bool queue)
         struct entityHeader *entity = Entity(link->target);
         entity->dependents = UnlinkDependency(entity->dependents, match);
         if (queue && entity->dependents == nullptr) {
+            // The queue holds the entity: a deletion run before the purge
+            // reaches it (a delete handler's, say) must not free it.
+            entity->typeRecord->base.incrementBusyCount(entity);
             link->next = UnsupportedEntities;
             UnsupportedEntities = link;
         } else {
@@ -65,6 +69,15 @@ void ReleaseDependents(struct partialMatchRecord *match, bool queue)
         }
         link = next;
     }
+}
+
+// An entity taken off the queue may have been retracted or deleted while it
+// waited; it is not removed a second time.
+bool AlreadyRemoved(struct entityHeader *entity)
+{
+    if (entity->typeRecord == &FactEntityRecord) return reinterpret_cast<struct factRecord *>(entity)->garbage != 0;
+    if (entity->typeRecord == &InstanceEntityRecord) return reinterpret_cast<INSTANCE_REC *>(entity)->garbage != 0;
+    return false;
 }
 
 void WriteShortForm(void *entity)
@@ -151,7 +164,8 @@ int PurgeUnsupportedEntities(void)
         UnsupportedEntities = link->next;
         struct entityHeader *entity = Entity(link->target);
         FreePoolRecord(dependencyLink, link);
-        result = entity->typeRecord->base.deleteEntity(entity);
+        result = AlreadyRemoved(entity) ? 0 : entity->typeRecord->base.deleteEntity(entity);
+        entity->typeRecord->base.decrementBusyCount(entity);
     }
     Purging = false;
     return result;
