@@ -37,8 +37,12 @@ void MarkRuleNetwork(struct defrule *rule, int value)
 {
     for (struct defrule *disjunct = rule; disjunct != nullptr; disjunct = disjunct->nextDisjunct) {
         for (struct joinNode *join = disjunct->lastJoin; join != nullptr; join = TowardsFirst(join)) {
-            if (!join->needsInitialize || join->rightIsJoin) continue;
+            if (!join->needsInitialize) continue;
+            // A join that closes a negated group is cleared too: left marked,
+            // it would pass for new when a later rule shares it, and the new
+            // joins below it would not be filled from its memory.
             join->needsInitialize = (unsigned)(value & 1);
+            if (join->rightIsJoin) continue;
             MarkPatternForReset((int)join->rightParserIndex, static_cast<struct patternNodeBase *>(join->rightInput),
                                 value);
         }
