@@ -211,8 +211,13 @@ void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, 
         memory = IsNegatedOrClosing(join) ? join->betaMemory : join->parent->betaMemory;
     }
 
-    // One comparison; true when the walk over the memory stops.
-    auto compare = [&](struct partialMatchRecord *other) -> bool {
+    // The entering match's side of the test is the same for every match
+    // met; it is read at the first, since most searches meet none.
+    struct enteringJoinTest entering;
+    bool enteringRead = false;
+    // One comparison; true when the walk over the memory stops. Inlined in
+    // both walks: a call for each match met costs about what its test does.
+    auto compare = [&](struct partialMatchRecord *other) __attribute__((always_inline)) -> bool {
         struct partialMatchRecord *left = (direction == ENTER_FROM_LEFT) ? match : other;
         struct partialMatchRecord *right = (direction == ENTER_FROM_LEFT) ? other : match;
         if (direction == ENTER_FROM_RIGHT && !IsNegatedOrClosing(join) && other->isBlocked) return false;
@@ -220,7 +225,12 @@ void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, 
         if (join->joinTest == nullptr) {
             passes = join->rightIsJoin ? SameLeadingBindings(left, right) : 1;
         } else {
-            passes = EvaluateJoinTest(join->joinTest, left, right, join);
+            if (!enteringRead) {
+                PrepareEnteringJoinTest(&entering, join, match, direction);
+                enteringRead = true;
+            }
+            passes = EnteringComparisonsPass(&entering, other, join);
+            if (passes && !entering.complete) passes = EvaluateJoinTest(join->joinTest, left, right, join);
             // Clearing a flag that is not set changes nothing.
             if (EvaluationErrorRaised()) {
                 if (join->isNegated) passes = 1;

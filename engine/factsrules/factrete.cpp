@@ -39,8 +39,7 @@ struct multifieldBlock *FieldsOf(struct factRecord *fact) { return (fact != null
 // The field of a slot among a fact's fields (null when there is none).
 struct fieldEntry *SlotField(struct multifieldBlock *fields, uint32_t slot)
 {
-    if (fields == nullptr || slot >= (uint32_t)fields->fieldCount) return nullptr;
-    return &fields->fields[slot];
+    return const_cast<struct fieldEntry *>(FactSlotField(fields, slot));
 }
 
 struct fieldEntry *FactField(struct factRecord *fact, uint32_t slot) { return SlotField(FieldsOf(fact), slot); }
@@ -180,27 +179,6 @@ struct factRecord *OtherFact(uint32_t patternIndex)
     return AlphaFact(JoinAlpha(patternIndex - 1));
 }
 
-// The item a narrowed side of a slot comparison reads: the slot itself
-// unless it holds a multifield; null when the multifield has no such item.
-struct fieldEntry *NarrowedValue(struct fieldEntry *entry, const struct factSlotPlace &place)
-{
-    if (entry == nullptr || entry->type != MULTIFIELD) return entry;
-    int32_t index = place.fromBeginning ? (int32_t)place.offset : CountOf(entry) - (int32_t)place.offset - 1;
-    return ItemAt(entry, index);
-}
-
-bool ComparisonPasses(const struct factJoinComparison &comparison, struct multifieldBlock *rightFields,
-                      struct factRecord *other)
-{
-    struct fieldEntry *first = SlotField(rightFields, comparison.first.slot);
-    struct fieldEntry *second = FactField(other, comparison.other.slot);
-    if (comparison.narrowed) {
-        first = NarrowedValue(first, comparison.first);
-        second = NarrowedValue(second, comparison.other);
-    }
-    return PassesComparison(comparison.flags, SameValue(first, second));
-}
-
 struct factJoinComparison DecodedComparison(void *bitMap, int type)
 {
     struct factJoinComparison comparison = {};
@@ -329,7 +307,36 @@ int FactJoinComparisonsPass(const struct factJoinComparison *comparisons, uint32
         // Pattern index 0 names no pattern: its position is past every binding.
         struct factRecord *other =
             AlphaFact(JoinedAlphaMatch(left, visible, right, join, comparison.otherPatternIndex - 1));
-        if (!ComparisonPasses(comparison, rightFields, other)) return 0;
+        const struct fieldEntry *first =
+            ComparedField(FactSlotField(rightFields, comparison.first.slot), &comparison.first, comparison.narrowed);
+        const struct fieldEntry *second =
+            ComparedField(FactSlotField(FieldsOf(other), comparison.other.slot), &comparison.other, comparison.narrowed);
+        if (!ComparedFieldsPass(comparison.flags, first, second)) return 0;
+    }
+    return 1;
+}
+
+int ReadFactJoinEnteringSide(const struct factJoinComparison *comparisons, uint32_t count,
+                             struct partialMatchRecord *match, uint32_t visible, int fromRight,
+                             const struct joinNode *join, struct factJoinEnteringSide *side)
+{
+    if (count > FACT_JOIN_ENTERING_MAX) return 0;
+    side->fromRight = fromRight ? 1 : 0;
+    struct multifieldBlock *rightFields = fromRight ? FieldsOf(RightFactOf(match)) : nullptr;
+    for (uint32_t i = 0; i < count; i++) {
+        const struct factJoinComparison &comparison = comparisons[i];
+        // A comparison of the entering right fact with itself would need no
+        // partner, and one of the met right fact with itself has no side here.
+        if (comparison.otherPatternIndex == join->depth) return 0;
+        if (fromRight) {
+            side->values[i] = ComparedField(FactSlotField(rightFields, comparison.first.slot), &comparison.first,
+                                            comparison.narrowed);
+            continue;
+        }
+        uint32_t position = comparison.otherPatternIndex - 1;
+        struct factRecord *other = position < visible ? AlphaFact(match->bindings[position].alpha) : nullptr;
+        side->values[i] =
+            ComparedField(FactSlotField(FieldsOf(other), comparison.other.slot), &comparison.other, comparison.narrowed);
     }
     return 1;
 }

@@ -6,6 +6,11 @@
 #define FACTRETE_H
 
 #include "evaluatn.h"
+#include "factgen.h"
+#include "factmngr.h"
+#include "match.h"
+#include "multifld.h"
+#include "rulebld.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -59,6 +64,41 @@ struct factJoinComparison {
     struct factSlotPlace other;
 };
 
+/* The field of a slot among a fact's fields; null when there is none. */
+static inline const struct fieldEntry *FactSlotField(const struct multifieldBlock *fields, uint32_t slot)
+{
+    if (fields == NULL || slot >= (uint32_t)fields->fieldCount) return NULL;
+    return &fields->fields[slot];
+}
+
+/* The value one side of a comparison reads from its slot's field: the field
+   itself, or when the comparison is narrowed and the slot holds a
+   multifield, the item at the side's place (null when there is none). */
+static inline const struct fieldEntry *ComparedField(const struct fieldEntry *field, const struct factSlotPlace *place,
+                                                     uint32_t narrowed)
+{
+    if (!narrowed || field == NULL || field->type != MULTIFIELD) return field;
+    const struct multifieldBlock *items = (const struct multifieldBlock *)field->value;
+    int32_t at = place->fromBeginning ? (int32_t)place->offset : items->fieldCount - (int32_t)place->offset - 1;
+    if (at < 0 || at >= items->fieldCount) return NULL;
+    return &items->fields[at];
+}
+
+/* Whether a comparison passes for the values its two sides read; a side
+   without a value equals nothing. */
+static inline int ComparedFieldsPass(uint32_t flags, const struct fieldEntry *first, const struct fieldEntry *other)
+{
+    int equal = first != NULL && other != NULL && first->type == other->type && first->value == other->value;
+    return (flags & (equal ? FACT_PASS_IF_EQUAL : FACT_PASS_IF_UNEQUAL)) != 0;
+}
+
+/* The fields of the fact of an alpha match; null when there is none. */
+static inline const struct multifieldBlock *AlphaFactFields(const struct alphaMatchRecord *alpha)
+{
+    if (alpha == NULL || alpha->entity == NULL) return NULL;
+    return ((const struct factRecord *)alpha->entity)->fields;
+}
+
 /* Decodes a join test node that compares two facts' slots; 0 for a node of
    any other kind. */
 int DecodeFactJoinComparison(const struct expr *node, struct factJoinComparison *comparison);
@@ -70,6 +110,61 @@ int DecodeFactJoinComparison(const struct expr *node, struct factJoinComparison 
 int FactJoinComparisonsPass(const struct factJoinComparison *comparisons, uint32_t count,
                             struct partialMatchRecord *left, uint32_t visible, struct partialMatchRecord *right,
                             struct joinNode *join);
+
+/* The most comparisons whose entering side can be read once. */
+#define FACT_JOIN_ENTERING_MAX 8
+
+/* The values the side of each of a run of comparisons that the match
+   entering a join provides (its left match's facts when it enters from the
+   left, its own fact when from the right), read once for all the matches
+   it meets there. The fields are read through pointers into the facts, so
+   they are the values the comparisons would read themselves. */
+struct factJoinEnteringSide {
+    uint32_t fromRight;
+    const struct fieldEntry *values[FACT_JOIN_ENTERING_MAX];
+};
+
+/* Reads the entering side of `count` comparisons at a join for a match
+   entering it (from the right when fromRight is set; a left match's first
+   `visible` bindings seen); 0 when they cannot be read apart from the
+   matches it meets: too many, or a comparison both of whose sides are the
+   fact entering from the right. */
+int ReadFactJoinEnteringSide(const struct factJoinComparison *comparisons, uint32_t count,
+                             struct partialMatchRecord *match, uint32_t visible, int fromRight,
+                             const struct joinNode *join, struct factJoinEnteringSide *side);
+
+/* FactJoinComparisonsPass for the match entering a join, whose side is
+   read already, and a match it meets there. */
+static inline int FactJoinComparisonsPassFrom(const struct factJoinComparison *comparisons, uint32_t count,
+                                              const struct factJoinEnteringSide *side,
+                                              struct partialMatchRecord *met, const struct joinNode *join)
+{
+    if (!side->fromRight) {
+        /* The match met is the right one: each comparison reads its fact. */
+        const struct multifieldBlock *fields = AlphaFactFields(met->bindings[0].alpha);
+        for (uint32_t i = 0; i < count; i++) {
+            const struct factJoinComparison *comparison = &comparisons[i];
+            const struct fieldEntry *first =
+                ComparedField(FactSlotField(fields, comparison->first.slot), &comparison->first, comparison->narrowed);
+            if (!ComparedFieldsPass(comparison->flags, first, side->values[i])) return 0;
+        }
+        return 1;
+    }
+    /* The match met is the left one: the undecided last binding of a
+       negated join's left match is not seen. */
+    uint32_t visible = join->isNegated ? met->bindCount - 1 : met->bindCount;
+    for (uint32_t i = 0; i < count; i++) {
+        const struct factJoinComparison *comparison = &comparisons[i];
+        /* Pattern index 0 names no pattern: its position is past every binding. */
+        uint32_t position = comparison->otherPatternIndex - 1;
+        const struct multifieldBlock *fields =
+            position < visible ? AlphaFactFields(met->bindings[position].alpha) : NULL;
+        const struct fieldEntry *other =
+            ComparedField(FactSlotField(fields, comparison->other.slot), &comparison->other, comparison->narrowed);
+        if (!ComparedFieldsPass(comparison->flags, side->values[i], other)) return 0;
+    }
+    return 1;
+}
 
 /* The fuzzy-value test of a fact against a pattern's set (null passes). */
 int FuzzyValueTestPasses(struct factRecord *fact, void *fuzzyValueAtom);

@@ -70,3 +70,20 @@ void ReleaseJoinTestPlan(struct joinTestPlan *plan)
     delete[] plan->objectComparisons;
     delete plan;
 }
+
+void PrepareEnteringJoinTest(struct enteringJoinTest *test, struct joinNode *join, struct partialMatchRecord *match,
+                             int direction)
+{
+    test->plan = nullptr;
+    test->complete = 0;
+    const struct joinTestPlan *plan = join->testPlan;
+    // A closing join's right matches are partial matches of its group, and
+    // a plan made for another test than the join's own is not used.
+    if (plan == nullptr || plan->test != join->joinTest || plan->comparisons == nullptr || join->rightIsJoin) return;
+    bool fromRight = direction != 0;
+    uint32_t visible = 0;
+    if (!fromRight) visible = join->isNegated ? match->bindCount - 1 : match->bindCount;
+    if (!ReadFactJoinEnteringSide(plan->comparisons, plan->count, match, visible, fromRight, join, &test->side)) return;
+    test->plan = plan;
+    test->complete = plan->rest == nullptr;
+}

@@ -58,6 +58,30 @@ static inline int PlannedComparisonsPass(const struct joinTestPlan *plan, struct
     return ObjectJoinComparisonsPass(plan->objectComparisons, plan->count, left, visible, right, join);
 }
 
+/* A join's test as a match entering the join meets the matches of the
+   memory it is compared with: when its planned comparisons are of facts,
+   their entering side is read once. The rest of the test, if any, is
+   evaluated whole for the pairs that pass them. */
+struct enteringJoinTest {
+    const struct joinTestPlan *plan; /* null when nothing is read ahead */
+    int complete;                    /* the comparisons are the whole test */
+    struct factJoinEnteringSide side;
+};
+
+/* Prepares the test of a join for a match entering it from the left (0)
+   or the right (1). */
+void PrepareEnteringJoinTest(struct enteringJoinTest *test, struct joinNode *join, struct partialMatchRecord *match,
+                             int direction);
+
+/* 0 when a match met fails the comparisons read ahead; 1 otherwise. The
+   pair passes the whole test when it passes and the test is complete. */
+static inline int EnteringComparisonsPass(const struct enteringJoinTest *test, struct partialMatchRecord *met,
+                                          const struct joinNode *join)
+{
+    if (test->plan == NULL) return 1;
+    return FactJoinComparisonsPassFrom(test->plan->comparisons, test->plan->count, &test->side, met, join);
+}
+
 #ifdef __cplusplus
 }
 #endif
