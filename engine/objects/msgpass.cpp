@@ -508,7 +508,11 @@ void DynamicHandlerPutSlot(DATA_OBJECT *result)
     if (!EvaluateIntoSlotValue(slot->desc->multifieldSlot, CurrentCallExpression->argList->nextArg,
                                &value))
         return;
-    if (StoreSlotValue(instance, slot, &value, nullptr)) SlotValueToValueRecord(result, slot);
+    if (!StoreSlotValue(instance, slot, &value, nullptr)) return;
+    // The change may have cost the instance its logical support and so
+    // deleted it, slots and all: the stored value is then the answer.
+    if (instance->garbage) *result = value;
+    else SlotValueToValueRecord(result, slot);
 }
 
 int EvaluateSlotReadReference(void *value, DATA_OBJECT *result)
@@ -538,7 +542,7 @@ int EvaluateSlotWriteReference(void *value, DATA_OBJECT *result)
     }
     if (EvaluateIntoSlotValue(slot->desc->multifieldSlot, CurrentCallExpression->argList, result) &&
         StoreSlotValue(instance, slot, result, nullptr)) {
-        SlotValueToValueRecord(result, slot);
+        if (!instance->garbage) SlotValueToValueRecord(result, slot);
         return 1;
     }
     SetFalse(result);
