@@ -415,14 +415,10 @@ void CommandLoop(void)
 
     if (HandleCollectedInput()) PrintPrompt();
 
-    // At the end of piped input the loop would spin forever: end the engine
-    // through its exit sequence with success, as a terminal program does at
-    // the end of its input. A terminal waits for more input instead.
-    if (StandardInputEnded)
-    {
-      StandardInputEnded = false;
-      if (!isatty(STDIN_FILENO)) TerminateEngine(0);
-    }
+    // At the end of its input, piped or typed on a terminal, the program
+    // ends through the engine's exit sequence with success, as terminal
+    // programs do (else the loop would spin on piped input for ever).
+    if (StandardInputEnded) TerminateEngine(0);
   }
 }
 
