@@ -74,6 +74,23 @@ void CallAfterFiringFunctions()
     EvaluationDepth--;
 }
 
+// The before-run functions may change the agenda or the focus stack (a
+// host's callback that asserts, retracts or focuses): the activation taken
+// before them may then be gone, so it is taken again. When they change
+// neither, nothing is taken twice, and both changed flags end as they would.
+void CallBeforeRunFunctions(struct activationRecord **next)
+{
+    if (BeforeRunFunctions == nullptr) return;
+    int agendaChanged = AgendaChanged();
+    short focusChanged = FocusChangedFlag;
+    SetAgendaChanged(0);
+    FocusChangedFlag = 0;
+    CallFunctions(BeforeRunFunctions);
+    if (AgendaChanged() || FocusChangedFlag) *next = PeekNextActivation();
+    if (agendaChanged) SetAgendaChanged(1);
+    if (focusChanged) FocusChangedFlag = 1;
+}
+
 struct defmodule *ModuleOfRule(struct defrule *rule) { return rule->header.moduleItem->theModule; }
 
 // Counts of the statistics: sums and maxima over the run's passes.
@@ -336,7 +353,7 @@ int32_t FireRules(int32_t limit)
     bool stopWhenEmpty = (limit >= 0 || limit == -1);
     bool limited = (limit >= 0 || limit < -2);
     int64_t remaining = (limit >= 0) ? limit : -(int64_t)limit;
-    CallFunctions(BeforeRunFunctions);
+    CallBeforeRunFunctions(&next);
 
     int32_t fired = 0;
     while (!HaltFlag && !HaltRules) {

@@ -15,6 +15,7 @@ extern "C" {
 #include "factmngr.h"
 #include "match.h"
 #include "memalloc.h"
+#include "moduldef.h"
 #include "reteutil.h"
 #include "rulebld.h"
 #include "ruledef.h"
@@ -420,3 +421,41 @@ TEST_F(RunLoopTest, AgendasChangedFromOutsideKeepWhereAWalkPlaces)
 }
 
 } // namespace
+
+namespace {
+void RetractNewest() { RunCommand("(retract 1)"); }
+void FocusOnOther() { FocusOnModule(LookupDefmodule("OTHER")); }
+} // namespace
+
+// The run starts from the agenda and focus stack the before-run functions
+// leave: the activation they take away does not fire, a module they focus
+// goes first, and functions that change nothing leave the run as it was.
+TEST_F(RunLoopTest, TheRunStartsFromWhatTheBeforeRunFunctionsLeave)
+{
+    RunCommand("(defrule r (a ?x) => (printout t \"fired \" ?x crlf))");
+    RunCommand("(assert (a 0) (a 1))");
+    ASSERT_TRUE(AddBeforeRunFunction("before", RetractNewest, 0));
+    Writes().clear();
+    EXPECT_EQ(FireRules(-1), 1);
+    EXPECT_EQ(AllOutput(), "fired 0\n");
+    RemoveBeforeRunFunction("before");
+
+    RunCommand("(clear)");
+    RunCommand("(defmodule MAIN (export ?ALL))");
+    RunCommand("(defrule r (a ?x) => (printout t \"fired \" ?x crlf))");
+    RunCommand("(defmodule OTHER (import MAIN ?ALL))");
+    RunCommand("(defrule OTHER::s (a ?) => (printout t \"other first\" crlf))");
+    RunCommand("(set-current-module MAIN)");
+    RunCommand("(assert (a 2))");
+    ASSERT_TRUE(AddBeforeRunFunction("before", FocusOnOther, 0));
+    Writes().clear();
+    EXPECT_EQ(FireRules(-1), 2);
+    EXPECT_EQ(AllOutput(), "other first\nfired 2\n");
+    RemoveBeforeRunFunction("before");
+
+    ASSERT_TRUE(AddBeforeRunFunction("before", BeforeRun, 0));
+    RunCommand("(watch focus)");
+    Writes().clear();
+    EXPECT_EQ(FireRules(-1), 0);
+    EXPECT_EQ(TraceText(), "==> Focus MAIN\n<== Focus MAIN\n");
+}
