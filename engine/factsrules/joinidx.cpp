@@ -95,13 +95,12 @@ private:
     }
 };
 
-// A bucket of a side: in use while it holds a match. A folded key's top
-// bits are mixed already, so it serves as its own hash.
+// A bucket of a side, kept while it holds a match. A folded key's top bits
+// are mixed already, so it serves as its own hash.
 struct Bucket {
     uint64_t key;
     MatchList matches;
     static uint64_t Hash(uint64_t key) { return key; }
-    bool InUse() const { return matches.count != 0; }
     void Release() { matches.Release(); }
 };
 
@@ -111,15 +110,18 @@ struct FiledKey {
     uint64_t key;
     uint64_t filed;
     static uint64_t Hash(uint64_t key) { return key * 0x9E3779B97F4A7C15ull; }
-    bool InUse() const { return key != 0; }
     void Release() { key = 0; }
 };
 
 // An open-addressed table of entries keyed by 64-bit numbers, probed
 // linearly from the top bits of the entry's hash of the key and kept at
-// most half full, since most searches are for keys it lacks. A removal
-// moves the entries after it back into the gap, so lookups never meet
-// tombstones. An entry is all zero while unused and is moved bitwise.
+// most half full, since most searches are for keys it lacks. Beside the
+// entries it keeps a byte per slot: zero while the slot is free, else seven
+// more bits of the hash of the key there. A search walks the bytes, which
+// lie close together, and reads an entry only when its byte matches, so a
+// search that finds nothing mostly reads no entry at all. A removal moves
+// the entries after it back into the gap, so searches never meet
+// tombstones. An entry is all zero while free and is moved bitwise.
 template <typename Entry> class FlatTable {
 public:
     FlatTable() = default;
@@ -130,27 +132,29 @@ public:
     Entry *Find(uint64_t key) const
     {
         if (used == 0) return nullptr;
-        for (size_t at = Home(key);; at = (at + 1) & mask) {
-            Entry *entry = &entries[at];
-            if (!entry->InUse()) return nullptr;
-            if (entry->key == key) return entry;
+        uint64_t hash = Entry::Hash(key);
+        uint8_t tag = TagOf(hash);
+        for (size_t at = (size_t)(hash >> shift);; at = (at + 1) & mask) {
+            if (tags[at] == 0) return nullptr;
+            if (tags[at] == tag && entries[at].key == key) return &entries[at];
         }
     }
 
-    // The entry of the key; when it is new it is unused, with only its key
-    // set, and the caller puts it in use at once.
+    // The entry of the key; when it is new it holds only its key, and the
+    // caller puts it in use at once.
     Entry *FindOrAdd(uint64_t key)
     {
         if ((used + 1) * 2 > capacity) Grow();
-        for (size_t at = Home(key);; at = (at + 1) & mask) {
-            Entry *entry = &entries[at];
-            if (entry->InUse()) {
-                if (entry->key == key) return entry;
-                continue;
+        uint64_t hash = Entry::Hash(key);
+        uint8_t tag = TagOf(hash);
+        for (size_t at = (size_t)(hash >> shift);; at = (at + 1) & mask) {
+            if (tags[at] == 0) {
+                tags[at] = tag;
+                entries[at].key = key;
+                used++;
+                return &entries[at];
             }
-            entry->key = key;
-            used++;
-            return entry;
+            if (tags[at] == tag && entries[at].key == key) return &entries[at];
         }
     }
 
@@ -160,13 +164,16 @@ public:
         *entry = Entry{};
         used--;
         size_t hole = (size_t)(entry - entries);
-        for (size_t at = (hole + 1) & mask; entries[at].InUse(); at = (at + 1) & mask) {
+        tags[hole] = 0;
+        for (size_t at = (hole + 1) & mask; tags[at] != 0; at = (at + 1) & mask) {
             // An entry may fill the hole when the hole lies between its home
-            // and where it is, so lookups from its home still reach it.
+            // and where it is, so searches from its home still reach it.
             size_t home = Home(entries[at].key);
             if (((at - home) & mask) < ((at - hole) & mask)) continue;
             entries[hole] = entries[at];
+            tags[hole] = tags[at];
             entries[at] = Entry{};
+            tags[at] = 0;
             hole = at;
         }
     }
@@ -174,9 +181,11 @@ public:
     void Clear()
     {
         for (size_t at = 0; at < capacity; at++)
-            if (entries[at].InUse()) entries[at].Release();
+            if (tags[at] != 0) entries[at].Release();
         delete[] entries;
+        delete[] tags;
         entries = nullptr;
+        tags = nullptr;
         capacity = 0;
         mask = 0;
         shift = 64;
@@ -185,35 +194,46 @@ public:
 
     size_t Size() const { return used; }
 
-    // Asks for the slot a search for the key starts at.
+    // Asks for the slot a search for the key starts at, and its byte.
     void Prefetch(uint64_t key) const
     {
-        if (used != 0) __builtin_prefetch(&entries[Home(key)]);
+        if (used == 0) return;
+        size_t home = Home(key);
+        __builtin_prefetch(&tags[home]);
+        __builtin_prefetch(&entries[home]);
     }
 
 private:
     static constexpr size_t INITIAL_CAPACITY = 16;
 
     size_t Home(uint64_t key) const { return (size_t)(Entry::Hash(key) >> shift); }
+    // The seven bits below those that choose the home slot, never zero.
+    uint8_t TagOf(uint64_t hash) const { return (uint8_t)(((hash >> (shift - 7)) & 0x7F) | 0x80); }
 
     void Grow()
     {
         Entry *old = entries;
+        uint8_t *oldTags = tags;
         size_t oldCapacity = capacity;
         capacity = capacity == 0 ? INITIAL_CAPACITY : capacity * 2;
         mask = capacity - 1;
         shift = 64 - (unsigned)__builtin_ctzll(capacity);
         entries = new Entry[capacity]();
+        tags = new uint8_t[capacity]();
         for (size_t from = 0; from < oldCapacity; from++) {
-            if (!old[from].InUse()) continue;
-            size_t at = Home(old[from].key);
-            while (entries[at].InUse()) at = (at + 1) & mask;
+            if (oldTags[from] == 0) continue;
+            uint64_t hash = Entry::Hash(old[from].key);
+            size_t at = (size_t)(hash >> shift);
+            while (tags[at] != 0) at = (at + 1) & mask;
             entries[at] = old[from];
+            tags[at] = TagOf(hash);
         }
         delete[] old;
+        delete[] oldTags;
     }
 
     Entry *entries = nullptr;
+    uint8_t *tags = nullptr;
     size_t capacity = 0;
     size_t mask = 0;
     unsigned shift = 64;
