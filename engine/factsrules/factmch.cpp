@@ -451,8 +451,12 @@ void MarkFactPatternPath(struct patternNodeBase *stopNode, int value)
 
 void DriveAllFactsForReset(void)
 {
+    // As in any drive, a pattern test may not assert or retract meanwhile.
+    short matching = PatternMatchingInProgress;
+    PatternMatchingInProgress = 1;
     for (struct factRecord *fact = NextFact(nullptr); fact != nullptr; fact = NextFact(fact))
         DriveFactThroughNetwork(fact, fact->deftemplate->patternNetwork, 0, nullptr, nullptr);
+    PatternMatchingInProgress = matching;
 }
 
 int EvaluateFactStoreMultifield(void *, DATA_OBJECT *result)

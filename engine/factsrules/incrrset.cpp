@@ -7,6 +7,7 @@
 #include "agenda.h"
 #include "argacces.h"
 #include "drive.h"
+#include "factmngr.h"
 #include "match.h"
 #include "moduldef.h"
 #include "pattern.h"
@@ -100,8 +101,13 @@ void IncrementalReset(struct defrule *rule)
     if (!IncrementalResetSetting) return;
     MarkRuleNetwork(rule, 1);
     IncrementalResetRunning = 1;
+    // The join tests met while priming may not assert or retract, as in
+    // any drive; each pattern network guards its own drive below.
+    short matching = PatternMatchingInProgress;
+    PatternMatchingInProgress = 1;
     for (struct defrule *disjunct = rule; disjunct != nullptr; disjunct = disjunct->nextDisjunct)
         PrimeNewJoins(disjunct);
+    PatternMatchingInProgress = matching;
     for (struct patternParserEntry *parser = FirstPatternParser(); parser != nullptr; parser = parser->next)
         if (parser->incrementalReset != nullptr) parser->incrementalReset();
     IncrementalResetRunning = 0;
