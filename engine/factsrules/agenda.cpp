@@ -29,6 +29,7 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "argacces.h"
@@ -999,6 +1000,29 @@ void ResortAgenda(struct defmodule *module)
     struct defruleModule *item = DefruleModuleOf(module);
     if (item != nullptr) ResortModuleAgenda(item);
 }
+namespace {
+
+// The activation of the agenda with this address and time tag, or null when
+// it has gone.
+struct activationRecord *StillOnAgenda(struct defruleModule *item, struct activationRecord *wanted, uint32_t tag)
+{
+    for (struct activationRecord *a = AgendaTop(item); a != nullptr; a = a->next)
+        if (a == wanted && a->timeTag == tag) return a;
+    return nullptr;
+}
+
+// The first activation of the agenda not yet refreshed, once a salience's
+// evaluation has changed the agenda.
+struct activationRecord *FirstNotRefreshed(struct defruleModule *item, const std::vector<uint32_t> &refreshed)
+{
+    std::unordered_set<uint32_t> done(refreshed.begin(), refreshed.end());
+    for (struct activationRecord *a = AgendaTop(item); a != nullptr; a = a->next)
+        if (done.count(a->timeTag) == 0) return a;
+    return nullptr;
+}
+
+} // namespace
+
 void RefreshModuleAgendas(struct defmodule *module)
 {
     PushCurrentModule();
@@ -1009,13 +1033,27 @@ void RefreshModuleAgendas(struct defmodule *module)
         struct defruleModule *item = DefruleModuleOf(each);
         if (item == nullptr) return;
         bool changed = false;
-        for (struct activationRecord *a = AgendaTop(item); a != nullptr; a = a->next) {
+        // A dynamic salience may run code that changes the agenda (a
+        // retraction takes activations away, this one among them): the walk
+        // then goes on from the agenda as it is now, with the activations not
+        // refreshed yet, and never reads one that may be gone.
+        std::vector<uint32_t> refreshed;
+        for (struct activationRecord *a = AgendaTop(item); a != nullptr;) {
+            uint32_t tag = a->timeTag;
+            refreshed.push_back(tag);
+            short agendaChanged = AgendaChangedFlag;
+            AgendaChangedFlag = 0;
             short salience = (short)CurrentSalience(a->rule);
-            if (salience == a->salience) continue;
-            // Out of order, and walked, until re-sorted below.
-            if (!changed) DropKeys(item);
-            changed = true;
-            a->salience = salience;
+            bool moved = AgendaChangedFlag != 0;
+            AgendaChangedFlag |= agendaChanged;
+            if (moved) a = StillOnAgenda(item, a, tag);
+            if (a != nullptr && salience != a->salience) {
+                // Out of order, and walked, until re-sorted below.
+                if (!changed) DropKeys(item);
+                changed = true;
+                a->salience = salience;
+            }
+            a = moved ? FirstNotRefreshed(item, refreshed) : a->next;
         }
         // A list in order re-sorts into itself: only changed saliences (or a
         // list moved out of order from outside) change anything.
