@@ -215,6 +215,8 @@ void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, 
     // met; it is read at the first, since most searches meet none.
     struct enteringJoinTest entering;
     bool enteringRead = false;
+    // Set when the index gives only matches that pass the whole test.
+    bool candidatesPass = false;
     // One comparison; true when the walk over the memory stops. Inlined in
     // both walks: a call for each match met costs about what its test does.
     auto compare = [&](struct partialMatchRecord *other) __attribute__((always_inline)) -> bool {
@@ -225,12 +227,16 @@ void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, 
         if (join->joinTest == nullptr) {
             passes = join->rightIsJoin ? SameLeadingBindings(left, right) : 1;
         } else {
-            if (!enteringRead) {
-                PrepareEnteringJoinTest(&entering, join, match, direction);
-                enteringRead = true;
+            if (candidatesPass) {
+                passes = 1;
+            } else {
+                if (!enteringRead) {
+                    PrepareEnteringJoinTest(&entering, join, match, direction);
+                    enteringRead = true;
+                }
+                passes = EnteringComparisonsPass(&entering, other, join);
+                if (passes && !entering.complete) passes = EvaluateJoinTest(join->joinTest, left, right, join);
             }
-            passes = EnteringComparisonsPass(&entering, other, join);
-            if (passes && !entering.complete) passes = EvaluateJoinTest(join->joinTest, left, right, join);
             // Clearing a flag that is not set changes nothing.
             if (EvaluationErrorRaised()) {
                 if (join->isNegated) passes = 1;
@@ -264,6 +270,7 @@ void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, 
     };
     struct indexedMatches candidates;
     if (IndexedCandidates(join, match, direction, &candidates)) {
+        candidatesPass = candidates.passTest != 0;
         // Candidates lie scattered in memory: ask for one a few places
         // ahead so that its load overlaps the work on this one.
         constexpr size_t AHEAD = 4;

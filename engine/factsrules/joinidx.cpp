@@ -4,9 +4,11 @@
 // match whose compared values differ: such a pair fails one of those
 // equalities without evaluating anything else, so skipping it changes
 // nothing. Each bucket keeps its matches in memory order, so the matches met
-// are those the full scan would have passed, in the same order. A join
-// builds an index of a long memory when it scans it a second time before
-// most of it has changed, and keeps it up to date from then on.
+// are those the full scan would have passed, in the same order. When the
+// keyed equalities are the whole test and a key holds its values whole, the
+// matches met pass the test already, and the join evaluates none of it. A
+// join builds an index of a long memory when it scans it a second time
+// before most of it has changed, and keeps it up to date from then on.
 #include "joinidx.h"
 
 #include <cstring>
@@ -26,19 +28,48 @@ namespace {
 
 constexpr size_t INDEX_THRESHOLD = 16;
 
-// The compared values of one match, one per equality the index keys on, are
-// folded into a 64-bit key. Matches whose values differ but fold alike share
-// a bucket; that costs a comparison, never a match, since every candidate is
-// still given the whole join test, and a bucket still holds its matches in
-// memory order.
+// The key of a match: its compared values, one per equality the index keys
+// on. One or two values are kept whole, a word each holding the value's type
+// and address, when the address fits in 48 bits and the type in 15 (as on
+// the usual 64-bit hosts): two such keys are equal exactly when their
+// values are, and a bucket then holds only matches that pass every keyed
+// equality. Otherwise the values are folded into the first word, and the
+// second, marked FOLDED (which no whole word can be), says so: matches whose
+// values differ but fold alike share a bucket, which costs a comparison,
+// never a match, since each of them is still given the join test.
 constexpr uint32_t MAX_KEY_PARTS = 4;
+constexpr uint32_t MAX_WHOLE_PARTS = 2;
+constexpr uint64_t FOLDED = ~0ull;
 
-// Each step multiplies by an odd constant, so the top bits of the key
-// depend on every value folded in; the tables hash by those bits.
-uint64_t FoldIn(uint64_t folded, unsigned short type, void *value)
+struct MatchKey {
+    uint64_t words[2];
+    bool operator==(const MatchKey &other) const
+    {
+        return words[0] == other.words[0] && words[1] == other.words[1];
+    }
+    bool Whole() const { return words[1] != FOLDED; }
+};
+
+// One compared value; absent when the entity has none.
+struct KeyValue {
+    void *value;
+    uint32_t type;
+    uint32_t present;
+};
+
+constexpr KeyValue NO_VALUE = {nullptr, 0, 0};
+
+// Each step of a fold multiplies by an odd constant, so the top bits of
+// the result depend on every value folded in; the tables hash by those
+// bits.
+uint64_t FoldIn(uint64_t folded, uint64_t bits) { return (folded ^ bits) * 0x9E3779B97F4A7C15ull; }
+uint64_t FoldIn(uint64_t folded, const KeyValue &value)
 {
-    return (folded ^ ((uint64_t)(uintptr_t)value + type)) * 0x9E3779B97F4A7C15ull;
+    return FoldIn(folded, (uint64_t)(uintptr_t)value.value + value.type);
 }
+
+bool FitsWhole(const KeyValue &value) { return ((uint64_t)(uintptr_t)value.value >> 48) == 0 && value.type < 0x8000; }
+uint64_t WholeWord(const KeyValue &value) { return (uint64_t)value.type << 48 | (uint64_t)(uintptr_t)value.value; }
 
 // The matches filed under one key, in the order they were filed. Two fit in
 // the list itself, so most buckets take no allocation; a longer list moves
@@ -95,25 +126,26 @@ private:
     }
 };
 
-// A bucket of a side, kept while it holds a match. A folded key's top bits
-// are mixed already, so it serves as its own hash.
+// A bucket of a side, kept while it holds a match.
 struct Bucket {
-    uint64_t key;
+    using Key = MatchKey;
+    MatchKey key;
     MatchList matches;
-    static uint64_t Hash(uint64_t key) { return key; }
+    static uint64_t Hash(const MatchKey &key) { return FoldIn(key.words[0], key.words[1] * 0xC2B2AE3D27D4EB4Full); }
     void Release() { matches.Release(); }
 };
 
 // The key a match was filed under (keyed by the match's address), kept for
 // matches whose compared values can change while they are filed.
 struct FiledKey {
+    using Key = uint64_t;
     uint64_t key;
-    uint64_t filed;
+    MatchKey filed;
     static uint64_t Hash(uint64_t key) { return key * 0x9E3779B97F4A7C15ull; }
-    void Release() { key = 0; }
+    void Release() {}
 };
 
-// An open-addressed table of entries keyed by 64-bit numbers, probed
+// An open-addressed table of entries keyed by their Key, probed
 // linearly from the top bits of the entry's hash of the key and kept at
 // most half full, since most searches are for keys it lacks. Beside the
 // entries it keeps a byte per slot: zero while the slot is free, else seven
@@ -129,7 +161,9 @@ public:
     FlatTable &operator=(const FlatTable &) = delete;
     ~FlatTable() { Clear(); }
 
-    Entry *Find(uint64_t key) const
+    using Key = typename Entry::Key;
+
+    Entry *Find(const Key &key) const
     {
         if (used == 0) return nullptr;
         uint64_t hash = Entry::Hash(key);
@@ -142,7 +176,7 @@ public:
 
     // The entry of the key; when it is new it holds only its key, and the
     // caller puts it in use at once.
-    Entry *FindOrAdd(uint64_t key)
+    Entry *FindOrAdd(const Key &key)
     {
         if ((used + 1) * 2 > capacity) Grow();
         uint64_t hash = Entry::Hash(key);
@@ -195,7 +229,7 @@ public:
     size_t Size() const { return used; }
 
     // Asks for the slot a search for the key starts at, and its byte.
-    void Prefetch(uint64_t key) const
+    void Prefetch(const Key &key) const
     {
         if (used == 0) return;
         size_t home = Home(key);
@@ -206,7 +240,7 @@ public:
 private:
     static constexpr size_t INITIAL_CAPACITY = 16;
 
-    size_t Home(uint64_t key) const { return (size_t)(Entry::Hash(key) >> shift); }
+    size_t Home(const Key &key) const { return (size_t)(Entry::Hash(key) >> shift); }
     // The seven bits below those that choose the home slot, never zero.
     uint8_t TagOf(uint64_t hash) const { return (uint8_t)(((hash >> (shift - 7)) & 0x7F) | 0x80); }
 
@@ -293,6 +327,9 @@ struct joinMemoryIndex {
     bool analysed = false;
     bool usable = false;
     bool keysChange = false;
+    // The keyed equalities are the whole join test, so every match a
+    // bucket of whole keys holds passes it.
+    bool keysAreTest = false;
     uint32_t partCount = 0;
     KeyPart parts[MAX_KEY_PARTS];
     // The bindings a left match needs for its key.
@@ -335,8 +372,10 @@ void AnalyseJoinTest(struct joinNode *join, struct joinMemoryIndex *index)
         conjuncts = test->argList;
         single = false;
     }
-    for (struct expr *conjunct = conjuncts; conjunct != nullptr && index->partCount < MAX_KEY_PARTS;
-         conjunct = single ? nullptr : conjunct->nextArg) {
+    struct expr *conjunct = conjuncts;
+    uint32_t seen = 0;
+    for (; conjunct != nullptr && index->partCount < MAX_KEY_PARTS; conjunct = single ? nullptr : conjunct->nextArg) {
+        seen++;
         KeyPart part;
         if (conjunct->type == FACT_JOIN_SLOT_COMPARE) {
             struct factJoinSlotCompare record;
@@ -382,6 +421,10 @@ void AnalyseJoinTest(struct joinNode *join, struct joinMemoryIndex *index)
     }
     index->usable = index->partCount > 0;
     if (!index->usable) return;
+    // Every conjunct is a keyed equality of a fact's slot with one of an
+    // earlier pattern's fact.
+    index->keysAreTest = conjunct == nullptr && seen == index->partCount && !index->keysChange &&
+                         index->partCount <= MAX_WHOLE_PARTS && index->leftReach < join->depth;
     // Changes of the memories count from now on.
     index->left.changesSeen = RecordOf(LeftMemoryOwner(join))->betaChanges;
     index->right.changesSeen = index->rightChanges;
@@ -402,76 +445,100 @@ struct joinMemoryIndex *UsableIndexOf(struct joinNode *join)
     return index != nullptr && index->usable ? index : nullptr;
 }
 
-// Folds in the compared value of an entity when it is not a plain slot of
-// a fact: an item of a multifield slot, or an instance's slot.
-bool FoldNarrowedValue(struct entityHeader *entity, const Place &place, uint64_t *key)
+// The compared value of an entity when it is not a plain slot of a fact:
+// an item of a multifield slot, or an instance's slot.
+KeyValue NarrowedValue(struct entityHeader *entity, const Place &place)
 {
     if (place.instanceSlot) {
         // The current value, which the comparison reads.
         struct instanceSlot *slot = ObjectSlotValue(reinterpret_cast<INSTANCE_REC *>(entity), place.slot, 0);
-        if (slot == nullptr) return false;
-        *key = FoldIn(*key, (unsigned short)slot->type, slot->value);
-        return true;
+        if (slot == nullptr) return NO_VALUE;
+        return {slot->value, (uint32_t)(unsigned short)slot->type, 1};
     }
     struct multifieldBlock *fields = reinterpret_cast<struct factRecord *>(entity)->fields;
-    if (fields == nullptr || place.slot >= (uint32_t)fields->fieldCount) return false;
+    if (fields == nullptr || place.slot >= (uint32_t)fields->fieldCount) return NO_VALUE;
     const struct fieldEntry *field = &fields->fields[place.slot];
     if (field->type == MULTIFIELD) {
         auto *multifield = static_cast<struct multifieldBlock *>(field->value);
         int32_t at = place.fromBeginning ? (int32_t)place.offset : multifield->fieldCount - (int32_t)place.offset - 1;
-        if (at < 0 || at >= multifield->fieldCount) return false;
+        if (at < 0 || at >= multifield->fieldCount) return NO_VALUE;
         field = &multifield->fields[at];
     }
-    *key = FoldIn(*key, field->type, field->value);
-    return true;
+    return {field->value, field->type, 1};
 }
 
-// Folds in the compared value of the entity of an alpha match; false when it
-// has none. A plain slot of a fact, by far the most common, is read here.
-inline bool FoldValueAt(struct alphaMatchRecord *alpha, const Place &place, uint64_t *key)
+// The compared value of the entity of an alpha match. A plain slot of a
+// fact, by far the most common, is read here.
+inline KeyValue ValueAt(struct alphaMatchRecord *alpha, const Place &place)
 {
-    if (alpha == nullptr) return false;
+    if (alpha == nullptr) return NO_VALUE;
     struct entityHeader *entity = alpha->entity;
-    if (entity == nullptr) return false;
-    if (!place.plain) return FoldNarrowedValue(entity, place, key);
+    if (entity == nullptr) return NO_VALUE;
+    if (!place.plain) return NarrowedValue(entity, place);
     const struct multifieldBlock *fields = reinterpret_cast<struct factRecord *>(entity)->fields;
-    if (fields == nullptr || place.slot >= (uint32_t)fields->fieldCount) return false;
+    if (fields == nullptr || place.slot >= (uint32_t)fields->fieldCount) return NO_VALUE;
     const struct fieldEntry &field = fields->fields[place.slot];
-    *key = FoldIn(*key, field.type, field.value);
+    return {field.value, field.type, 1};
+}
+
+// The key of the values a match gives the index's parts, read in their
+// order by valueOf(part); false when one is absent.
+template <typename ValueOf>
+[[gnu::always_inline]] inline bool KeyOf(const joinMemoryIndex *index, ValueOf valueOf, MatchKey *key)
+{
+    uint32_t parts = index->partCount;
+    if (parts <= MAX_WHOLE_PARTS) {
+        KeyValue first = valueOf(0);
+        if (!first.present) return false;
+        KeyValue second = {nullptr, 0, 1};
+        if (parts == 2) {
+            second = valueOf(1);
+            if (!second.present) return false;
+        }
+        if (FitsWhole(first) && FitsWhole(second)) {
+            *key = {{WholeWord(first), WholeWord(second)}};
+        } else {
+            uint64_t folded = FoldIn(parts, first);
+            *key = {{parts == 2 ? FoldIn(folded, second) : folded, FOLDED}};
+        }
+        return true;
+    }
+    uint64_t folded = parts;
+    for (uint32_t i = 0; i < parts; i++) {
+        KeyValue value = valueOf(i);
+        if (!value.present) return false;
+        folded = FoldIn(folded, value);
+    }
+    *key = {{folded, FOLDED}};
     return true;
 }
 
 // Inline: every search from the left computes one.
 [[gnu::always_inline]] inline bool LeftKey(const joinMemoryIndex *index, struct partialMatchRecord *match,
-                                           uint64_t *key)
+                                           MatchKey *key)
 {
     if (match->bindCount < index->leftReach) return false;
-    uint64_t folded = index->partCount;
-    for (uint32_t i = 0; i < index->partCount; i++) {
+    auto valueOf = [index, match](uint32_t i) {
         const KeyPart &part = index->parts[i];
-        if (!FoldValueAt(match->bindings[part.leftPosition].alpha, part.left, &folded)) return false;
-    }
-    *key = folded;
-    return true;
+        return ValueAt(match->bindings[part.leftPosition].alpha, part.left);
+    };
+    return KeyOf(index, valueOf, key);
 }
 
-bool RightKey(const joinMemoryIndex *index, struct partialMatchRecord *match, uint64_t *key)
+bool RightKey(const joinMemoryIndex *index, struct partialMatchRecord *match, MatchKey *key)
 {
-    uint64_t folded = index->partCount;
-    for (uint32_t i = 0; i < index->partCount; i++)
-        if (!FoldValueAt(match->bindings[0].alpha, index->parts[i].right, &folded)) return false;
-    *key = folded;
-    return true;
+    struct alphaMatchRecord *alpha = match->bindings[0].alpha;
+    return KeyOf(index, [index, alpha](uint32_t i) { return ValueAt(alpha, index->parts[i].right); }, key);
 }
 
-bool SideKey(const joinMemoryIndex *index, bool left, struct partialMatchRecord *match, uint64_t *key)
+bool SideKey(const joinMemoryIndex *index, bool left, struct partialMatchRecord *match, MatchKey *key)
 {
     return left ? LeftKey(index, match, key) : RightKey(index, match, key);
 }
 
 void File(joinMemoryIndex *index, bool left, struct partialMatchRecord *match)
 {
-    uint64_t key;
+    MatchKey key;
     if (!SideKey(index, left, match, &key)) return;
     IndexSide &side = left ? index->left : index->right;
     side.buckets.FindOrAdd(key)->matches.Append(match);
@@ -483,7 +550,7 @@ void File(joinMemoryIndex *index, bool left, struct partialMatchRecord *match)
 void Unfile(joinMemoryIndex *index, bool left, struct partialMatchRecord *match)
 {
     IndexSide &side = left ? index->left : index->right;
-    uint64_t key;
+    MatchKey key;
     if (index->keysChange) {
         FiledKey *filed = side.filedKeys.Find((uint64_t)(uintptr_t)match);
         if (filed == nullptr) return;
@@ -623,12 +690,14 @@ int IndexedCandidates(struct joinNode *join, struct partialMatchRecord *match, i
     candidates->items = nullptr;
     candidates->count = 0;
     candidates->reversed = fromLeft ? 0 : 1;
-    uint64_t key;
+    candidates->passTest = 0;
+    MatchKey key;
     if (!(fromLeft ? LeftKey(index, match, &key) : RightKey(index, match, &key))) return 1;
     Bucket *bucket = side.buckets.Find(key);
     if (bucket == nullptr) return 1;
     candidates->items = bucket->matches.Items();
     candidates->count = bucket->matches.count;
+    candidates->passTest = index->keysAreTest && key.Whole();
     return 1;
 }
 
@@ -636,7 +705,7 @@ void PrefetchLeftEntry(struct joinNode *join, struct partialMatchRecord *match)
 {
     struct joinMemoryIndex *index = join->memoryIndex;
     if (index == nullptr || !index->right.built) return;
-    uint64_t key;
+    MatchKey key;
     if (LeftKey(index, match, &key)) index->right.buckets.Prefetch(key);
 }
 

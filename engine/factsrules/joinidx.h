@@ -16,11 +16,13 @@ struct partialMatchRecord;
 struct patternNodeBase;
 
 /* The matches of one memory that share a key, in memory order: from the
-   last item to the first when reversed is set. */
+   last item to the first when reversed is set. When passTest is set, each
+   of them passes the join's whole test with the match entering. */
 struct indexedMatches {
     struct partialMatchRecord **items;
     size_t count;
     int reversed;
+    int passTest;
 };
 
 /* The candidates for a match entering the join (from the left, 0, or the

@@ -93,7 +93,7 @@ int FindBlockerAfter(struct partialMatchRecord *left, struct partialMatchRecord 
     for (at++; at < indexed.count; at++) {
         struct partialMatchRecord *candidate = indexed.items[at];
         if (candidate->isBlocked) continue;
-        int passes = EvaluateJoinTest(join->joinTest, left, candidate, join);
+        int passes = indexed.passTest ? 1 : EvaluateJoinTest(join->joinTest, left, candidate, join);
         if (EvaluationErrorRaised()) passes = 1;
         FlagEvaluationError(0);
         if (!passes) continue;

@@ -83,13 +83,20 @@ public:
 // The facts of each template asserted and not yet retracted, by index.
 class FactChurn {
 public:
-    FactChurn(Session &session, uint32_t keys, uint64_t seed) : session(session), keys(keys), choices(seed) {}
+    // With mixed types, keys are symbols and strings of the same names,
+    // which share their atoms.
+    FactChurn(Session &session, uint32_t keys, bool mixedTypes, uint64_t seed)
+        : session(session), keys(keys), mixedTypes(mixedTypes), choices(seed)
+    {
+    }
 
     void Assert(int kind)
     {
+        std::string key = std::to_string(choices.Below(keys));
+        if (mixedTypes) key = choices.Below(2) == 0 ? "s" + key : "\"s" + key + "\"";
         std::string made =
-            session.Run("(assert (" + std::string(1, (char)('a' + kind)) + " (k " + std::to_string(choices.Below(keys)) +
-                        ") (n " + std::to_string(choices.Below(3)) + ") (id " + std::to_string(nextIndex) + ")))");
+            session.Run("(assert (" + std::string(1, (char)('a' + kind)) + " (k " + key + ") (n " +
+                        std::to_string(choices.Below(3)) + ") (id " + std::to_string(nextIndex) + ")))");
         ASSERT_EQ(made, "<Fact-" + std::to_string(nextIndex) + ">\n");
         live[kind].push_back(nextIndex++);
     }
@@ -119,6 +126,7 @@ public:
 private:
     Session &session;
     uint32_t keys;
+    bool mixedTypes;
     Choices choices;
     int nextIndex = 1;
     std::vector<int> live[3];
@@ -162,9 +170,15 @@ protected:
 TEST_F(JoinIndexTest, IndexedJoinsMeetWhatWholeScansMeetThroughChurn)
 {
     // One key puts every match in one bucket; many keys spread them over a
-    // table that grows and closes up behind its removals.
-    for (uint32_t keys : {2u, 7u, 40u}) {
-        SCOPED_TRACE("keys " + std::to_string(keys));
+    // table that grows and closes up behind its removals. Keys of two types
+    // that share their values' atoms must still tell them apart.
+    struct Case {
+        uint32_t keys;
+        bool mixedTypes;
+    };
+    for (Case churn : {Case{2, false}, Case{7, false}, Case{40, false}, Case{7, true}}) {
+        uint32_t keys = churn.keys;
+        SCOPED_TRACE("keys " + std::to_string(keys) + (churn.mixedTypes ? " of two types" : ""));
         RunCommand("(clear)");
         Session session;
         for (const char *kind : {"a", "b", "c"})
@@ -176,10 +190,15 @@ TEST_F(JoinIndexTest, IndexedJoinsMeetWhatWholeScansMeetThroughChurn)
         session.Run("(defrule triple-scanned (a (k ?k)) (b (k ?k) (n ?n)) (c (k ?x&:(eq ?x ?k)) (n ?y&:(eq ?y ?n))) =>)");
         session.Run("(defrule lone (a (k ?k)) (not (b (k ?k))) =>)");
         session.Run("(defrule lone-scanned (a (k ?k)) (not (b (k ?j&:(eq ?j ?k)))) =>)");
+        // Keyed joins whose test goes beyond the key.
+        session.Run("(defrule apart (a (k ?k) (n ?n)) (b (k ?k) (n ~?n)) =>)");
+        session.Run("(defrule apart-scanned (a (k ?k) (n ?n)) (b (k ?j&:(eq ?j ?k)) (n ?m&:(neq ?m ?n))) =>)");
+        session.Run("(defrule lone-apart (a (k ?k) (n ?n)) (not (b (k ?k) (n ~?n))) =>)");
+        session.Run("(defrule lone-apart-scanned (a (k ?k) (n ?n)) (not (b (k ?j&:(eq ?j ?k)) (n ?m&:(neq ?m ?n)))) =>)");
         session.Run("(reset)");
         session.Run("(watch activations)");
 
-        FactChurn facts(session, keys, 17 + keys);
+        FactChurn facts(session, keys, churn.mixedTypes, 17 + keys);
         // Left memories long enough to index, then right ones searched from
         // both sides until both sides are built.
         for (int i = 0; i < 20; i++) facts.Assert(0);
@@ -200,6 +219,8 @@ TEST_F(JoinIndexTest, IndexedJoinsMeetWhatWholeScansMeetThroughChurn)
         ExpectTwinsAgree(session, "pair", "pair-scanned");
         ExpectTwinsAgree(session, "triple", "triple-scanned");
         ExpectTwinsAgree(session, "lone", "lone-scanned");
+        ExpectTwinsAgree(session, "apart", "apart-scanned");
+        ExpectTwinsAgree(session, "lone-apart", "lone-apart-scanned");
     }
 }
 
