@@ -984,6 +984,11 @@ void DiscardAllActivations(void)
 
 void RefreshRuleActivations(struct defrule *rule)
 {
+    // The matches are posted as a drive posts them: a salience or factor
+    // evaluated on the way may not assert or retract (a retraction would
+    // take away the match being posted, or the next one of the walk).
+    short matching = PatternMatchingInProgress;
+    PatternMatchingInProgress = 1;
     for (struct defrule *disjunct = rule; disjunct != nullptr; disjunct = disjunct->nextDisjunct) {
         if (disjunct->lastJoin == nullptr) continue;
         for (struct partialMatchRecord *match = disjunct->lastJoin->betaMemory; match != nullptr;
@@ -993,6 +998,7 @@ void RefreshRuleActivations(struct defrule *rule)
             PostActivation(disjunct, match);
         }
     }
+    PatternMatchingInProgress = matching;
 }
 
 void ResortAgenda(struct defmodule *module)
