@@ -1135,6 +1135,20 @@ int DeleteActivation(struct activationRecord *activation)
     else DropActivation(activation, 1, 1);
     return 1;
 }
+void EntityTimeTagChanging(void)
+{
+    if (Strategy != LEX_STRATEGY && Strategy != MEA_STRATEGY) return;
+    for (struct defmodule *each = GetNextDefmodule(nullptr); each != nullptr; each = GetNextDefmodule(each)) {
+        struct defruleModule *item = DefruleModuleOf(each);
+        if (item == nullptr) continue;
+        struct agendaIndex *state = item->agendaIndex;
+        if (item->agenda == nullptr && (state == nullptr || state->pendingCount == 0)) continue;
+        // Postings waiting in the batch go where the tags read so far put
+        // them; from now on walks compare the entities.
+        MarkMaybeUnsorted(item);
+    }
+}
+
 void ReleaseAgendaIndex(struct defruleModule *module)
 {
     delete module->agendaIndex;

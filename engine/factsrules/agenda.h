@@ -112,6 +112,11 @@ int DeleteActivation(struct activationRecord *activation);
 /* The first activation of a module's agenda, the one to fire next (null
    for an empty agenda). */
 struct activationRecord *AgendaTop(struct defruleModule *module);
+/* Called before an entity that activations may bind takes a new time tag
+   (an instance matched again keeps its other matches): under lex and mea
+   the agendas no longer count as in order, since placing compares the
+   entities' time tags as they are now. */
+void EntityTimeTagChanging(void);
 /* Frees what a module's agenda keeps beside its list (when the module goes). */
 void ReleaseAgendaIndex(struct defruleModule *module);
 

@@ -11,6 +11,7 @@
 
 #include <cstring>
 
+#include "agenda.h"
 #include "classfun.h"
 #include "drive.h"
 #include "engine.h"
@@ -358,6 +359,7 @@ void MarkRelevantAlphaNodes(const unsigned char *changeSet)
 // The instance's time tag, which recency reads from its entity header.
 void StampInstance(INSTANCE_REC *instance)
 {
+    if (instance->patternMatches != nullptr) EntityTimeTagChanging();
     instance->matchTimeTag = ActionTimeTag;
     instance->header.timeTag = (int32_t)ActionTimeTag;
 }
