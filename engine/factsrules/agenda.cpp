@@ -217,6 +217,41 @@ void ForgetRule(struct defrule *rule)
     if (rule == LastRuleAsked) LastRuleAsked = nullptr;
 }
 
+int64_t TagNow(struct partialMatchRecord *match, uint32_t position)
+{
+    struct entityHeader *entity = BoundEntity(match, position);
+    return entity != nullptr ? (int64_t)(int32_t)entity->timeTag : NO_ENTITY;
+}
+
+// Scratch space of SortedTimeTags: the copy's time tags, read once.
+std::vector<int64_t> CopyTags;
+
+// A copy of the basis whose bindings are sorted by decreasing time tag of
+// their entities; a binding without an entity stays in place and nothing
+// moves across it (neighbours with entities are swapped until decreasing,
+// which the stable insertion below does in one pass). Made on an
+// activation's first comparison by a walk, or when a batch places it (see
+// SortRecencyList).
+struct partialMatchRecord *SortedTimeTags(struct partialMatchRecord *basis)
+{
+    struct partialMatchRecord *copy = DuplicatePartialMatch(basis, 0, 0);
+    CopyTags.resize(copy->bindCount);
+    for (uint32_t i = 0; i < copy->bindCount; i++) CopyTags[i] = TagNow(copy, i);
+    for (uint32_t i = 1; i < copy->bindCount; i++) {
+        int64_t tag = CopyTags[i];
+        if (tag == NO_ENTITY) continue;
+        union partialMatchBinding binding = copy->bindings[i];
+        uint32_t j = i;
+        for (; j > 0 && CopyTags[j - 1] != NO_ENTITY && CopyTags[j - 1] < tag; j--) {
+            CopyTags[j] = CopyTags[j - 1];
+            copy->bindings[j] = copy->bindings[j - 1];
+        }
+        CopyTags[j] = tag;
+        copy->bindings[j] = binding;
+    }
+    return copy;
+}
+
 // Reads what placing compares of the entities bound in the basis: the
 // first pattern's tag, and for the recency strategies the bindings' time
 // tags, which SortRecencyList turns into the recency list once the
@@ -228,6 +263,12 @@ void ReadEntityTags(struct activationRecord *activation)
     activation->firstTag = FirstPatternTag(basis);
     if (Strategy != LEX_STRATEGY && Strategy != MEA_STRATEGY) return;
     int64_t *tags = RecencyOf(activation);
+    if (activation->sortedBasis != nullptr) {
+        // The order of the sorted copy stays as it was made; only the tags
+        // are read again.
+        for (uint32_t i = 0; i < activation->recencyCount; i++) tags[i] = TagNow(activation->sortedBasis, i);
+        return;
+    }
     uint64_t negated = BindingsOf(activation->rule).negated;
     for (uint32_t i = 0; i < basis->bindCount; i++) {
         if (i < 64 && (negated >> i) & 1) {
@@ -243,9 +284,14 @@ void ReadEntityTags(struct activationRecord *activation)
 // bindings without an entity sorted decreasing. This is the order the
 // recency strategies read the bindings in: neighbours with entities are
 // swapped until decreasing, and a binding without one stays where it is
-// with nothing moving across it.
+// with nothing moving across it. An instance can take a newer time tag
+// later, but the order stays the one of the first placement, as the
+// sorted copy keeps it: a rule that binds more than facts gets its copy
+// here (a list read from a copy is in its order already).
 void SortRecencyList(struct activationRecord *activation)
 {
+    if (activation->sortedBasis != nullptr) return;
+    if (!BindsOnlyFacts(activation->rule)) activation->sortedBasis = SortedTimeTags(activation->basis);
     int64_t *tags = RecencyOf(activation);
     for (uint32_t i = 1; i < activation->recencyCount; i++) {
         int64_t tag = tags[i];
@@ -276,35 +322,10 @@ bool RecencyBefore(const struct activationRecord *a, const struct activationReco
     return a->timeTag < b->timeTag;
 }
 
-// A copy of the basis whose bindings are sorted by decreasing time tag of
-// their entities; a binding without an entity stays in place and nothing
-// moves across it. Made on an activation's first comparison by a walk.
-struct partialMatchRecord *SortedTimeTags(struct partialMatchRecord *basis)
-{
-    struct partialMatchRecord *copy = DuplicatePartialMatch(basis, 0, 0);
-    for (bool swapped = copy->bindCount > 1; swapped;) {
-        swapped = false;
-        for (uint32_t i = 0; i + 1 < copy->bindCount; i++) {
-            struct entityHeader *first = BoundEntity(copy, i);
-            struct entityHeader *second = BoundEntity(copy, i + 1);
-            if (first == nullptr || second == nullptr || first->timeTag >= second->timeTag) continue;
-            std::swap(copy->bindings[i], copy->bindings[i + 1]);
-            swapped = true;
-        }
-    }
-    return copy;
-}
-
 struct partialMatchRecord *SortedBasisOf(struct activationRecord *activation)
 {
     if (activation->sortedBasis == nullptr) activation->sortedBasis = SortedTimeTags(activation->basis);
     return activation->sortedBasis;
-}
-
-int64_t TagNow(struct partialMatchRecord *match, uint32_t position)
-{
-    struct entityHeader *entity = BoundEntity(match, position);
-    return entity != nullptr ? (int64_t)(int32_t)entity->timeTag : NO_ENTITY;
 }
 
 // lex as a walk reads it: the sorted copies' entities as they are now.
@@ -669,6 +690,12 @@ void PlaceByWalk(struct activationRecord **first, struct defruleModule *module, 
 {
     struct activationRecord *previous = nullptr;
     struct activationRecord *existing = *first;
+    // lex and mea read the bindings of an activation placed on a non-empty
+    // agenda in the order they have now, also later (what only facts bind
+    // keeps its order anyway).
+    if (existing != nullptr && (Strategy == LEX_STRATEGY || Strategy == MEA_STRATEGY) &&
+        !BindsOnlyFacts(activation->rule))
+        SortedBasisOf(activation);
     size_t passed = 0;
     for (; existing != nullptr; previous = existing, existing = existing->next, passed++)
         if (BeforeNow(activation, existing)) break;
@@ -1081,9 +1108,15 @@ int CurrentStrategy(void) { return Strategy; }
 int ChangeStrategy(int strategy)
 {
     int old = Strategy;
-    Strategy = strategy;
     if (strategy != old) {
         PushCurrentModule();
+        // Postings still waiting are placed under the strategy they came
+        // under first (lex and mea fix the order of their bindings then).
+        ForEachRuleModule(nullptr, [](struct defmodule *each) {
+            struct defruleModule *item = DefruleModuleOf(each);
+            if (item != nullptr) PlacePending(item);
+        });
+        Strategy = strategy;
         ForEachRuleModule(nullptr, [](struct defmodule *each) { ResortAgenda(each); });
         PopCurrentModule();
     }

@@ -359,7 +359,9 @@ void MarkRelevantAlphaNodes(const unsigned char *changeSet)
 // The instance's time tag, which recency reads from its entity header.
 void StampInstance(INSTANCE_REC *instance)
 {
-    if (instance->patternMatches != nullptr) EntityTimeTagChanging();
+    // Activations that bind the instance may stay while its tag changes.
+    if (instance->patternMatches != nullptr && instance->header.timeTag != (int32_t)ActionTimeTag)
+        EntityTimeTagChanging();
     instance->matchTimeTag = ActionTimeTag;
     instance->header.timeTag = (int32_t)ActionTimeTag;
 }
