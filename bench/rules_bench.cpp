@@ -4,7 +4,8 @@
 // constants of one slot, joining on one variable across 2 to 6 patterns
 // with growing memories, blocking and unblocking a negated pattern's
 // matches, retracting from large memories, placing an activation among
-// many waiting on the agenda, and multifield patterns over longer facts.
+// many waiting on the agenda, multifield patterns over longer facts, and
+// retracting many facts that one match supports logically.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -249,6 +250,30 @@ void MultifieldSplits(benchmark::State &state)
     state.SetComplexityN(state.range(0));
 }
 
+// One firing gives logical support to M facts, which are then retracted
+// one by one in the order they were made, each leaving the match that
+// supports them all.
+void RetractLogicalDependents(benchmark::State &state)
+{
+    StartEngine();
+    long count = state.range(0);
+    std::string rules =
+        "(defrule make (logical (go)) => (loop-for-count (?i " + std::to_string(count) + ") (assert (item ?i))))\n";
+    for (auto _ : state) {
+        state.PauseTiming();
+        Reset(state, rules);
+        struct factRecord *go = AssertOrdered("go", "");
+        FireRules(-1);
+        std::vector<struct factRecord *> items;
+        for (struct factRecord *fact = NextFact(go); fact != nullptr; fact = NextFact(fact)) items.push_back(fact);
+        if ((long)items.size() != count) state.SkipWithError("the rule did not make its facts");
+        state.ResumeTiming();
+        for (struct factRecord *fact : items) RetractFactRecord(fact);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.SetComplexityN(count);
+}
+
 } // namespace
 
 BENCHMARK(LoadRulesWithSharedPrefixes)->Arg(250)->Arg(1000)->Arg(4000)->Complexity(benchmark::oN);
@@ -262,4 +287,5 @@ BENCHMARK(BlockAndUnblock)->RangeMultiplier(10)->Range(100, 10000)->Complexity()
 BENCHMARK(RetractOneOfTwoBlockers)->RangeMultiplier(10)->Range(100, 10000)->Complexity();
 BENCHMARK(RetractFromLargeMemories)->RangeMultiplier(10)->Range(100, 100000)->Complexity();
 BENCHMARK(PlaceAmongWaitingActivations)->RangeMultiplier(10)->Range(100, 100000)->Complexity();
+BENCHMARK(RetractLogicalDependents)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)->Complexity();
 BENCHMARK(MultifieldSplits)->RangeMultiplier(2)->Range(8, 64)->Complexity();

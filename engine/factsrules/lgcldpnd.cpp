@@ -35,7 +35,16 @@ struct dependencyLink *NewLink(void *target, struct dependencyLink *next)
     struct dependencyLink *link = NewPoolRecord(dependencyLink);
     link->target = target;
     link->next = next;
+    link->partner = nullptr;
+    link->previous = nullptr;
     return link;
+}
+
+// A link that goes leaves its partner without one.
+void FreeLink(struct dependencyLink *link)
+{
+    if (link->partner != nullptr) link->partner->partner = nullptr;
+    FreePoolRecord(dependencyLink, link);
 }
 
 bool HoldsLeadingBindings(struct partialMatchRecord *candidate, struct partialMatchRecord *basis)
@@ -58,6 +67,13 @@ void ReleaseDependents(struct partialMatchRecord *match, bool queue)
         struct dependencyLink *next = link->next;
         struct entityHeader *entity = Entity(link->target);
         entity->dependents = UnlinkDependency(entity->dependents, match);
+        // Normally the walk took the partner; one out of the entity's list
+        // for a while (an instance's slot change) keeps its link, which
+        // must not lead here any more.
+        if (link->partner != nullptr) {
+            link->partner->partner = nullptr;
+            link->partner = nullptr;
+        }
         if (queue && entity->dependents == nullptr) {
             // The queue holds the entity: a deletion run before the purge
             // reaches it (a delete handler's, say) must not free it.
@@ -65,7 +81,7 @@ void ReleaseDependents(struct partialMatchRecord *match, bool queue)
             link->next = UnsupportedEntities;
             UnsupportedEntities = link;
         } else {
-            FreePoolRecord(dependencyLink, link);
+            FreeLink(link);
         }
         link = next;
     }
@@ -110,8 +126,13 @@ int AttachLogicalSupport(void *entity, int existing)
     if (support == nullptr) return 0;
     struct dependencyLink **slot = PartialMatchDependentsSlot(support);
     if (slot == nullptr) return 0;
-    *slot = NewLink(entity, *slot);
-    Entity(entity)->dependents = NewLink(support, Entity(entity)->dependents);
+    struct dependencyLink *held = NewLink(entity, *slot);
+    if (*slot != nullptr) (*slot)->previous = held;
+    *slot = held;
+    struct dependencyLink *holder = NewLink(support, Entity(entity)->dependents);
+    Entity(entity)->dependents = holder;
+    held->partner = holder;
+    holder->partner = held;
     return 1;
 }
 
@@ -123,8 +144,16 @@ void DetachLogicalSupport(void *entity)
         struct dependencyLink *next = link->next;
         auto *support = static_cast<struct partialMatchRecord *>(link->target);
         struct dependencyLink **slot = PartialMatchDependentsSlot(support);
-        if (slot != nullptr) *slot = UnlinkDependency(*slot, entity);
-        FreePoolRecord(dependencyLink, link);
+        struct dependencyLink *held = link->partner;
+        if (held != nullptr) {
+            if (held->previous != nullptr) held->previous->next = held->next;
+            else *slot = held->next;
+            if (held->next != nullptr) held->next->previous = held->previous;
+            FreeLink(held);
+        } else if (slot != nullptr) {
+            *slot = UnlinkDependency(*slot, entity);
+        }
+        FreeLink(link);
         link = next;
     }
 }
@@ -132,14 +161,17 @@ void DetachLogicalSupport(void *entity)
 struct dependencyLink *UnlinkDependency(struct dependencyLink *list, void *target)
 {
     struct dependencyLink **at = &list;
+    struct dependencyLink *before = nullptr;
     while (*at != nullptr) {
         struct dependencyLink *link = *at;
         if (link->target != target) {
+            before = link;
             at = &link->next;
             continue;
         }
         *at = link->next;
-        FreePoolRecord(dependencyLink, link);
+        if (link->next != nullptr) link->next->previous = before;
+        FreeLink(link);
     }
     return list;
 }
