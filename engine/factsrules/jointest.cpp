@@ -79,11 +79,16 @@ void PrepareEnteringJoinTest(struct enteringJoinTest *test, struct joinNode *joi
     const struct joinTestPlan *plan = join->testPlan;
     // A closing join's right matches are partial matches of its group, and
     // a plan made for another test than the join's own is not used.
-    if (plan == nullptr || plan->test != join->joinTest || plan->comparisons == nullptr || join->rightIsJoin) return;
+    if (plan == nullptr || plan->test != join->joinTest || join->rightIsJoin) return;
     bool fromRight = direction != 0;
     uint32_t visible = 0;
     if (!fromRight) visible = join->isNegated ? match->bindCount - 1 : match->bindCount;
-    if (!ReadFactJoinEnteringSide(plan->comparisons, plan->count, match, visible, fromRight, join, &test->side)) return;
+    bool read = plan->comparisons != nullptr
+                    ? ReadFactJoinEnteringSide(plan->comparisons, plan->count, match, visible, fromRight, join,
+                                               &test->side.facts)
+                    : ReadObjectJoinEnteringSide(plan->objectComparisons, plan->count, match, visible, fromRight,
+                                                 join, &test->side.objects);
+    if (!read) return;
     test->plan = plan;
     test->complete = plan->rest == nullptr;
 }

@@ -59,13 +59,16 @@ static inline int PlannedComparisonsPass(const struct joinTestPlan *plan, struct
 }
 
 /* A join's test as a match entering the join meets the matches of the
-   memory it is compared with: when its planned comparisons are of facts,
-   their entering side is read once. The rest of the test, if any, is
+   memory it is compared with: the entering side of its planned comparisons
+   is read once. The rest of the test, if any, is
    evaluated whole for the pairs that pass them. */
 struct enteringJoinTest {
     const struct joinTestPlan *plan; /* null when nothing is read ahead */
     int complete;                    /* the comparisons are the whole test */
-    struct factJoinEnteringSide side;
+    union {
+        struct factJoinEnteringSide facts;
+        struct objectJoinEnteringSide objects;
+    } side;
 };
 
 /* Prepares the test of a join for a match entering it from the left (0)
@@ -78,8 +81,11 @@ void PrepareEnteringJoinTest(struct enteringJoinTest *test, struct joinNode *joi
 static inline int EnteringComparisonsPass(const struct enteringJoinTest *test, struct partialMatchRecord *met,
                                           const struct joinNode *join)
 {
-    if (test->plan == NULL) return 1;
-    return FactJoinComparisonsPassFrom(test->plan->comparisons, test->plan->count, &test->side, met, join);
+    const struct joinTestPlan *plan = test->plan;
+    if (plan == NULL) return 1;
+    if (plan->comparisons != NULL)
+        return FactJoinComparisonsPassFrom(plan->comparisons, plan->count, &test->side.facts, met, join);
+    return ObjectJoinComparisonsPassFrom(plan->objectComparisons, plan->count, &test->side.objects, met, join);
 }
 
 #ifdef __cplusplus

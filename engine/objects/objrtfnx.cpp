@@ -171,10 +171,9 @@ INSTANCE_REC *PatternBinding(uint32_t position, struct fieldRangeMarker **marker
 
 // One value to compare: the current value of a single-field slot, or of a
 // field of a multifield slot at a fixed place. False when it has none.
-inline bool PlaceValue(INSTANCE_REC *instance, uint32_t slotId, bool field, bool fromBeginning, uint32_t offset,
-                struct fieldEntry *value)
+inline bool SlotPlaceValue(INSTANCE_SLOT_VALUE *slot, bool field, bool fromBeginning, uint32_t offset,
+                           struct fieldEntry *value)
 {
-    INSTANCE_SLOT_VALUE *slot = (instance != nullptr) ? ObjectSlotValue(instance, slotId, 0) : nullptr;
     if (slot == nullptr) return false;
     struct multifieldBlock *fields = MultifieldOf(slot);
     if (!field || fields == nullptr) {
@@ -188,18 +187,30 @@ inline bool PlaceValue(INSTANCE_REC *instance, uint32_t slotId, bool field, bool
     return true;
 }
 
+INSTANCE_SLOT_VALUE *CurrentSlot(INSTANCE_REC *instance, uint32_t slotId)
+{
+    return (instance != nullptr) ? ObjectSlotValue(instance, slotId, 0) : nullptr;
+}
+
+// A comparison of a place of the slots of two instances.
+inline bool SlotsCompare(const struct objectComparison &r, bool firstIsField, bool secondIsField,
+                         INSTANCE_SLOT_VALUE *first, INSTANCE_SLOT_VALUE *second)
+{
+    struct fieldEntry a, b;
+    if (!SlotPlaceValue(first, firstIsField, (r.flags & OBJ_FIRST_FROM_BEGINNING) != 0, r.firstOffset, &a) ||
+        !SlotPlaceValue(second, secondIsField, (r.flags & OBJ_SECOND_FROM_BEGINNING) != 0, r.secondOffset, &b))
+        return false;
+    bool equal = a.type == b.type && a.value == b.value;
+    return (r.flags & (equal ? OBJ_PASS_IF_EQUAL : OBJ_PASS_IF_UNEQUAL)) != 0;
+}
+
 // A comparison of a place of each of two instances (inline: join tests run
 // it for every pair they compare).
 inline bool ComparisonHolds(const struct objectComparison &r, bool firstIsField, bool secondIsField,
                             INSTANCE_REC *first, INSTANCE_REC *second)
 {
-    struct fieldEntry a, b;
-    if (!PlaceValue(first, r.firstSlot, firstIsField, (r.flags & OBJ_FIRST_FROM_BEGINNING) != 0, r.firstOffset, &a) ||
-        !PlaceValue(second, r.secondSlot, secondIsField, (r.flags & OBJ_SECOND_FROM_BEGINNING) != 0, r.secondOffset,
-                    &b))
-        return false;
-    bool equal = a.type == b.type && a.value == b.value;
-    return (r.flags & (equal ? OBJ_PASS_IF_EQUAL : OBJ_PASS_IF_UNEQUAL)) != 0;
+    return SlotsCompare(r, firstIsField, secondIsField, CurrentSlot(first, r.firstSlot),
+                        CurrentSlot(second, r.secondSlot));
 }
 
 // The pattern form compares two places of the instance being matched.
@@ -380,6 +391,60 @@ int ObjectJoinComparisonsPass(const struct objectJoinComparison *comparisons, ui
         if (!ComparisonHolds(comparison.record, comparison.firstIsField != 0, comparison.secondIsField != 0, first,
                              second))
             return 0;
+    }
+    return 1;
+}
+
+int ReadObjectJoinEnteringSide(const struct objectJoinComparison *comparisons, uint32_t count,
+                               struct partialMatchRecord *match, uint32_t visible, int fromRight,
+                               const struct joinNode *join, struct objectJoinEnteringSide *side)
+{
+    if (count > OBJECT_JOIN_ENTERING_MAX) return 0;
+    side->fromRight = fromRight ? 1 : 0;
+    side->failsAll = 0;
+    // The slot of a place of the entering match, or null for one of the
+    // match met (whose pattern is the join's own when the entering match
+    // comes from the left, and an earlier one when from the right).
+    auto entering = [&](uint32_t pattern, uint32_t slotId, INSTANCE_SLOT_VALUE **slot) {
+        *slot = nullptr;
+        if ((pattern == join->depth) != (fromRight != 0)) return true;
+        struct fieldRangeMarker *markers;
+        INSTANCE_REC *instance = fromRight ? JoinedInstance(nullptr, 0, match, join, pattern - 1, &markers)
+                                           : JoinedInstance(match, visible, nullptr, join, pattern - 1, &markers);
+        *slot = CurrentSlot(instance, slotId);
+        return *slot != nullptr;
+    };
+    for (uint32_t i = 0; i < count; i++) {
+        const struct objectComparison &r = comparisons[i].record;
+        if (!entering(r.firstPattern, r.firstSlot, &side->first[i]) ||
+            !entering(r.secondPattern, r.secondSlot, &side->second[i])) {
+            side->failsAll = 1;
+            return 1;
+        }
+    }
+    return 1;
+}
+
+int ObjectJoinComparisonsPassFrom(const struct objectJoinComparison *comparisons, uint32_t count,
+                                  const struct objectJoinEnteringSide *side, struct partialMatchRecord *met,
+                                  const struct joinNode *join)
+{
+    if (side->failsAll) return 0;
+    // The undecided last binding of a negated join's left match is not seen.
+    uint32_t visible = side->fromRight ? (join->isNegated ? met->bindCount - 1 : met->bindCount) : 0;
+    auto metSlot = [&](uint32_t pattern, uint32_t slotId) {
+        struct fieldRangeMarker *markers;
+        INSTANCE_REC *instance = side->fromRight ? JoinedInstance(met, visible, nullptr, join, pattern - 1, &markers)
+                                                 : JoinedInstance(nullptr, 0, met, join, pattern - 1, &markers);
+        return CurrentSlot(instance, slotId);
+    };
+    for (uint32_t i = 0; i < count; i++) {
+        const struct objectJoinComparison &comparison = comparisons[i];
+        const struct objectComparison &r = comparison.record;
+        INSTANCE_SLOT_VALUE *first = side->first[i] != nullptr ? side->first[i] : metSlot(r.firstPattern, r.firstSlot);
+        INSTANCE_SLOT_VALUE *second =
+            side->second[i] != nullptr ? side->second[i] : metSlot(r.secondPattern, r.secondSlot);
+        if (!SlotsCompare(r, comparison.firstIsField != 0, comparison.secondIsField != 0, first, second)) return 0;
     }
     return 1;
 }

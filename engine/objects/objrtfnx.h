@@ -123,6 +123,34 @@ int ObjectJoinComparisonsPass(const struct objectJoinComparison *comparisons, ui
                               struct partialMatchRecord *left, uint32_t visible,
                               struct partialMatchRecord *right, struct joinNode *join);
 
+/* The most comparisons whose entering side can be looked up once. */
+#define OBJECT_JOIN_ENTERING_MAX 8
+
+/* The slots that the match entering a join gives a run of comparisons (the
+   first and second place of each; null for a place of the match met), looked
+   up once for all the matches it meets there. Their values are read each
+   time, as the comparisons read them. When a place of the entering match has
+   no slot, the comparison fails whatever is met, and so do they all. */
+struct objectJoinEnteringSide {
+    uint32_t fromRight;
+    uint32_t failsAll;
+    struct instanceSlot *first[OBJECT_JOIN_ENTERING_MAX];
+    struct instanceSlot *second[OBJECT_JOIN_ENTERING_MAX];
+};
+
+/* Looks up the entering side of `count` comparisons at a join for a match
+   entering it (from the right when fromRight is set; a left match's first
+   `visible` bindings seen); 0 when there are too many. */
+int ReadObjectJoinEnteringSide(const struct objectJoinComparison *comparisons, uint32_t count,
+                               struct partialMatchRecord *match, uint32_t visible, int fromRight,
+                               const struct joinNode *join, struct objectJoinEnteringSide *side);
+
+/* ObjectJoinComparisonsPass for the match entering a join, whose side is
+   looked up already, and a match it meets there. */
+int ObjectJoinComparisonsPassFrom(const struct objectJoinComparison *comparisons, uint32_t count,
+                                  const struct objectJoinEnteringSide *side, struct partialMatchRecord *met,
+                                  const struct joinNode *join);
+
 void *InternObjectTestRecord(const void *record, unsigned words);
 void ReadObjectTestRecord(const void *bitMap, void *record, unsigned words);
 #define OBJECT_TEST_WORDS(tag) ((unsigned)(sizeof(struct tag) / sizeof(uint32_t)))
