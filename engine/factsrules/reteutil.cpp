@@ -257,21 +257,7 @@ void UnlinkDerivedMatch(struct partialMatchRecord *match)
     match->leftParent = nullptr;
     match->rightParent = nullptr;
     // The whole list goes: each child just forgets match and its place.
-    for (struct partialMatchRecord *child = match->children; child != nullptr;) {
-        struct partialMatchRecord *next;
-        if (child->leftParent == match) {
-            next = child->nextLeftSibling;
-            child->leftParent = nullptr;
-            child->nextLeftSibling = nullptr;
-            child->previousLeftSibling = nullptr;
-        } else {
-            next = child->nextRightSibling;
-            child->rightParent = nullptr;
-            child->nextRightSibling = nullptr;
-            child->previousRightSibling = nullptr;
-        }
-        child = next;
-    }
+    for (struct partialMatchRecord *child = match->children; child != nullptr;) child = ForgetParent(child, match);
     match->children = nullptr;
 }
 

@@ -59,6 +59,25 @@ static inline struct partialMatchRecord *NextChildOf(const struct partialMatchRe
 {
     return child->leftParent == parent ? child->nextLeftSibling : child->nextRightSibling;
 }
+/* Makes child forget parent, whose whole list of the matches made from it
+   goes; the match after child in that list. */
+static inline struct partialMatchRecord *ForgetParent(struct partialMatchRecord *child,
+                                                      const struct partialMatchRecord *parent)
+{
+    struct partialMatchRecord *next;
+    if (child->leftParent == parent) {
+        next = child->nextLeftSibling;
+        child->leftParent = 0;
+        child->nextLeftSibling = 0;
+        child->previousLeftSibling = 0;
+    } else {
+        next = child->nextRightSibling;
+        child->rightParent = 0;
+        child->nextRightSibling = 0;
+        child->previousRightSibling = 0;
+    }
+    return next;
+}
 /* Makes right the blocker of a stored left match (or none, when null),
    keeping it in the blocker's list. */
 void SetMatchBlocker(struct partialMatchRecord *left, struct partialMatchRecord *right);

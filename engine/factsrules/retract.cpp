@@ -236,11 +236,26 @@ void GatherChildren(struct partialMatchRecord *parent, bool asLeft, OwnedMatches
     }
 }
 
-// The matches made from parent that name it as their left parent.
-void GatherLeftChildren(struct partialMatchRecord *parent, MatchRun &into)
+// The matches made from parent that name it as their left parent, taken
+// as parent, about to be discarded, gives up its whole list: each match
+// made from it forgets it here, in the one walk over the list.
+void TakeLeftChildren(struct partialMatchRecord *parent, MatchRun &into)
 {
-    for (struct partialMatchRecord *child = parent->children; child != nullptr; child = NextChildOf(parent, child))
+    for (struct partialMatchRecord *child = parent->children; child != nullptr;) {
         if (child->leftParent == parent) into.Push(child);
+        child = ForgetParent(child, parent);
+    }
+    parent->children = nullptr;
+}
+
+// As TakeLeftChildren, each tagged with the join whose memory holds it.
+void TakeOwnedLeftChildren(struct partialMatchRecord *parent, OwnedMatches &into)
+{
+    for (struct partialMatchRecord *child = parent->children; child != nullptr;) {
+        if (child->leftParent == parent) into.Push(OwnedMatch(child->owner, child));
+        child = ForgetParent(child, parent);
+    }
+    parent->children = nullptr;
 }
 
 // Memory order: the newest match first.
@@ -373,7 +388,7 @@ void RemoveFromJoin(struct joinNode *join, MatchRun &removed, int queue, Deferre
         for (size_t at = 0; at < removed.size(); at++) {
             PrefetchAheadWithChild(removed, at);
             TakeOutOfMemory(join, removed[at]);
-            GatherLeftChildren(removed[at], below);
+            TakeLeftChildren(removed[at], below);
             Discard(removed[at], deferred);
         }
         SortNewestFirst(below);
@@ -384,7 +399,7 @@ void RemoveFromJoin(struct joinNode *join, MatchRun &removed, int queue, Deferre
     for (size_t at = 0; at < removed.size(); at++) {
         PrefetchAheadWithChild(removed, at);
         TakeOutOfMemory(join, removed[at]);
-        GatherChildren(removed[at], true, below);
+        TakeOwnedLeftChildren(removed[at], below);
         Discard(removed[at], deferred);
     }
     SortOwnedMatches(below);
