@@ -225,7 +225,9 @@ struct partialMatchRecord *StoreDerivedMatch(struct joinNode *join, struct parti
     match->children = nullptr;
     union partialMatchBinding *to = match->bindings;
     if (leftCount != 0) std::memcpy(to, left->bindings, sizeof(union partialMatchBinding) * leftCount);
+    // The right side is mostly an alpha match: one binding.
     if (undecided) to[leftCount].alpha = nullptr;
+    else if (right->bindCount == 1) to[leftCount] = right->bindings[0];
     else std::memcpy(to + leftCount, right->bindings, sizeof(union partialMatchBinding) * right->bindCount);
     if (slots != 0) to[bindings].slot = nullptr;
     if (slots == 2) to[bindings + 1].slot = nullptr;
