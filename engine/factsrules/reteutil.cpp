@@ -67,13 +67,13 @@ uint64_t NextMatchOrder = 0;
 // The links that thread child through the list of one of its parents.
 struct partialMatchRecord *&NextSibling(struct partialMatchRecord *child, const struct partialMatchRecord *parent)
 {
-    return child->leftParent == parent ? child->nextLeftSibling : child->nextRightSibling;
+    return *NextSiblingLink(child, parent);
 }
 
 struct partialMatchRecord *&PreviousSibling(struct partialMatchRecord *child,
                                             const struct partialMatchRecord *parent)
 {
-    return child->leftParent == parent ? child->previousLeftSibling : child->previousRightSibling;
+    return *PreviousSiblingLink(child, parent);
 }
 
 // Puts child at the front of parent's list; child already names parent.
@@ -88,13 +88,7 @@ void AddChild(struct partialMatchRecord *parent, struct partialMatchRecord *chil
 // Takes child out of parent's list; child still names parent.
 void RemoveChild(struct partialMatchRecord *parent, struct partialMatchRecord *child)
 {
-    struct partialMatchRecord *next = NextSibling(child, parent);
-    struct partialMatchRecord *previous = PreviousSibling(child, parent);
-    if (previous != nullptr) NextSibling(previous, parent) = next;
-    else parent->children = next;
-    if (next != nullptr) PreviousSibling(next, parent) = previous;
-    NextSibling(child, parent) = nullptr;
-    PreviousSibling(child, parent) = nullptr;
+    LeaveParentList(parent, NextSiblingLink(child, parent), PreviousSiblingLink(child, parent));
 }
 
 // The joins of every rule, from each disjunct's last join towards its first.
@@ -250,17 +244,6 @@ struct partialMatchRecord *StoreDerivedMatch(struct joinNode *join, struct parti
               &partialMatchRecord::previousRightSibling);
     NoteBetaMatchStored(join, match);
     return match;
-}
-
-void UnlinkDerivedMatch(struct partialMatchRecord *match)
-{
-    if (match->leftParent != nullptr) RemoveChild(match->leftParent, match);
-    if (match->rightParent != nullptr) RemoveChild(match->rightParent, match);
-    match->leftParent = nullptr;
-    match->rightParent = nullptr;
-    // The whole list goes: each child just forgets match and its place.
-    for (struct partialMatchRecord *child = match->children; child != nullptr;) child = ForgetParent(child, match);
-    match->children = nullptr;
 }
 
 void SetMatchBlocker(struct partialMatchRecord *left, struct partialMatchRecord *right)

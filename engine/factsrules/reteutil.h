@@ -42,9 +42,6 @@ void AddGarbagePlaceholder(struct alphaMatchRecord *placeholder);
    are there, empty, when the join activates a rule or is logical. */
 struct partialMatchRecord *StoreDerivedMatch(struct joinNode *join, struct partialMatchRecord *left,
                                              struct partialMatchRecord *right, int undecided);
-/* Takes a match out of its parents' lists; the matches made from it lose
-   it as a parent. */
-void UnlinkDerivedMatch(struct partialMatchRecord *match);
 /* Asks for a match's header and its first bindings ahead of their use,
    where a walk over scattered matches knows the next ones early. */
 static inline void PrefetchPartialMatch(const struct partialMatchRecord *match)
@@ -77,6 +74,41 @@ static inline struct partialMatchRecord *ForgetParent(struct partialMatchRecord 
         child->previousRightSibling = 0;
     }
     return next;
+}
+/* The links that thread child through the list of one of its parents. */
+static inline struct partialMatchRecord **NextSiblingLink(struct partialMatchRecord *child,
+                                                          const struct partialMatchRecord *parent)
+{
+    return child->leftParent == parent ? &child->nextLeftSibling : &child->nextRightSibling;
+}
+static inline struct partialMatchRecord **PreviousSiblingLink(struct partialMatchRecord *child,
+                                                              const struct partialMatchRecord *parent)
+{
+    return child->leftParent == parent ? &child->previousLeftSibling : &child->previousRightSibling;
+}
+/* Takes a match out of parent's list, given the links that thread it
+   there. */
+static inline void LeaveParentList(struct partialMatchRecord *parent, struct partialMatchRecord **next,
+                                   struct partialMatchRecord **previous)
+{
+    if (*previous != 0) *NextSiblingLink(*previous, parent) = *next;
+    else parent->children = *next;
+    if (*next != 0) *PreviousSiblingLink(*next, parent) = *previous;
+    *next = 0;
+    *previous = 0;
+}
+/* Takes a match out of its parents' lists; the matches made from it lose
+   it as a parent. Inline: every removed match takes it. */
+static inline void UnlinkDerivedMatch(struct partialMatchRecord *match)
+{
+    if (match->leftParent != 0) LeaveParentList(match->leftParent, &match->nextLeftSibling, &match->previousLeftSibling);
+    if (match->rightParent != 0)
+        LeaveParentList(match->rightParent, &match->nextRightSibling, &match->previousRightSibling);
+    match->leftParent = 0;
+    match->rightParent = 0;
+    /* The whole list goes: each child just forgets match and its place. */
+    for (struct partialMatchRecord *child = match->children; child != 0;) child = ForgetParent(child, match);
+    match->children = 0;
 }
 /* Makes right the blocker of a stored left match (or none, when null),
    keeping it in the blocker's list. */
