@@ -445,16 +445,10 @@ struct joinMemoryIndex *UsableIndexOf(struct joinNode *join)
     return index != nullptr && index->usable ? index : nullptr;
 }
 
-// The compared value of an entity when it is not a plain slot of a fact:
-// an item of a multifield slot, or an instance's slot.
+// The compared value of a fact's slot narrowed to an item of the
+// multifield it holds.
 KeyValue NarrowedValue(struct entityHeader *entity, const Place &place)
 {
-    if (place.instanceSlot) {
-        // The current value, which the comparison reads.
-        struct instanceSlot *slot = ObjectSlotValue(reinterpret_cast<INSTANCE_REC *>(entity), place.slot, 0);
-        if (slot == nullptr) return NO_VALUE;
-        return {slot->value, (uint32_t)(unsigned short)slot->type, 1};
-    }
     struct multifieldBlock *fields = reinterpret_cast<struct factRecord *>(entity)->fields;
     if (fields == nullptr || place.slot >= (uint32_t)fields->fieldCount) return NO_VALUE;
     const struct fieldEntry *field = &fields->fields[place.slot];
@@ -474,7 +468,13 @@ inline KeyValue ValueAt(struct alphaMatchRecord *alpha, const Place &place)
     if (alpha == nullptr) return NO_VALUE;
     struct entityHeader *entity = alpha->entity;
     if (entity == nullptr) return NO_VALUE;
-    if (!place.plain) return NarrowedValue(entity, place);
+    if (!place.plain) {
+        if (!place.instanceSlot) return NarrowedValue(entity, place);
+        // The current value, which the comparison reads.
+        struct instanceSlot *slot = ObjectSlotValue(reinterpret_cast<INSTANCE_REC *>(entity), place.slot, 0);
+        if (slot == nullptr) return NO_VALUE;
+        return {slot->value, (uint32_t)(unsigned short)slot->type, 1};
+    }
     const struct multifieldBlock *fields = reinterpret_cast<struct factRecord *>(entity)->fields;
     if (fields == nullptr || place.slot >= (uint32_t)fields->fieldCount) return NO_VALUE;
     const struct fieldEntry &field = fields->fields[place.slot];
