@@ -5,7 +5,8 @@
 // with growing memories, blocking and unblocking a negated pattern's
 // matches, retracting from large memories, placing an activation among
 // many waiting on the agenda, multifield patterns over longer facts, and
-// retracting many facts that one match supports logically.
+// retracting many facts that one match supports logically, and many
+// supports of one fact.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -274,6 +275,26 @@ void RetractLogicalDependents(benchmark::State &state)
     state.SetComplexityN(count);
 }
 
+// M facts each support one fact through a logical pattern; they are
+// retracted one by one in the order they came, each taking one support
+// from the fact.
+void WithdrawManySupports(benchmark::State &state)
+{
+    StartEngine();
+    long count = state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Reset(state, "(defrule each (logical (a ?x)) => (assert (flag)))\n");
+        std::vector<struct factRecord *> supports;
+        for (long i = 0; i < count; i++) supports.push_back(AssertOrdered("a", std::to_string(i)));
+        FireRules(-1);
+        state.ResumeTiming();
+        for (struct factRecord *fact : supports) RetractFactRecord(fact);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.SetComplexityN(count);
+}
+
 } // namespace
 
 BENCHMARK(LoadRulesWithSharedPrefixes)->Arg(250)->Arg(1000)->Arg(4000)->Complexity(benchmark::oN);
@@ -288,4 +309,5 @@ BENCHMARK(RetractOneOfTwoBlockers)->RangeMultiplier(10)->Range(100, 10000)->Comp
 BENCHMARK(RetractFromLargeMemories)->RangeMultiplier(10)->Range(100, 100000)->Complexity();
 BENCHMARK(PlaceAmongWaitingActivations)->RangeMultiplier(10)->Range(100, 100000)->Complexity();
 BENCHMARK(RetractLogicalDependents)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)->Complexity();
+BENCHMARK(WithdrawManySupports)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)->Complexity();
 BENCHMARK(MultifieldSplits)->RangeMultiplier(2)->Range(8, 64)->Complexity();

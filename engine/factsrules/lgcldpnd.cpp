@@ -55,6 +55,22 @@ bool HoldsLeadingBindings(struct partialMatchRecord *candidate, struct partialMa
     return true;
 }
 
+// Takes the partner of a slot's link out of the entity's list of supports.
+// A list that is away for a while (an instance's slot change sets it aside)
+// keeps the link, which leads nowhere any more.
+void LeaveEntityList(struct entityHeader *entity, struct dependencyLink *link)
+{
+    struct dependencyLink *holder = link->partner;
+    if (holder == nullptr) return;
+    link->partner = nullptr;
+    holder->partner = nullptr;
+    if (holder->previous != nullptr) holder->previous->next = holder->next;
+    else if (entity->dependents == holder) entity->dependents = holder->next;
+    else return;
+    if (holder->next != nullptr) holder->next->previous = holder->previous;
+    FreePoolRecord(dependencyLink, holder);
+}
+
 // Takes the entities off every link of a partial match's slot; queue says
 // whether entities left without support wait for removal.
 void ReleaseDependents(struct partialMatchRecord *match, bool queue)
@@ -66,14 +82,7 @@ void ReleaseDependents(struct partialMatchRecord *match, bool queue)
     while (link != nullptr) {
         struct dependencyLink *next = link->next;
         struct entityHeader *entity = Entity(link->target);
-        entity->dependents = UnlinkDependency(entity->dependents, match);
-        // Normally the walk took the partner; one out of the entity's list
-        // for a while (an instance's slot change) keeps its link, which
-        // must not lead here any more.
-        if (link->partner != nullptr) {
-            link->partner->partner = nullptr;
-            link->partner = nullptr;
-        }
+        LeaveEntityList(entity, link);
         if (queue && entity->dependents == nullptr) {
             // The queue holds the entity: a deletion run before the purge
             // reaches it (a delete handler's, say) must not free it.
@@ -130,6 +139,7 @@ int AttachLogicalSupport(void *entity, int existing)
     if (*slot != nullptr) (*slot)->previous = held;
     *slot = held;
     struct dependencyLink *holder = NewLink(support, Entity(entity)->dependents);
+    if (holder->next != nullptr) holder->next->previous = holder;
     Entity(entity)->dependents = holder;
     held->partner = holder;
     holder->partner = held;

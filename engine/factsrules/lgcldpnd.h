@@ -16,8 +16,8 @@ struct partialMatchRecord;
 /* One logical-support link: a supported entity (in a partial match's
    dependents slot) or a supporting partial match (in an entity's list).
    The two links of one support know each other (partner, cleared when the
-   other goes), and a link in a slot knows the one before it, so that an
-   entity that goes leaves each slot without a walk along it. */
+   other goes) and each knows the one before it in its list, so that either
+   side leaves the other's list without a walk along it. */
 struct dependencyLink {
     void *target;
     struct dependencyLink *next;
