@@ -117,10 +117,12 @@ struct partialMatchRecord *FindSupportingMatch(struct joinNode *logicalJoin, str
     if (logicalJoin == nullptr || basis == nullptr) return nullptr;
     // The basis grew from a match of each join above it: the one of the
     // logical join is the match the scan below would find, reached at once.
+    // A blocked match (the firing's own actions may have blocked it) does
+    // not hold, so it supports nothing.
     for (struct partialMatchRecord *match = basis; match != nullptr; match = match->leftParent)
-        if (match->owner == logicalJoin) return match;
+        if (match->owner == logicalJoin) return match->isBlocked ? nullptr : match;
     for (struct partialMatchRecord *match = logicalJoin->betaMemory; match != nullptr; match = match->next)
-        if (HoldsLeadingBindings(match, basis)) return match;
+        if (!match->isBlocked && HoldsLeadingBindings(match, basis)) return match;
     return nullptr;
 }
 
