@@ -236,6 +236,13 @@ void GatherChildren(struct partialMatchRecord *parent, bool asLeft, OwnedMatches
     }
 }
 
+// The matches in the join's memory that name parent as their right parent.
+void GatherRightChildrenIn(struct partialMatchRecord *parent, const struct joinNode *join, MatchRun &into)
+{
+    for (struct partialMatchRecord *child = parent->children; child != nullptr; child = NextChildOf(parent, child))
+        if (child->rightParent == parent && child->owner == join) into.Push(child);
+}
+
 // The matches made from parent that name it as their left parent, taken
 // as parent, about to be discarded, gives up its whole list: each match
 // made from it forgets it here, in the one walk over the list.
@@ -420,6 +427,18 @@ void RetractEntityMatches(struct patternMatchLink *links)
     {
         DeferredDiscards deferred;
         for (struct patternMatchLink *link = links; link != nullptr; link = link->next) {
+            struct joinNode *only = link->stopNode->firstEntryJoin;
+            if (only != nullptr && only->nextOnRightInput == nullptr) {
+                // One join enters from the pattern: what was built on the
+                // entity there is what names it as right parent in that
+                // join's memory.
+                if (only->isNegated) continue;
+                MatchRun selected(MatchStack);
+                GatherRightChildrenIn(link->match, only, selected);
+                SortNewestFirst(selected);
+                RemoveFromJoin(only, selected, 1, deferred);
+                continue;
+            }
             OwnedMatches built(GatheredStack);
             GatherChildren(link->match, false, built);
             SortOwnedMatches(built);
