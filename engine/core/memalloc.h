@@ -83,8 +83,9 @@ static inline void *GetPoolRecord(size_t size)
     block = PoolTable[size];
     if (block == NULL) return AllocateRawMemory(size);
     PoolTable[size] = block->next;
-    /* The next request reads the new head's link: ask for it now. */
-    if (block->next != NULL) __builtin_prefetch(block->next);
+    /* The next request reads the new head's link and, for most records,
+       fills the block: ask for it now, to be written. */
+    if (block->next != NULL) __builtin_prefetch(block->next, 1);
     return (void *)block;
 }
 
