@@ -188,6 +188,24 @@ struct dependencyLink *UnlinkDependency(struct dependencyLink *list, void *targe
     return list;
 }
 
+struct dependencyLink *DropWithdrawnSupport(struct dependencyLink *list)
+{
+    struct dependencyLink **at = &list;
+    struct dependencyLink *before = nullptr;
+    while (*at != nullptr) {
+        struct dependencyLink *link = *at;
+        if (link->partner != nullptr) {
+            before = link;
+            at = &link->next;
+            continue;
+        }
+        *at = link->next;
+        if (link->next != nullptr) link->next->previous = before;
+        FreePoolRecord(dependencyLink, link);
+    }
+    return list;
+}
+
 void WithdrawLogicalSupport(struct partialMatchRecord *match)
 {
     if (match->hasDependentsSlot) ReleaseDependents(match, true);

@@ -34,6 +34,9 @@ struct partialMatchRecord *FindSupportingMatch(struct joinNode *logicalJoin, str
 /* Removes every support link of an entity that goes. */
 void DetachLogicalSupport(void *entity);
 struct dependencyLink *UnlinkDependency(struct dependencyLink *list, void *target);
+/* Frees the links of an entity's list whose support went while the list
+   was set aside; returns the new head. */
+struct dependencyLink *DropWithdrawnSupport(struct dependencyLink *list);
 /* A partial match that stops supporting: its entities lose this support,
    and those left without any are queued for removal. */
 void WithdrawLogicalSupport(struct partialMatchRecord *match);

@@ -419,7 +419,8 @@ void RetractInstanceMatches(INSTANCE_REC *instance, const unsigned char *changeS
     struct dependencyLink *dependents = instance->header.dependents;
     instance->header.dependents = nullptr;
     RetractEntityMatches(taken);
-    instance->header.dependents = dependents;
+    // A support that went meanwhile leaves no link behind.
+    instance->header.dependents = DropWithdrawnSupport(dependents);
 }
 
 void RematchChangedInstance(INSTANCE_REC *instance, const unsigned char *changeSet)
