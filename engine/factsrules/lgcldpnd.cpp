@@ -55,6 +55,26 @@ bool HoldsLeadingBindings(struct partialMatchRecord *candidate, struct partialMa
     return true;
 }
 
+// Removes and frees the links of a list that gone picks; returns the new
+// head.
+template <typename Gone> struct dependencyLink *RemoveLinks(struct dependencyLink *list, Gone gone)
+{
+    struct dependencyLink **at = &list;
+    struct dependencyLink *before = nullptr;
+    while (*at != nullptr) {
+        struct dependencyLink *link = *at;
+        if (!gone(link)) {
+            before = link;
+            at = &link->next;
+            continue;
+        }
+        *at = link->next;
+        if (link->next != nullptr) link->next->previous = before;
+        FreeLink(link);
+    }
+    return list;
+}
+
 // Takes the partner of a slot's link out of the entity's list of supports.
 // A list that is away for a while (an instance's slot change sets it aside)
 // keeps the link, which leads nowhere any more.
@@ -172,38 +192,12 @@ void DetachLogicalSupport(void *entity)
 
 struct dependencyLink *UnlinkDependency(struct dependencyLink *list, void *target)
 {
-    struct dependencyLink **at = &list;
-    struct dependencyLink *before = nullptr;
-    while (*at != nullptr) {
-        struct dependencyLink *link = *at;
-        if (link->target != target) {
-            before = link;
-            at = &link->next;
-            continue;
-        }
-        *at = link->next;
-        if (link->next != nullptr) link->next->previous = before;
-        FreeLink(link);
-    }
-    return list;
+    return RemoveLinks(list, [target](struct dependencyLink *link) { return link->target == target; });
 }
 
 struct dependencyLink *DropWithdrawnSupport(struct dependencyLink *list)
 {
-    struct dependencyLink **at = &list;
-    struct dependencyLink *before = nullptr;
-    while (*at != nullptr) {
-        struct dependencyLink *link = *at;
-        if (link->partner != nullptr) {
-            before = link;
-            at = &link->next;
-            continue;
-        }
-        *at = link->next;
-        if (link->next != nullptr) link->next->previous = before;
-        FreePoolRecord(dependencyLink, link);
-    }
-    return list;
+    return RemoveLinks(list, [](struct dependencyLink *link) { return link->partner == nullptr; });
 }
 
 void WithdrawLogicalSupport(struct partialMatchRecord *match)
