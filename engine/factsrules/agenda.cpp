@@ -122,16 +122,7 @@ const int64_t *RecencyOf(const struct activationRecord *activation)
     return reinterpret_cast<const int64_t *>(activation + 1);
 }
 
-// Each entry's position in the basis follows the recency list.
-uint32_t *OrderOf(struct activationRecord *activation)
-{
-    return reinterpret_cast<uint32_t *>(RecencyOf(activation) + activation->recencyCount);
-}
-
-size_t ActivationSize(uint32_t recencyCount)
-{
-    return sizeof(struct activationRecord) + recencyCount * (sizeof(int64_t) + sizeof(uint32_t));
-}
+size_t ActivationSize(uint32_t recencyCount) { return sizeof(struct activationRecord) + recencyCount * sizeof(int64_t); }
 
 // An activation's block: from the pool's list of its size when pooled.
 struct activationRecord *NewActivationBlock(uint32_t recencyCount)
@@ -232,6 +223,35 @@ int64_t TagNow(struct partialMatchRecord *match, uint32_t position)
     return entity != nullptr ? (int64_t)(int32_t)entity->timeTag : NO_ENTITY;
 }
 
+// Scratch space of SortedTimeTags: the copy's time tags, read once.
+std::vector<int64_t> CopyTags;
+
+// A copy of the basis whose bindings are sorted by decreasing time tag of
+// their entities; a binding without an entity stays in place and nothing
+// moves across it (neighbours with entities are swapped until decreasing,
+// which the stable insertion below does in one pass). Made on an
+// activation's first comparison by a walk, or when a batch places it (see
+// SortRecencyList).
+struct partialMatchRecord *SortedTimeTags(struct partialMatchRecord *basis)
+{
+    struct partialMatchRecord *copy = DuplicatePartialMatch(basis, 0, 0);
+    CopyTags.resize(copy->bindCount);
+    for (uint32_t i = 0; i < copy->bindCount; i++) CopyTags[i] = TagNow(copy, i);
+    for (uint32_t i = 1; i < copy->bindCount; i++) {
+        int64_t tag = CopyTags[i];
+        if (tag == NO_ENTITY) continue;
+        union partialMatchBinding binding = copy->bindings[i];
+        uint32_t j = i;
+        for (; j > 0 && CopyTags[j - 1] != NO_ENTITY && CopyTags[j - 1] < tag; j--) {
+            CopyTags[j] = CopyTags[j - 1];
+            copy->bindings[j] = copy->bindings[j - 1];
+        }
+        CopyTags[j] = tag;
+        copy->bindings[j] = binding;
+    }
+    return copy;
+}
+
 // Reads what placing compares of the entities bound in the basis: the
 // first pattern's tag, and for the recency strategies the bindings' time
 // tags, which SortRecencyList turns into the recency list once the
@@ -243,9 +263,10 @@ void ReadEntityTags(struct activationRecord *activation)
     activation->firstTag = FirstPatternTag(basis);
     if (Strategy != LEX_STRATEGY && Strategy != MEA_STRATEGY) return;
     int64_t *tags = RecencyOf(activation);
-    if (activation->orderFixed) {
-        const uint32_t *order = OrderOf(activation);
-        for (uint32_t i = 0; i < activation->recencyCount; i++) tags[i] = TagNow(basis, order[i]);
+    if (activation->sortedBasis != nullptr) {
+        // The order of the sorted copy stays as it was made; only the tags
+        // are read again.
+        for (uint32_t i = 0; i < activation->recencyCount; i++) tags[i] = TagNow(activation->sortedBasis, i);
         return;
     }
     uint64_t negated = BindingsOf(activation->rule).negated;
@@ -263,30 +284,22 @@ void ReadEntityTags(struct activationRecord *activation)
 // bindings without an entity sorted decreasing. This is the order the
 // recency strategies read the bindings in: neighbours with entities are
 // swapped until decreasing, and a binding without one stays where it is
-// with nothing moving across it. This is the basis's copy sorted by
-// recency, kept as the position in the basis of each entry of the list:
-// an instance can take a newer time tag later, but the order stays the one
-// of the activation's first placement or comparison, and later reads
-// follow it with the tags as they are then.
+// with nothing moving across it. An instance can take a newer time tag
+// later, but the order stays the one of the first placement, as the
+// sorted copy keeps it: a rule that binds more than facts gets its copy
+// here (a list read from a copy is in its order already).
 void SortRecencyList(struct activationRecord *activation)
 {
-    if (activation->orderFixed) return;
+    if (activation->sortedBasis != nullptr) return;
+    if (!BindsOnlyFacts(activation->rule)) activation->sortedBasis = SortedTimeTags(activation->basis);
     int64_t *tags = RecencyOf(activation);
-    uint32_t *order = OrderOf(activation);
-    if (activation->recencyCount > 0) order[0] = 0;
     for (uint32_t i = 1; i < activation->recencyCount; i++) {
         int64_t tag = tags[i];
+        if (tag == NO_ENTITY) continue;
         uint32_t j = i;
-        if (tag != NO_ENTITY) {
-            for (; j > 0 && tags[j - 1] != NO_ENTITY && tags[j - 1] < tag; j--) {
-                tags[j] = tags[j - 1];
-                order[j] = order[j - 1];
-            }
-        }
+        for (; j > 0 && tags[j - 1] != NO_ENTITY && tags[j - 1] < tag; j--) tags[j] = tags[j - 1];
         tags[j] = tag;
-        order[j] = i;
     }
-    activation->orderFixed = 1;
 }
 
 void ReadEntityKeys(struct activationRecord *activation)
@@ -309,34 +322,23 @@ bool RecencyBefore(const struct activationRecord *a, const struct activationReco
     return a->timeTag < b->timeTag;
 }
 
-// Fixes the order in which lex and mea read the activation's bindings, on
-// its first placement or comparison under them.
-void FixRecencyOrder(struct activationRecord *activation)
+struct partialMatchRecord *SortedBasisOf(struct activationRecord *activation)
 {
-    if (activation->orderFixed) return;
-    ReadEntityTags(activation);
-    SortRecencyList(activation);
+    if (activation->sortedBasis == nullptr) activation->sortedBasis = SortedTimeTags(activation->basis);
+    return activation->sortedBasis;
 }
 
-// The time tag, as it is now, of the entity at a position of the
-// activation's recency order.
-int64_t RecencyTagNow(struct activationRecord *activation, uint32_t position)
-{
-    return TagNow(activation->basis, OrderOf(activation)[position]);
-}
-
-// lex as a walk reads it: the bindings in their recency order, with their
-// entities as they are now.
+// lex as a walk reads it: the sorted copies' entities as they are now.
 bool RecencyBeforeNow(struct activationRecord *added, struct activationRecord *existing)
 {
-    FixRecencyOrder(added);
-    FixRecencyOrder(existing);
-    uint32_t common = std::min(added->recencyCount, existing->recencyCount);
+    struct partialMatchRecord *young = SortedBasisOf(added);
+    struct partialMatchRecord *old = SortedBasisOf(existing);
+    uint32_t common = std::min(young->bindCount, old->bindCount);
     for (uint32_t i = 0; i < common; i++) {
-        int64_t youngTag = RecencyTagNow(added, i), oldTag = RecencyTagNow(existing, i);
+        int64_t youngTag = TagNow(young, i), oldTag = TagNow(old, i);
         if (youngTag != oldTag) return youngTag > oldTag;
     }
-    if (added->recencyCount != existing->recencyCount) return added->recencyCount > existing->recencyCount;
+    if (young->bindCount != old->bindCount) return young->bindCount > old->bindCount;
     if (added->complexity != existing->complexity) return added->complexity > existing->complexity;
     return added->timeTag < existing->timeTag;
 }
@@ -693,7 +695,7 @@ void PlaceByWalk(struct activationRecord **first, struct defruleModule *module, 
     // keeps its order anyway).
     if (existing != nullptr && (Strategy == LEX_STRATEGY || Strategy == MEA_STRATEGY) &&
         !BindsOnlyFacts(activation->rule))
-        FixRecencyOrder(activation);
+        SortedBasisOf(activation);
     size_t passed = 0;
     for (; existing != nullptr; previous = existing, existing = existing->next, passed++)
         if (BeforeNow(activation, existing)) break;
@@ -876,8 +878,8 @@ void PostActivation(struct defrule *rule, struct partialMatchRecord *basis)
     activation->basis = basis;
     activation->timeTag = ActivationCounter++;
     activation->salience = (short)CurrentSalience(rule);
+    activation->sortedBasis = nullptr;
     activation->randomValue = (short)SystemRandom();
-    activation->orderFixed = 0;
     activation->ruleCf = certainty;
     activation->firingCf = -1.0;
     activation->fuzzyFiringCf = -1.0;
@@ -946,6 +948,7 @@ void DropActivation(struct activationRecord *activation, int agendaFlag, int lin
         if (slot != nullptr) *slot = nullptr;
     }
     Activations--;
+    if (activation->sortedBasis != nullptr) FreePartialMatch(activation->sortedBasis);
     FreeActivationBlock(activation);
 }
 

@@ -43,11 +43,8 @@ struct activationRecord {
     struct partialMatchRecord *basis;
     short salience;
     uint32_t timeTag;
+    struct partialMatchRecord *sortedBasis;
     short randomValue;
-    /* Whether the order of the recency list is fixed: the basis sorted by
-       recency as lex and mea read it, kept as the position of each entry
-       (see agenda.cpp). */
-    uint8_t orderFixed;
     double ruleCf;
     double firingCf;
     double fuzzyFiringCf;
@@ -57,8 +54,7 @@ struct activationRecord {
        again when its agenda is re-sorted): the time tag of the entity bound
        to the first pattern (-1 for none), the rule's complexity, and the
        length of the recency list (the basis's time tags sorted as the
-       recency strategies compare them), which follows the record with
-       the position in the basis of each of its entries. */
+       recency strategies compare them), which follows the record. */
     int32_t firstTag;
     uint16_t complexity;
     /* Whether the activation is one of its agenda's anchors (see agenda.cpp),

@@ -356,31 +356,19 @@ void MarkRelevantAlphaNodes(const unsigned char *changeSet)
     }
 }
 
-// Whether the matches of an instance whose slots in the change set
-// changed are not all retracted.
-bool KeepsMatches(INSTANCE_REC *instance, const unsigned char *changeSet)
-{
-    if (changeSet == nullptr) return false;
-    for (struct patternMatchLink *link = instance->patternMatches; link != nullptr; link = link->next) {
-        auto *alpha = reinterpret_cast<OBJECT_ALPHA_NODE *>(link->stopNode);
-        if (alpha->slotSet == nullptr || !IdSetsIntersect(BitMapBytes(alpha->slotSet), changeSet)) return true;
-    }
-    return false;
-}
-
 // The instance's time tag, which recency reads from its entity header.
-// Activations of the matches it keeps bind it under the new tag: the
-// agendas learn of it first.
-void StampInstance(INSTANCE_REC *instance, bool keepsMatches)
+void StampInstance(INSTANCE_REC *instance)
 {
-    if (keepsMatches && instance->header.timeTag != (int32_t)ActionTimeTag) EntityTimeTagChanging();
+    // Activations that bind the instance may stay while its tag changes.
+    if (instance->patternMatches != nullptr && instance->header.timeTag != (int32_t)ActionTimeTag)
+        EntityTimeTagChanging();
     instance->matchTimeTag = ActionTimeTag;
     instance->header.timeTag = (int32_t)ActionTimeTag;
 }
 
 void WalkInstance(INSTANCE_REC *instance, const unsigned char *changeSet)
 {
-    StampInstance(instance, instance->patternMatches != nullptr);
+    StampInstance(instance);
     MatchInstance = instance;
     MatchSlot = nullptr;
     MatchSlotLength = 0;
@@ -425,7 +413,7 @@ void RetractInstanceMatches(INSTANCE_REC *instance, const unsigned char *changeS
 
 void RematchChangedInstance(INSTANCE_REC *instance, const unsigned char *changeSet)
 {
-    StampInstance(instance, KeepsMatches(instance, changeSet));
+    StampInstance(instance);
     RetractInstanceMatches(instance, changeSet);
     WalkInstance(instance, changeSet);
 }
