@@ -356,19 +356,31 @@ void MarkRelevantAlphaNodes(const unsigned char *changeSet)
     }
 }
 
-// The instance's time tag, which recency reads from its entity header.
-void StampInstance(INSTANCE_REC *instance)
+// Whether the matches of an instance whose slots in the change set
+// changed are not all retracted.
+bool KeepsMatches(INSTANCE_REC *instance, const unsigned char *changeSet)
 {
-    // Activations that bind the instance may stay while its tag changes.
-    if (instance->patternMatches != nullptr && instance->header.timeTag != (int32_t)ActionTimeTag)
-        EntityTimeTagChanging();
+    if (changeSet == nullptr) return false;
+    for (struct patternMatchLink *link = instance->patternMatches; link != nullptr; link = link->next) {
+        auto *alpha = reinterpret_cast<OBJECT_ALPHA_NODE *>(link->stopNode);
+        if (alpha->slotSet == nullptr || !IdSetsIntersect(BitMapBytes(alpha->slotSet), changeSet)) return true;
+    }
+    return false;
+}
+
+// The instance's time tag, which recency reads from its entity header.
+// Activations of the matches it keeps bind it under the new tag: the
+// agendas learn of it first.
+void StampInstance(INSTANCE_REC *instance, bool keepsMatches)
+{
+    if (keepsMatches && instance->header.timeTag != (int32_t)ActionTimeTag) EntityTimeTagChanging();
     instance->matchTimeTag = ActionTimeTag;
     instance->header.timeTag = (int32_t)ActionTimeTag;
 }
 
 void WalkInstance(INSTANCE_REC *instance, const unsigned char *changeSet)
 {
-    StampInstance(instance);
+    StampInstance(instance, instance->patternMatches != nullptr);
     MatchInstance = instance;
     MatchSlot = nullptr;
     MatchSlotLength = 0;
@@ -413,7 +425,7 @@ void RetractInstanceMatches(INSTANCE_REC *instance, const unsigned char *changeS
 
 void RematchChangedInstance(INSTANCE_REC *instance, const unsigned char *changeSet)
 {
-    StampInstance(instance);
+    StampInstance(instance, KeepsMatches(instance, changeSet));
     RetractInstanceMatches(instance, changeSet);
     WalkInstance(instance, changeSet);
 }
