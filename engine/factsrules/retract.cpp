@@ -226,13 +226,17 @@ void SelectMatchesOfJoin(OwnedMatches &matches, struct joinNode *join, MatchRun 
         if (matches[at].second->owner == join) into.Push(matches[at].second);
 }
 
+// A gathered match, alone or tagged with the join whose memory holds it.
+void PushGathered(MatchRun &into, struct partialMatchRecord *match) { into.Push(match); }
+void PushGathered(OwnedMatches &into, struct partialMatchRecord *match) { into.Push(OwnedMatch(match->owner, match)); }
+
 // The matches made from parent that name it as their left (or right)
 // parent.
 void GatherChildren(struct partialMatchRecord *parent, bool asLeft, OwnedMatches &into)
 {
     for (struct partialMatchRecord *child = parent->children; child != nullptr; child = NextChildOf(parent, child)) {
         struct partialMatchRecord *named = asLeft ? child->leftParent : child->rightParent;
-        if (named == parent) into.Push(OwnedMatch(child->owner, child));
+        if (named == parent) PushGathered(into, child);
     }
 }
 
@@ -246,20 +250,10 @@ void GatherRightChildrenIn(struct partialMatchRecord *parent, const struct joinN
 // The matches made from parent that name it as their left parent, taken
 // as parent, about to be discarded, gives up its whole list: each match
 // made from it forgets it here, in the one walk over the list.
-void TakeLeftChildren(struct partialMatchRecord *parent, MatchRun &into)
+template <typename Gathered> void TakeLeftChildren(struct partialMatchRecord *parent, Gathered &into)
 {
     for (struct partialMatchRecord *child = parent->children; child != nullptr;) {
-        if (child->leftParent == parent) into.Push(child);
-        child = ForgetParent(child, parent);
-    }
-    parent->children = nullptr;
-}
-
-// As TakeLeftChildren, each tagged with the join whose memory holds it.
-void TakeOwnedLeftChildren(struct partialMatchRecord *parent, OwnedMatches &into)
-{
-    for (struct partialMatchRecord *child = parent->children; child != nullptr;) {
-        if (child->leftParent == parent) into.Push(OwnedMatch(child->owner, child));
+        if (child->leftParent == parent) PushGathered(into, child);
         child = ForgetParent(child, parent);
     }
     parent->children = nullptr;
@@ -406,7 +400,7 @@ void RemoveFromJoin(struct joinNode *join, MatchRun &removed, int queue, Deferre
     for (size_t at = 0; at < removed.size(); at++) {
         PrefetchAheadWithChild(removed, at);
         TakeOutOfMemory(join, removed[at]);
-        TakeOwnedLeftChildren(removed[at], below);
+        TakeLeftChildren(removed[at], below);
         Discard(removed[at], deferred);
     }
     SortOwnedMatches(below);
