@@ -12,9 +12,9 @@
 #include "engine.h"
 #include "factmngr.h"
 #include "insfun.h"
-#include "object.h"
 #include "match.h"
 #include "memalloc.h"
+#include "object.h"
 #include "pattern.h"
 #include "prntutil.h"
 #include "reteutil.h"
@@ -75,6 +75,17 @@ template <typename Gone> struct dependencyLink *RemoveLinks(struct dependencyLin
     return list;
 }
 
+// Takes a link out of the list that starts at *head; false when it is
+// first in a list that does not start there (one set aside for a while).
+bool LeaveList(struct dependencyLink **head, struct dependencyLink *link)
+{
+    if (link->previous != nullptr) link->previous->next = link->next;
+    else if (*head == link) *head = link->next;
+    else return false;
+    if (link->next != nullptr) link->next->previous = link->previous;
+    return true;
+}
+
 // Takes the partner of a slot's link out of the entity's list of supports.
 // A list that is away for a while (an instance's slot change sets it aside)
 // keeps the link, which leads nowhere any more.
@@ -84,11 +95,7 @@ void LeaveEntityList(struct entityHeader *entity, struct dependencyLink *link)
     if (holder == nullptr) return;
     link->partner = nullptr;
     holder->partner = nullptr;
-    if (holder->previous != nullptr) holder->previous->next = holder->next;
-    else if (entity->dependents == holder) entity->dependents = holder->next;
-    else return;
-    if (holder->next != nullptr) holder->next->previous = holder->previous;
-    FreePoolRecord(dependencyLink, holder);
+    if (LeaveList(&entity->dependents, holder)) FreePoolRecord(dependencyLink, holder);
 }
 
 // Takes the entities off every link of a partial match's slot; queue says
@@ -178,9 +185,7 @@ void DetachLogicalSupport(void *entity)
         struct dependencyLink **slot = PartialMatchDependentsSlot(support);
         struct dependencyLink *held = link->partner;
         if (held != nullptr) {
-            if (held->previous != nullptr) held->previous->next = held->next;
-            else *slot = held->next;
-            if (held->next != nullptr) held->next->previous = held->previous;
+            LeaveList(slot, held);
             FreeLink(held);
         } else if (slot != nullptr) {
             *slot = UnlinkDependency(*slot, entity);
