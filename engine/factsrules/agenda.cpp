@@ -1033,6 +1033,7 @@ void ResortAgenda(struct defmodule *module)
     struct defruleModule *item = DefruleModuleOf(module);
     if (item != nullptr) ResortModuleAgenda(item);
 }
+
 namespace {
 
 // The activation of the agenda with this address and time tag, or null when
@@ -1044,13 +1045,12 @@ struct activationRecord *StillOnAgenda(struct defruleModule *item, struct activa
     return nullptr;
 }
 
-// The first activation of the agenda not yet refreshed, once a salience's
-// evaluation has changed the agenda.
-struct activationRecord *FirstNotRefreshed(struct defruleModule *item, const std::vector<uint32_t> &refreshed)
+// The first activation of the agenda not yet refreshed (by time tag), once
+// a salience's evaluation has changed the agenda.
+struct activationRecord *FirstNotRefreshed(struct defruleModule *item, const std::unordered_set<uint32_t> &refreshed)
 {
-    std::unordered_set<uint32_t> done(refreshed.begin(), refreshed.end());
     for (struct activationRecord *a = AgendaTop(item); a != nullptr; a = a->next)
-        if (done.count(a->timeTag) == 0) return a;
+        if (refreshed.count(a->timeTag) == 0) return a;
     return nullptr;
 }
 
@@ -1070,10 +1070,10 @@ void RefreshModuleAgendas(struct defmodule *module)
         // retraction takes activations away, this one among them): the walk
         // then goes on from the agenda as it is now, with the activations not
         // refreshed yet, and never reads one that may be gone.
-        std::vector<uint32_t> refreshed;
+        std::unordered_set<uint32_t> refreshed;
         for (struct activationRecord *a = AgendaTop(item); a != nullptr;) {
             uint32_t tag = a->timeTag;
-            refreshed.push_back(tag);
+            refreshed.insert(tag);
             short agendaChanged = AgendaChangedFlag;
             AgendaChangedFlag = 0;
             short salience = (short)CurrentSalience(a->rule);
@@ -1168,6 +1168,7 @@ int DeleteActivation(struct activationRecord *activation)
     else DropActivation(activation, 1, 1);
     return 1;
 }
+
 void EntityTimeTagChanging(void)
 {
     if (Strategy != LEX_STRATEGY && Strategy != MEA_STRATEGY) return;
