@@ -97,18 +97,41 @@ static inline void LeaveParentList(struct partialMatchRecord *parent, struct par
     *next = 0;
     *previous = 0;
 }
+/* Takes a match out of its left (right) parent's list. */
+static inline void LeaveLeftParent(struct partialMatchRecord *match)
+{
+    if (match->leftParent != 0) LeaveParentList(match->leftParent, &match->nextLeftSibling, &match->previousLeftSibling);
+    match->leftParent = 0;
+}
+static inline void LeaveRightParent(struct partialMatchRecord *match)
+{
+    if (match->rightParent != 0)
+        LeaveParentList(match->rightParent, &match->nextRightSibling, &match->previousRightSibling);
+    match->rightParent = 0;
+}
+/* Makes a match forget its left parent without taking it out of the
+   parent's list: the parent, gone in the same removal, gave its whole list
+   up without visiting it. */
+static inline void ForgetGoneLeftParent(struct partialMatchRecord *match)
+{
+    match->leftParent = 0;
+    match->nextLeftSibling = 0;
+    match->previousLeftSibling = 0;
+}
+/* The matches made from a match lose it as a parent: the whole list goes,
+   so each child just forgets it and its place. */
+static inline void ForgetChildren(struct partialMatchRecord *match)
+{
+    for (struct partialMatchRecord *child = match->children; child != 0;) child = ForgetParent(child, match);
+    match->children = 0;
+}
 /* Takes a match out of its parents' lists; the matches made from it lose
    it as a parent. Inline: every removed match takes it. */
 static inline void UnlinkDerivedMatch(struct partialMatchRecord *match)
 {
-    if (match->leftParent != 0) LeaveParentList(match->leftParent, &match->nextLeftSibling, &match->previousLeftSibling);
-    if (match->rightParent != 0)
-        LeaveParentList(match->rightParent, &match->nextRightSibling, &match->previousRightSibling);
-    match->leftParent = 0;
-    match->rightParent = 0;
-    /* The whole list goes: each child just forgets match and its place. */
-    for (struct partialMatchRecord *child = match->children; child != 0;) child = ForgetParent(child, match);
-    match->children = 0;
+    LeaveLeftParent(match);
+    LeaveRightParent(match);
+    ForgetChildren(match);
 }
 /* Makes right the blocker of a stored left match (or none, when null),
    keeping it in the blocker's list. */

@@ -334,15 +334,22 @@ class DeferredDiscards {
 
 ScratchStack<DeferredDiscards::Held> DeferredDiscards::HeldStack;
 
+// What is left of discarding a match once it has left the matches it was
+// made from: it leaves the queue and gives up the support it lent.
+void DiscardUnlinked(struct partialMatchRecord *match, DeferredDiscards &deferred)
+{
+    match->owner = nullptr;
+    if (match->isQueued) UnqueueDrives(match);
+    if (match->hasDependentsSlot) WithdrawLogicalSupport(match);
+    deferred.Hold(match);
+}
+
 // Discards a match taken out of a memory: it leaves the matches it was
 // made from and the queue, and gives up the support it lent.
 void Discard(struct partialMatchRecord *match, DeferredDiscards &deferred)
 {
     UnlinkDerivedMatch(match);
-    match->owner = nullptr;
-    if (match->isQueued) UnqueueDrives(match);
-    if (match->hasDependentsSlot) WithdrawLogicalSupport(match);
-    deferred.Hold(match);
+    DiscardUnlinked(match, deferred);
 }
 
 void DiscardAll(MatchRun &matches, DeferredDiscards &deferred)
@@ -359,28 +366,103 @@ void TakeOutOfMemory(struct joinNode *join, struct partialMatchRecord *match)
     NoteBetaMatchRemoved(join, match);
 }
 
-// Takes the given matches out of the join's memory, dropping their
-// activations, then what was made from them below: at the closer of the
-// group the join ends they were blockers, elsewhere the children's matches
-// made from them go too. Each match is done with in one visit where
-// nothing between its steps can see the others.
+// Asks for every cache line of a match whose block is size bytes long:
+// removal reads its last bindings and slots as well as its links.
+void PrefetchMatchLines(const struct partialMatchRecord *match, size_t size)
+{
+    const char *first = reinterpret_cast<const char *>(match);
+    for (size_t offset = 0; offset < size; offset += 64) __builtin_prefetch(first + offset);
+    __builtin_prefetch(first + size - 1);
+}
+
+void RemoveFromJoin(struct joinNode *join, MatchRun &removed, int queue, DeferredDiscards &deferred);
+
+// Takes the join's whole memory out, newest first, dropping activations,
+// and then the whole memories of the joins below, since every match there
+// was made from one here: nothing is gathered or sorted, a memory being in
+// its own order already, and a match's children are not visited until
+// their own memory goes. With leftParentsGone the matches' left parents
+// went in this removal and let go of their lists the same way.
+void RemoveWholeMemory(struct joinNode *join, int queue, DeferredDiscards &deferred, bool leftParentsGone)
+{
+    struct joinNode *first = join->firstChild;
+    if (ClosesGroupOf(first, join)) {
+        // Blocked matches are released between the activations and the
+        // discards: the general path does it on the memory's matches.
+        MatchRun removed(MatchStack);
+        for (struct partialMatchRecord *match = join->betaMemory; match != nullptr; match = match->next) {
+            if (leftParentsGone) ForgetGoneLeftParent(match);
+            removed.Push(match);
+        }
+        RemoveFromJoin(join, removed, queue, deferred);
+        return;
+    }
+    bool childrenGoToo = first != nullptr;
+    size_t size = 0;
+    for (struct partialMatchRecord *match = join->betaMemory; match != nullptr;) {
+        struct partialMatchRecord *next = match->next;
+        // Matches of one memory share their shape: this one's size tells
+        // which lines of the next one removal reads.
+        if (size == 0) size = PartialMatchBlockSize(match);
+        if (next != nullptr) PrefetchMatchLines(next, size);
+        join->betaMemory = next;
+        match->next = nullptr;
+        match->previous = nullptr;
+        DropActivationOf(match);
+        NoteBetaMatchRemoved(join, match);
+        if (leftParentsGone) ForgetGoneLeftParent(match);
+        else LeaveLeftParent(match);
+        LeaveRightParent(match);
+        if (childrenGoToo) {
+            // Its children go with the memories below; asking for the
+            // first now has it at hand when they do.
+            if (match->children != nullptr) PrefetchPartialMatch(match->children);
+            match->children = nullptr;
+        } else {
+            ForgetChildren(match);
+        }
+        DiscardUnlinked(match, deferred);
+        match = next;
+    }
+    for (struct joinNode *child = first; child != nullptr; child = child->nextSibling)
+        RemoveWholeMemory(child, queue, deferred, true);
+}
+
+// True when the matches, in memory order, are the join's whole memory.
+bool IsWholeMemory(const struct joinNode *join, MatchRun &matches)
+{
+    if (matches.empty() || matches[0] != join->betaMemory) return false;
+    for (size_t at = 0; at + 1 < matches.size(); at++)
+        if (matches[at]->next != matches[at + 1]) return false;
+    return matches[matches.size() - 1]->next == nullptr;
+}
+
+// Takes the given matches (in memory order) out of the join's memory,
+// dropping their activations, then what was made from them below: at the
+// closer of the group the join ends they were blockers, elsewhere the
+// children's matches made from them go too. Each match is done with in
+// one visit where nothing between its steps can see the others.
 void RemoveFromJoin(struct joinNode *join, MatchRun &removed, int queue, DeferredDiscards &deferred)
 {
     if (removed.empty()) return;
     struct joinNode *first = join->firstChild;
+    if (ClosesGroupOf(first, join)) {
+        // Every activation goes before any blocked match is set free.
+        for (size_t at = 0; at < removed.size(); at++) TakeOutOfMemory(join, removed[at]);
+        for (size_t at = 0; at < removed.size(); at++) ReleaseBlockedMatches(first, removed[at], queue);
+        DiscardAll(removed, deferred);
+        return;
+    }
+    if (IsWholeMemory(join, removed)) {
+        RemoveWholeMemory(join, queue, deferred, false);
+        return;
+    }
     if (first == nullptr) {
         for (size_t at = 0; at < removed.size(); at++) {
             PrefetchAhead(removed, at);
             TakeOutOfMemory(join, removed[at]);
             Discard(removed[at], deferred);
         }
-        return;
-    }
-    if (ClosesGroupOf(first, join)) {
-        // Every activation goes before any blocked match is set free.
-        for (size_t at = 0; at < removed.size(); at++) TakeOutOfMemory(join, removed[at]);
-        for (size_t at = 0; at < removed.size(); at++) ReleaseBlockedMatches(first, removed[at], queue);
-        DiscardAll(removed, deferred);
         return;
     }
     if (first->nextSibling == nullptr) {
