@@ -48,8 +48,23 @@ union partialMatchBinding {
    through their left links when it is their left parent and through their
    right links otherwise, so that a retraction reaches exactly the matches
    built on what goes. The order number grows with every match stored: a
-   beta memory is newest first, so its order is by descending number. */
+   beta memory is newest first, so its order is by descending number.
+   The fields a join reads of the matches it meets (the link to the next
+   match of the memory, the list of matches made from it, the flags and
+   the count) lie last, next to the bindings, so that a match met mostly
+   costs two cache lines; removal reads the rest. */
 struct partialMatchRecord {
+    struct partialMatchRecord *previous;
+    struct joinNode *owner;
+    uint64_t order;
+    struct partialMatchRecord *leftParent;
+    struct partialMatchRecord *rightParent;
+    struct partialMatchRecord *nextLeftSibling;
+    struct partialMatchRecord *previousLeftSibling;
+    struct partialMatchRecord *nextRightSibling;
+    struct partialMatchRecord *previousRightSibling;
+    struct partialMatchRecord *children;
+    struct partialMatchRecord *next;
     unsigned int inBeta : 1;
     unsigned int isBusy : 1;
     unsigned int hasActivationSlot : 1;
@@ -57,18 +72,8 @@ struct partialMatchRecord {
     unsigned int fromNegation : 1;
     unsigned int isBlocked : 1;
     unsigned int isQueued : 1;
+    unsigned int spareFlags : 25; /* unused: named so that the word can be written whole */
     uint32_t bindCount;
-    struct partialMatchRecord *next;
-    struct partialMatchRecord *previous;
-    struct joinNode *owner;
-    uint64_t order;
-    struct partialMatchRecord *leftParent;
-    struct partialMatchRecord *rightParent;
-    struct partialMatchRecord *children;
-    struct partialMatchRecord *nextLeftSibling;
-    struct partialMatchRecord *previousLeftSibling;
-    struct partialMatchRecord *nextRightSibling;
-    struct partialMatchRecord *previousRightSibling;
     union partialMatchBinding bindings[];
 };
 

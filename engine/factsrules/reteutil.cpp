@@ -43,15 +43,60 @@ void ReleaseIdlePlaceholders()
     IdlePlaceholders.clear();
 }
 
+// A block for a match. A new match fills its block whole: the pool asks
+// for the first line of the block it hands out next, and the lines after it
+// are asked for here, so that writing the next match of this size does not
+// wait for them.
+struct partialMatchRecord *NewMatchBlock(size_t size)
+{
+    if (size >= POOLED_SIZE_LIMIT) return static_cast<struct partialMatchRecord *>(GetPoolBlock(size));
+    void *block = GetPoolRecord(size);
+    if (const char *upcoming = reinterpret_cast<const char *>(PoolTable[PoolRecordSize(size)])) {
+        __builtin_prefetch(upcoming + 64, 1);
+        __builtin_prefetch(upcoming + 128, 1);
+    }
+    return static_cast<struct partialMatchRecord *>(block);
+}
+
+// Copies bindings a word at a time: most matches have a few, for which a
+// call of memcpy costs more than the copy.
+constexpr uint32_t SHORT_BINDINGS = 8;
+inline void CopyBindings(union partialMatchBinding *to, const union partialMatchBinding *from, uint32_t count)
+{
+    if (count > SHORT_BINDINGS) {
+        std::memcpy(to, from, sizeof(union partialMatchBinding) * count);
+        return;
+    }
+#pragma GCC unroll 8
+    for (uint32_t i = 0; i < SHORT_BINDINGS; i++) {
+        if (i == count) break;
+        to[i] = from[i];
+    }
+}
+
+// The flags of a new beta match, every one of them written, so that the
+// word they share is stored whole rather than read and changed: a match of
+// a negated join's left memory made before its test is decided starts
+// blocked.
+inline void SetNewMatchFlags(struct partialMatchRecord *match, bool activationSlot, bool dependentsSlot,
+                             bool undecided)
+{
+    match->inBeta = 1;
+    match->isBusy = 0;
+    match->hasActivationSlot = activationSlot;
+    match->hasDependentsSlot = dependentsSlot;
+    match->fromNegation = undecided;
+    match->isBlocked = undecided;
+    match->isQueued = 0;
+    match->spareFlags = 0;
+}
+
 // A beta-memory partial match with room for the bindings and the slots,
 // the slots empty.
 struct partialMatchRecord *NewBetaMatch(uint32_t bindings, int activationSlot, int dependentsSlot)
 {
     uint32_t slots = (activationSlot ? 1u : 0u) + (dependentsSlot ? 1u : 0u);
-    size_t size = PartialMatchSize(bindings, slots);
-    // Most matches fit a pool list: take the inline path to it.
-    auto *match = static_cast<struct partialMatchRecord *>(size < POOLED_SIZE_LIMIT ? GetPoolRecord(size)
-                                                                                    : GetPoolBlock(size));
+    struct partialMatchRecord *match = NewMatchBlock(PartialMatchSize(bindings, slots));
     // Every link empty and every flag clear, then what differs.
     *match = partialMatchRecord{};
     match->inBeta = 1;
@@ -81,7 +126,12 @@ void AddChild(struct partialMatchRecord *parent, struct partialMatchRecord *chil
 {
     NextSibling(child, parent) = parent->children;
     PreviousSibling(child, parent) = nullptr;
-    if (parent->children != nullptr) PreviousSibling(parent->children, parent) = child;
+    if (struct partialMatchRecord *first = parent->children) {
+        // An alpha match is the left parent of none: the match it lists
+        // first is threaded through its right links.
+        if (!parent->inBeta) first->previousRightSibling = child;
+        else PreviousSibling(first, parent) = child;
+    }
     parent->children = child;
 }
 
@@ -197,51 +247,48 @@ struct partialMatchRecord *StoreDerivedMatch(struct joinNode *join, struct parti
     bool activationSlot = join->activatedRule != nullptr;
     bool dependentsSlot = join->isLogical != 0;
     uint32_t slots = (activationSlot ? 1u : 0u) + (dependentsSlot ? 1u : 0u);
-    size_t size = PartialMatchSize(bindings, slots);
-    auto *match = static_cast<struct partialMatchRecord *>(size < POOLED_SIZE_LIMIT ? GetPoolRecord(size)
-                                                                                    : GetPoolBlock(size));
-    // Every field is written once: the flags' word is cleared with the
-    // count beside it, then only what differs is set.
+    struct partialMatchRecord *match = NewMatchBlock(PartialMatchSize(bindings, slots));
+    struct partialMatchRecord *rightParent = undecided ? nullptr : right;
     struct partialMatchRecord *head = join->betaMemory;
-    std::memset(static_cast<void *>(match), 0, offsetof(struct partialMatchRecord, next));
-    match->inBeta = 1;
-    match->hasActivationSlot = activationSlot ? 1 : 0;
-    match->hasDependentsSlot = dependentsSlot ? 1 : 0;
-    match->fromNegation = undecided ? 1 : 0;
-    match->isBlocked = undecided ? 1 : 0;
-    match->bindCount = bindings;
-    match->next = head;
+    // Each word of the header written once, the flags with their count:
+    // at the front of the memory and of its parents' lists of children.
     match->previous = nullptr;
     match->owner = join;
     match->order = ++NextMatchOrder;
     match->leftParent = left;
-    match->rightParent = undecided ? nullptr : right;
+    match->rightParent = rightParent;
+    match->nextLeftSibling = left != nullptr ? left->children : nullptr;
+    match->previousLeftSibling = nullptr;
+    match->nextRightSibling = rightParent != nullptr ? rightParent->children : nullptr;
+    match->previousRightSibling = nullptr;
     match->children = nullptr;
+    match->next = head;
+    SetNewMatchFlags(match, activationSlot, dependentsSlot, undecided != 0);
+    match->bindCount = bindings;
     union partialMatchBinding *to = match->bindings;
-    if (leftCount != 0) std::memcpy(to, left->bindings, sizeof(union partialMatchBinding) * leftCount);
+    if (leftCount != 0) CopyBindings(to, left->bindings, leftCount);
     // The right side is mostly an alpha match: one binding.
     if (undecided) to[leftCount].alpha = nullptr;
     else if (right->bindCount == 1) to[leftCount] = right->bindings[0];
-    else std::memcpy(to + leftCount, right->bindings, sizeof(union partialMatchBinding) * right->bindCount);
+    else CopyBindings(to + leftCount, right->bindings, right->bindCount);
     if (slots != 0) to[bindings].slot = nullptr;
     if (slots == 2) to[bindings + 1].slot = nullptr;
-    // At the front of the memory, then of its parents' lists.
     if (head != nullptr) head->previous = match;
     join->betaMemory = match;
-    using Link = struct partialMatchRecord *partialMatchRecord::*;
-    auto enterList = [match](struct partialMatchRecord *parent, Link next, Link previous) {
-        match->*previous = nullptr;
-        if (parent == nullptr) {
-            match->*next = nullptr;
-            return;
+    if (left != nullptr) {
+        if (left->children != nullptr) PreviousSibling(left->children, left) = match;
+        left->children = match;
+    }
+    if (rightParent != nullptr) {
+        // An alpha match is the left parent of none, so each match made
+        // from it is threaded through its right links: the one it already
+        // lists first need not be read to tell.
+        if (struct partialMatchRecord *first = rightParent->children) {
+            if (!rightParent->inBeta) first->previousRightSibling = match;
+            else PreviousSibling(first, rightParent) = match;
         }
-        match->*next = parent->children;
-        if (parent->children != nullptr) PreviousSibling(parent->children, parent) = match;
-        parent->children = match;
-    };
-    enterList(left, &partialMatchRecord::nextLeftSibling, &partialMatchRecord::previousLeftSibling);
-    enterList(undecided ? nullptr : right, &partialMatchRecord::nextRightSibling,
-              &partialMatchRecord::previousRightSibling);
+        rightParent->children = match;
+    }
     NoteBetaMatchStored(join, match);
     return match;
 }

@@ -42,14 +42,15 @@ void AddGarbagePlaceholder(struct alphaMatchRecord *placeholder);
    are there, empty, when the join activates a rule or is logical. */
 struct partialMatchRecord *StoreDerivedMatch(struct joinNode *join, struct partialMatchRecord *left,
                                              struct partialMatchRecord *right, int undecided);
-/* Asks for a match's header and its first bindings ahead of their use,
-   where a walk over scattered matches knows the next ones early. */
+/* Asks for a whole match ahead of its use, where a walk over scattered
+   matches knows the next ones early. A pool block starts anywhere in its
+   cache line, so a match of a few bindings spans up to three lines. */
 static inline void PrefetchPartialMatch(const struct partialMatchRecord *match)
 {
     __builtin_prefetch(match);
     __builtin_prefetch((const char *)match + 64);
+    __builtin_prefetch((const char *)match + 128);
 }
-
 /* The match after child in parent's list of the matches made from it. */
 static inline struct partialMatchRecord *NextChildOf(const struct partialMatchRecord *parent,
                                                      struct partialMatchRecord *child)
