@@ -172,6 +172,21 @@ bool JoinsMatchOnlyFacts(struct joinNode *join)
     return true;
 }
 
+// A rule's postings mostly bind entities whose tags fall in one of a few
+// orders (the entity that set off the match is the newest, the others keep
+// their ages), so the recency lists of a rule that binds only facts are
+// sorted by trying the last orders found first (see ReadFactRecencyList).
+constexpr uint32_t ORDERED_BINDINGS = 16;
+constexpr size_t ORDERS_KEPT = 2;
+
+// Where each place of a recency list takes its tag from, for bases of as
+// many bindings whose bindings without an entity sit at the same positions.
+struct RecencyOrder {
+    uint32_t count = 0;
+    uint32_t withoutEntity = 0;
+    uint8_t from[ORDERED_BINDINGS];
+};
+
 // What the agenda knows of a rule (disjunct)'s bindings, kept per rule
 // until the rule goes. Whether it binds facts only: a bound fact keeps its
 // time tag, so the postings of such a rule read their tags when they are
@@ -182,11 +197,14 @@ bool JoinsMatchOnlyFacts(struct joinNode *join)
 struct RuleBindings {
     bool factsOnly;
     uint64_t negated;
+    // The orders found last, the latest first.
+    size_t ordersKnown = 0;
+    RecencyOrder orders[ORDERS_KEPT];
 };
 
 std::unordered_map<const struct defrule *, RuleBindings> KnownRules;
 const struct defrule *LastRuleAsked = nullptr;
-RuleBindings LastRuleBindings;
+RuleBindings *LastRuleBindings = nullptr;
 
 uint64_t NegatedPositions(struct joinNode *join)
 {
@@ -196,17 +214,19 @@ uint64_t NegatedPositions(struct joinNode *join)
     return positions;
 }
 
-const RuleBindings &BindingsOf(struct defrule *rule)
+RuleBindings &BindingsOf(struct defrule *rule)
 {
-    if (rule == LastRuleAsked) return LastRuleBindings;
+    if (rule == LastRuleAsked) return *LastRuleBindings;
     auto found = KnownRules.find(rule);
-    if (found == KnownRules.end())
-        found = KnownRules
-                    .emplace(rule, RuleBindings{JoinsMatchOnlyFacts(rule->lastJoin), NegatedPositions(rule->lastJoin)})
-                    .first;
+    if (found == KnownRules.end()) {
+        RuleBindings fresh;
+        fresh.factsOnly = JoinsMatchOnlyFacts(rule->lastJoin);
+        fresh.negated = NegatedPositions(rule->lastJoin);
+        found = KnownRules.emplace(rule, fresh).first;
+    }
     LastRuleAsked = rule;
-    LastRuleBindings = found->second;
-    return LastRuleBindings;
+    LastRuleBindings = &found->second;
+    return found->second;
 }
 
 bool BindsOnlyFacts(struct defrule *rule) { return BindingsOf(rule).factsOnly; }
@@ -223,33 +243,64 @@ int64_t TagNow(struct partialMatchRecord *match, uint32_t position)
     return entity != nullptr ? (int64_t)(int32_t)entity->timeTag : NO_ENTITY;
 }
 
+// Sorts tags read in a basis's order into the recency list: each tag goes
+// before the older tags since the last binding without an entity, after
+// equal ones. Inserting tag by tag gives what swapping neighbours with
+// entities until decreasing gives, with nothing moving across a binding
+// without one; a tag no newer than the one before it (the usual case)
+// stays where it is after one comparison. What moved holds for each tag
+// (the bindings of a sorted copy, or where the tags came from), when
+// given, moves with it.
+template <typename Companion> void SortIntoRecencyOrder(int64_t *tags, Companion *moved, uint32_t count)
+{
+    uint32_t runStart = 0;
+    for (uint32_t i = 0; i < count; i++) {
+        int64_t tag = tags[i];
+        if (tag == NO_ENTITY) {
+            runStart = i + 1;
+            continue;
+        }
+        if (i == runStart || tags[i - 1] >= tag) continue;
+        uint32_t j = i;
+        if (moved == nullptr) {
+            for (; j > runStart && tags[j - 1] < tag; j--) tags[j] = tags[j - 1];
+        } else {
+            Companion companion = moved[i];
+            for (; j > runStart && tags[j - 1] < tag; j--) {
+                tags[j] = tags[j - 1];
+                moved[j] = moved[j - 1];
+            }
+            moved[j] = companion;
+        }
+        tags[j] = tag;
+    }
+}
+
 // Scratch space of SortedTimeTags: the copy's time tags, read once.
 std::vector<int64_t> CopyTags;
 
 // A copy of the basis whose bindings are sorted by decreasing time tag of
-// their entities; a binding without an entity stays in place and nothing
-// moves across it (neighbours with entities are swapped until decreasing,
-// which the stable insertion below does in one pass). Made on an
-// activation's first comparison by a walk, or when a batch places it (see
+// their entities, as they are now; a binding without an entity stays in
+// place and nothing moves across it. Made on an activation's first
+// comparison by a walk (a batch sorts its copy with its recency list, see
 // SortRecencyList).
 struct partialMatchRecord *SortedTimeTags(struct partialMatchRecord *basis)
 {
     struct partialMatchRecord *copy = DuplicatePartialMatch(basis, 0, 0);
     CopyTags.resize(copy->bindCount);
     for (uint32_t i = 0; i < copy->bindCount; i++) CopyTags[i] = TagNow(copy, i);
-    for (uint32_t i = 1; i < copy->bindCount; i++) {
-        int64_t tag = CopyTags[i];
-        if (tag == NO_ENTITY) continue;
-        union partialMatchBinding binding = copy->bindings[i];
-        uint32_t j = i;
-        for (; j > 0 && CopyTags[j - 1] != NO_ENTITY && CopyTags[j - 1] < tag; j--) {
-            CopyTags[j] = CopyTags[j - 1];
-            copy->bindings[j] = copy->bindings[j - 1];
-        }
-        CopyTags[j] = tag;
-        copy->bindings[j] = binding;
-    }
+    SortIntoRecencyOrder(CopyTags.data(), copy->bindings, copy->bindCount);
     return copy;
+}
+
+bool RecencyStrategy() { return Strategy == LEX_STRATEGY || Strategy == MEA_STRATEGY; }
+
+// The time tag of a binding of a rule's basis in a recency list: none for
+// a negated join's binding, whose record is not read.
+inline int64_t BasisTag(struct partialMatchRecord *basis, uint32_t position, uint64_t negated)
+{
+    if (position < 64 && (negated >> position) & 1) return NO_ENTITY;
+    return TagNow(basis, position);
 }
 
 // Reads what placing compares of the entities bound in the basis: the
@@ -261,7 +312,7 @@ void ReadEntityTags(struct activationRecord *activation)
     struct partialMatchRecord *basis = activation->basis;
     activation->entityKeysRead = 1;
     activation->firstTag = FirstPatternTag(basis);
-    if (Strategy != LEX_STRATEGY && Strategy != MEA_STRATEGY) return;
+    if (!RecencyStrategy()) return;
     int64_t *tags = RecencyOf(activation);
     if (activation->sortedBasis != nullptr) {
         // The order of the sorted copy stays as it was made; only the tags
@@ -270,42 +321,102 @@ void ReadEntityTags(struct activationRecord *activation)
         return;
     }
     uint64_t negated = BindingsOf(activation->rule).negated;
-    for (uint32_t i = 0; i < basis->bindCount; i++) {
-        if (i < 64 && (negated >> i) & 1) {
-            tags[i] = NO_ENTITY;
-            continue;
-        }
-        struct entityHeader *entity = BoundEntity(basis, i);
-        tags[i] = entity != nullptr ? (int64_t)(int32_t)entity->timeTag : NO_ENTITY;
-    }
+    for (uint32_t i = 0; i < basis->bindCount; i++) tags[i] = BasisTag(basis, i, negated);
 }
 
-// The recency list from the bindings' time tags: those between two
-// bindings without an entity sorted decreasing. This is the order the
-// recency strategies read the bindings in: neighbours with entities are
-// swapped until decreasing, and a binding without one stays where it is
-// with nothing moving across it. An instance can take a newer time tag
-// later, but the order stays the one of the first placement, as the
-// sorted copy keeps it: a rule that binds more than facts gets its copy
-// here (a list read from a copy is in its order already).
+// The recency list from the bindings' time tags read in the basis's order
+// (see SortIntoRecencyOrder). An instance can take a newer time tag later,
+// but the order stays the one of the first placement, as the sorted copy
+// keeps it: a rule that binds more than facts gets its copy here, sorted
+// with the list (a list read from a copy is in its order already).
 void SortRecencyList(struct activationRecord *activation)
 {
     if (activation->sortedBasis != nullptr) return;
-    if (!BindsOnlyFacts(activation->rule)) activation->sortedBasis = SortedTimeTags(activation->basis);
-    int64_t *tags = RecencyOf(activation);
-    for (uint32_t i = 1; i < activation->recencyCount; i++) {
-        int64_t tag = tags[i];
-        if (tag == NO_ENTITY) continue;
-        uint32_t j = i;
-        for (; j > 0 && tags[j - 1] != NO_ENTITY && tags[j - 1] < tag; j--) tags[j] = tags[j - 1];
-        tags[j] = tag;
+    union partialMatchBinding *moved = nullptr;
+    if (!BindsOnlyFacts(activation->rule)) {
+        activation->sortedBasis = DuplicatePartialMatch(activation->basis, 0, 0);
+        moved = activation->sortedBasis->bindings;
     }
+    SortIntoRecencyOrder(RecencyOf(activation), moved, activation->recencyCount);
 }
 
+// Lays the tags of a fact-only basis, read in its order, into the recency
+// list in a known order, if the list comes out sorted as the recency
+// strategies read it (see SortIntoRecencyOrder). A fact's tag identifies
+// it, so the sorted list is the one insertion gives, whichever of equal
+// tags goes first; and an order found for bindings without an entity at
+// the same positions moves nothing across them.
+bool LayInOrder(const RecencyOrder &order, const int64_t *read, uint32_t count, int64_t *tags)
+{
+    int64_t before = INT64_MAX;
+    for (uint32_t i = 0; i < count; i++) {
+        int64_t tag = read[order.from[i]];
+        if (tag > before && before != NO_ENTITY) return false;
+        tags[i] = tag;
+        before = tag;
+    }
+    return true;
+}
+
+// The recency list of a rule that binds only facts, read and sorted in one
+// pass over the bindings, trying the orders found last first.
+void ReadFactRecencyList(struct activationRecord *activation, RuleBindings &known)
+{
+    struct partialMatchRecord *basis = activation->basis;
+    int64_t *tags = RecencyOf(activation);
+    const uint32_t count = basis->bindCount;
+    int64_t read[ORDERED_BINDINGS];
+    int64_t *into = (count <= ORDERED_BINDINGS) ? read : tags;
+    const uint64_t negated = known.negated;
+    uint32_t withoutEntity = 0;
+    for (uint32_t i = 0; i < count; i++) {
+        int64_t tag = BasisTag(basis, i, negated);
+        into[i] = tag;
+        if (tag == NO_ENTITY && i < ORDERED_BINDINGS) withoutEntity |= uint32_t{1} << i;
+    }
+    if (into == tags) {
+        SortIntoRecencyOrder<uint8_t>(tags, nullptr, count);
+        return;
+    }
+    for (size_t k = 0; k < known.ordersKnown; k++) {
+        const RecencyOrder &order = known.orders[k];
+        if (order.count != count || order.withoutEntity != withoutEntity) continue;
+        if (!LayInOrder(order, read, count, tags)) continue;
+        if (k != 0) std::swap(known.orders[0], known.orders[k]);
+        return;
+    }
+    // A new order: sorted by insertion, then kept in front.
+    RecencyOrder found;
+    found.count = count;
+    found.withoutEntity = withoutEntity;
+    for (uint32_t i = 0; i < count; i++) {
+        tags[i] = read[i];
+        found.from[i] = (uint8_t)i;
+    }
+    SortIntoRecencyOrder(tags, found.from, count);
+    size_t kept = std::min(known.ordersKnown + 1, ORDERS_KEPT);
+    for (size_t k = kept - 1; k > 0; k--) known.orders[k] = known.orders[k - 1];
+    known.orders[0] = found;
+    known.ordersKnown = kept;
+}
+
+// What placing compares, read now. A rule that binds only facts reads its
+// recency list straight into order.
 void ReadEntityKeys(struct activationRecord *activation)
 {
-    ReadEntityTags(activation);
-    if (Strategy == LEX_STRATEGY || Strategy == MEA_STRATEGY) SortRecencyList(activation);
+    if (!RecencyStrategy()) {
+        ReadEntityTags(activation);
+        return;
+    }
+    RuleBindings &known = BindingsOf(activation->rule);
+    if (activation->sortedBasis != nullptr || !known.factsOnly) {
+        ReadEntityTags(activation);
+        SortRecencyList(activation);
+        return;
+    }
+    activation->entityKeysRead = 1;
+    activation->firstTag = FirstPatternTag(activation->basis);
+    ReadFactRecencyList(activation, known);
 }
 
 // lex: the recency lists compared position by position, the more recent
@@ -469,6 +580,32 @@ void LayAnchors(struct activationRecord *first, struct agendaIndex *state)
 std::vector<struct activationRecord *> MergeSpace;
 std::vector<size_t> RunStarts;
 
+// Merges two neighbouring runs in order, [first, middle) and [middle, last),
+// into out. Postings of a later run mostly go before those of an earlier
+// one, overlapping little, so the part of the later run that goes before
+// the whole earlier one and the part of the earlier run that goes after
+// the whole later one are found by binary searches and copied as they are;
+// only what lies between is merged. (The order is strict: no two postings
+// tie.)
+template <typename Order>
+void MergeRuns(Order order, struct activationRecord **first, struct activationRecord **middle,
+               struct activationRecord **last, struct activationRecord **out)
+{
+    struct activationRecord *earliest = *first;
+    struct activationRecord **later = std::partition_point(
+        middle, last, [&](const struct activationRecord *a) { return order(a, earliest); });
+    out = std::copy(middle, later, out);
+    if (later == last) {
+        std::copy(first, middle, out);
+        return;
+    }
+    struct activationRecord *latest = last[-1];
+    struct activationRecord **tail = std::partition_point(
+        first, middle, [&](const struct activationRecord *a) { return !order(latest, a); });
+    out = std::merge(first, tail, later, last, out, order);
+    std::copy(tail, middle, out);
+}
+
 // Sorts a batch of postings by the placement order. Postings come mostly
 // as a few runs in order or in reverse order, so the runs are found (those
 // in reverse turned round) and merged pairwise.
@@ -497,7 +634,7 @@ template <int S> void SortBatch(struct activationRecord **batch, size_t count)
         for (size_t run = 0; run + 1 < RunStarts.size(); run += 2) {
             size_t begin = RunStarts[run], middle = RunStarts[run + 1];
             size_t end = (run + 2 < RunStarts.size()) ? RunStarts[run + 2] : middle;
-            std::merge(from + begin, from + middle, from + middle, from + end, to + begin, order);
+            MergeRuns(order, from + begin, from + middle, from + end, to + begin);
             RunStarts[kept++] = begin;
         }
         RunStarts[kept++] = count;
@@ -610,11 +747,11 @@ void PlacePending(struct defruleModule *module)
     struct agendaIndex *state = module->agendaIndex;
     if (state == nullptr || state->pendingCount == 0) return;
     if (state->pending.size() != state->pendingCount) CompactPending(state);
-    bool recency = (Strategy == LEX_STRATEGY || Strategy == MEA_STRATEGY);
+    bool recency = RecencyStrategy();
     for (struct activationRecord *activation : state->pending) {
         activation->pendingSlot = NOT_PENDING;
-        if (!activation->entityKeysRead) ReadEntityTags(activation);
-        if (recency) SortRecencyList(activation);
+        if (!activation->entityKeysRead) ReadEntityKeys(activation);
+        else if (recency) SortRecencyList(activation);
     }
     PlaceBatchByStrategy(&module->agenda, state, state->pending.data(), state->pending.size());
     state->pending.clear();
@@ -684,6 +821,21 @@ void MarkMaybeUnsorted(struct defruleModule *module)
     state->foundUnsorted = false;
 }
 
+// Takes an activation off its module's agenda, out of the batch when it
+// waits there (the common case: most postings go again before anything
+// reads the agenda); whether it was on it.
+inline bool TakeOffAgenda(struct defruleModule *module, struct activationRecord *activation)
+{
+    if (activation->pendingSlot != NOT_PENDING) {
+        RemovePending(module->agendaIndex, activation);
+        return true;
+    }
+    if (activation->previous == nullptr && module->agenda != activation) return false;
+    Unlink(module, activation);
+    if (module->agenda == nullptr && module->agendaIndex != nullptr) MarkInOrder(module->agendaIndex);
+    return true;
+}
+
 // Places an activation by a walk from the front of a list; a long walk on
 // its module's own agenda makes the agenda keep keys.
 void PlaceByWalk(struct activationRecord **first, struct defruleModule *module, struct activationRecord *activation)
@@ -727,6 +879,20 @@ void *NextActivationItem(void *activation) { return NextActivation(static_cast<s
 const char *RuleNameOf(struct defrule *rule)
 {
     return rule->header.name != nullptr ? ValueToString(rule->header.name) : nullptr;
+}
+
+// The salience and certainty factor a posting takes: the rule's own unless
+// an expression is evaluated now.
+inline int SalienceAtActivation(struct defrule *rule)
+{
+    if (SalienceMode == WHEN_DEFINED || rule->dynamicSalience == nullptr) return rule->salience;
+    return CurrentSalience(rule);
+}
+
+inline double RuleCfAtActivation(struct defrule *rule)
+{
+    if (rule->certaintyFactorExpression == nullptr || CfMode != WHEN_ACTIVATED) return rule->certaintyFactor;
+    return CurrentRuleCf(rule);
 }
 // Places the activations again under the strategy in force, reading what
 // they compare afresh: the same as inserting them one after another.
@@ -870,14 +1036,14 @@ double CurrentRuleCf(struct defrule *rule)
 }
 void PostActivation(struct defrule *rule, struct partialMatchRecord *basis)
 {
-    double certainty = CurrentRuleCf(rule);
+    double certainty = RuleCfAtActivation(rule);
     if (rule->autoFocus) FocusOnModule(rule->header.moduleItem->theModule);
     uint32_t recencyCount = basis->bindCount;
     struct activationRecord *activation = NewActivationBlock(recencyCount);
     activation->rule = rule;
     activation->basis = basis;
     activation->timeTag = ActivationCounter++;
-    activation->salience = (short)CurrentSalience(rule);
+    activation->salience = (short)SalienceAtActivation(rule);
     activation->sortedBasis = nullptr;
     activation->randomValue = (short)SystemRandom();
     activation->ruleCf = certainty;
@@ -923,15 +1089,7 @@ struct activationRecord *AgendaTop(struct defruleModule *module)
 
 int DetachActivation(struct activationRecord *activation)
 {
-    struct defruleModule *module = ModuleItemOf(activation->rule);
-    if (activation->pendingSlot != NOT_PENDING) {
-        RemovePending(module->agendaIndex, activation);
-        AgendaChangedFlag = 1;
-        return 1;
-    }
-    if (activation->previous == nullptr && module->agenda != activation) return 0;
-    Unlink(module, activation);
-    if (module->agenda == nullptr && module->agendaIndex != nullptr) MarkInOrder(module->agendaIndex);
+    if (!TakeOffAgenda(ModuleItemOf(activation->rule), activation)) return 0;
     AgendaChangedFlag = 1;
     return 1;
 }
@@ -939,7 +1097,7 @@ int DetachActivation(struct activationRecord *activation)
 void DropActivation(struct activationRecord *activation, int agendaFlag, int linkFlag)
 {
     if (agendaFlag) {
-        DetachActivation(activation);
+        TakeOffAgenda(ModuleItemOf(activation->rule), activation);
         if (activation->rule->watchActivations) WriteActivationTrace("<== Activation ", activation);
         AgendaChangedFlag = 1;
     }
