@@ -197,6 +197,11 @@ struct RecencyOrder {
 struct RuleBindings {
     bool factsOnly;
     uint64_t negated;
+    // For bases of placesFor bindings (at most ORDERED_BINDINGS): the
+    // positions of those that are not negated, in order.
+    uint32_t placesFor = 0;
+    uint32_t placeCount = 0;
+    uint8_t places[ORDERED_BINDINGS];
     // The orders found last, the latest first.
     size_t ordersKnown = 0;
     RecencyOrder orders[ORDERS_KEPT];
@@ -214,9 +219,8 @@ uint64_t NegatedPositions(struct joinNode *join)
     return positions;
 }
 
-RuleBindings &BindingsOf(struct defrule *rule)
+[[gnu::noinline]] RuleBindings &LearnBindings(struct defrule *rule)
 {
-    if (rule == LastRuleAsked) return *LastRuleBindings;
     auto found = KnownRules.find(rule);
     if (found == KnownRules.end()) {
         RuleBindings fresh;
@@ -227,6 +231,14 @@ RuleBindings &BindingsOf(struct defrule *rule)
     LastRuleAsked = rule;
     LastRuleBindings = &found->second;
     return found->second;
+}
+
+// Postings come mostly from one rule after another, so the rule asked last
+// is answered without a search.
+inline RuleBindings &BindingsOf(struct defrule *rule)
+{
+    if (rule == LastRuleAsked) return *LastRuleBindings;
+    return LearnBindings(rule);
 }
 
 bool BindsOnlyFacts(struct defrule *rule) { return BindingsOf(rule).factsOnly; }
@@ -358,6 +370,15 @@ bool LayInOrder(const RecencyOrder &order, const int64_t *read, uint32_t count, 
     return true;
 }
 
+// The positions of a rule's bases of count bindings that are not negated.
+void LearnPlaces(RuleBindings &known, uint32_t count)
+{
+    known.placesFor = count;
+    known.placeCount = 0;
+    for (uint32_t i = 0; i < count; i++)
+        if (((known.negated >> i) & 1) == 0) known.places[known.placeCount++] = (uint8_t)i;
+}
+
 // The recency list of a rule that binds only facts, read and sorted in one
 // pass over the bindings, trying the orders found last first.
 void ReadFactRecencyList(struct activationRecord *activation, RuleBindings &known)
@@ -365,18 +386,20 @@ void ReadFactRecencyList(struct activationRecord *activation, RuleBindings &know
     struct partialMatchRecord *basis = activation->basis;
     int64_t *tags = RecencyOf(activation);
     const uint32_t count = basis->bindCount;
-    int64_t read[ORDERED_BINDINGS];
-    int64_t *into = (count <= ORDERED_BINDINGS) ? read : tags;
-    const uint64_t negated = known.negated;
-    uint32_t withoutEntity = 0;
-    for (uint32_t i = 0; i < count; i++) {
-        int64_t tag = BasisTag(basis, i, negated);
-        into[i] = tag;
-        if (tag == NO_ENTITY && i < ORDERED_BINDINGS) withoutEntity |= uint32_t{1} << i;
-    }
-    if (into == tags) {
+    if (count > ORDERED_BINDINGS) {
+        for (uint32_t i = 0; i < count; i++) tags[i] = BasisTag(basis, i, known.negated);
         SortIntoRecencyOrder<uint8_t>(tags, nullptr, count);
         return;
+    }
+    if (known.placesFor != count) LearnPlaces(known, count);
+    int64_t read[ORDERED_BINDINGS];
+    uint32_t withoutEntity = (uint32_t)known.negated & ((uint32_t{1} << count) - 1);
+    for (uint32_t i = 0; i < count; i++) read[i] = NO_ENTITY;
+    for (uint32_t k = 0; k < known.placeCount; k++) {
+        uint32_t i = known.places[k];
+        int64_t tag = TagNow(basis, i);
+        read[i] = tag;
+        if (tag == NO_ENTITY) withoutEntity |= uint32_t{1} << i;
     }
     for (size_t k = 0; k < known.ordersKnown; k++) {
         const RecencyOrder &order = known.orders[k];
