@@ -110,6 +110,35 @@ static inline void LeaveRightParent(struct partialMatchRecord *match)
         LeaveParentList(match->rightParent, &match->nextRightSibling, &match->previousRightSibling);
     match->rightParent = 0;
 }
+/* As LeaveLeftParent and LeaveRightParent, where every match in the
+   parent's list is there on the same side: the siblings' links are
+   written without reading which side threads them. An alpha match is only
+   ever a right parent; a match of a join that no group closer reads from
+   is only ever a left parent. */
+static inline void LeaveLeftOnlyList(struct partialMatchRecord *match)
+{
+    struct partialMatchRecord *next = match->nextLeftSibling;
+    struct partialMatchRecord *previous = match->previousLeftSibling;
+    if (match->leftParent == 0) return;
+    if (previous != 0) previous->nextLeftSibling = next;
+    else match->leftParent->children = next;
+    if (next != 0) next->previousLeftSibling = previous;
+    match->nextLeftSibling = 0;
+    match->previousLeftSibling = 0;
+    match->leftParent = 0;
+}
+static inline void LeaveRightOnlyList(struct partialMatchRecord *match)
+{
+    struct partialMatchRecord *next = match->nextRightSibling;
+    struct partialMatchRecord *previous = match->previousRightSibling;
+    if (match->rightParent == 0) return;
+    if (previous != 0) previous->nextRightSibling = next;
+    else match->rightParent->children = next;
+    if (next != 0) next->previousRightSibling = previous;
+    match->nextRightSibling = 0;
+    match->previousRightSibling = 0;
+    match->rightParent = 0;
+}
 /* Makes a match forget its left parent without taking it out of the
    parent's list: the parent, gone in the same removal, gave its whole list
    up without visiting it. */

@@ -230,21 +230,42 @@ void SelectMatchesOfJoin(OwnedMatches &matches, struct joinNode *join, MatchRun 
 void PushGathered(MatchRun &into, struct partialMatchRecord *match) { into.Push(match); }
 void PushGathered(OwnedMatches &into, struct partialMatchRecord *match) { into.Push(OwnedMatch(match->owner, match)); }
 
-// The matches made from parent that name it as their left (or right)
-// parent.
-void GatherChildren(struct partialMatchRecord *parent, bool asLeft, OwnedMatches &into)
+// A parent's list is newest first, and a match joins the lists of its
+// parents when it is made, except a blocked one, which joins its
+// blocker's list when blocked. So the matches of one join's memory that
+// name parent as their left parent, or as their right parent at a join
+// that is not negated, come in the memory's order.
+
+// The matches made from parent that name it as their right parent.
+void GatherRightChildren(struct partialMatchRecord *parent, OwnedMatches &into)
+{
+    for (struct partialMatchRecord *child = parent->children; child != nullptr; child = NextChildOf(parent, child))
+        if (child->rightParent == parent) PushGathered(into, child);
+}
+
+// The matches in the join's memory that name parent as their left (or
+// right) parent.
+void GatherChildrenIn(struct partialMatchRecord *parent, const struct joinNode *join, bool asLeft, MatchRun &into)
 {
     for (struct partialMatchRecord *child = parent->children; child != nullptr; child = NextChildOf(parent, child)) {
         struct partialMatchRecord *named = asLeft ? child->leftParent : child->rightParent;
-        if (named == parent) PushGathered(into, child);
+        if (named == parent && child->owner == join) into.Push(child);
     }
 }
 
-// The matches in the join's memory that name parent as their right parent.
-void GatherRightChildrenIn(struct partialMatchRecord *parent, const struct joinNode *join, MatchRun &into)
+// Pushes to `into` the gathered matches of the join's memory, in the
+// order gathered.
+void SelectGatheredOf(OwnedMatches &matches, const struct joinNode *join, MatchRun &into)
 {
-    for (struct partialMatchRecord *child = parent->children; child != nullptr; child = NextChildOf(parent, child))
-        if (child->rightParent == parent && child->owner == join) into.Push(child);
+    for (size_t at = 0; at < matches.size(); at++)
+        if (matches[at].first == join) into.Push(matches[at].second);
+}
+
+bool HasGatheredOf(OwnedMatches &matches, const struct joinNode *join)
+{
+    for (size_t at = 0; at < matches.size(); at++)
+        if (matches[at].first == join) return true;
+    return false;
 }
 
 // The matches made from parent that name it as their left parent, taken
@@ -271,6 +292,16 @@ void SortNewestFirst(MatchRun &matches)
 // never holds freed records.
 class DeferredDiscards {
   public:
+    // Given back whole, freed (FreePartialMatch), or, for a match neither
+    // busy nor holding dependents, its block given back at once.
+    enum class Fate { Garbage, Free, ReturnBlock };
+    struct Held {
+        struct partialMatchRecord *match;
+        struct alphaMatchRecord *placeholder;
+        Fate fate;
+        size_t size;
+    };
+
     DeferredDiscards() : held(HeldStack) {}
     DeferredDiscards(const DeferredDiscards &) = delete;
     DeferredDiscards &operator=(const DeferredDiscards &) = delete;
@@ -294,8 +325,9 @@ class DeferredDiscards {
     }
     // What becomes of a match is settled while it is at hand: nothing can
     // block, unblock or fire it once it has left its memory, so the end of
-    // the removal need not read it again.
-    void Hold(struct partialMatchRecord *match)
+    // the removal need not read it again. Nothing that discarding does
+    // changes what settling reads.
+    static Held Settle(struct partialMatchRecord *match)
     {
         Held each{match, nullptr, Fate::Free, 0};
         bool satisfiedNegation = match->fromNegation && !match->isBlocked;
@@ -314,20 +346,23 @@ class DeferredDiscards {
                 each.size = PartialMatchBlockSize(match);
             }
         }
-        held.Push(each);
+        return each;
+    }
+    void Keep(const Held &each) { held.Push(each); }
+    // As Keep, but a block that is to be given back goes at once, while
+    // the match is still at hand: for a match that no list gathered in
+    // this removal holds.
+    void KeepOrGiveBack(const Held &each)
+    {
+        if (each.fate != Fate::ReturnBlock) {
+            Keep(each);
+            return;
+        }
+        if (each.placeholder != nullptr) AddGarbagePlaceholder(each.placeholder);
+        ReturnPartialMatchBlock(each.match, each.size);
     }
 
   private:
-    // Given back whole, freed (FreePartialMatch), or, for a match neither
-    // busy nor holding dependents, its block given back at once.
-    enum class Fate { Garbage, Free, ReturnBlock };
-    struct Held {
-        struct partialMatchRecord *match;
-        struct alphaMatchRecord *placeholder;
-        Fate fate;
-        size_t size;
-    };
-
     static ScratchStack<Held> HeldStack;
     ScratchRun<Held> held;
 };
@@ -336,12 +371,11 @@ ScratchStack<DeferredDiscards::Held> DeferredDiscards::HeldStack;
 
 // What is left of discarding a match once it has left the matches it was
 // made from: it leaves the queue and gives up the support it lent.
-void DiscardUnlinked(struct partialMatchRecord *match, DeferredDiscards &deferred)
+void LeaveQueueAndSupport(struct partialMatchRecord *match)
 {
     match->owner = nullptr;
     if (match->isQueued) UnqueueDrives(match);
     if (match->hasDependentsSlot) WithdrawLogicalSupport(match);
-    deferred.Hold(match);
 }
 
 // Discards a match taken out of a memory: it leaves the matches it was
@@ -349,7 +383,9 @@ void DiscardUnlinked(struct partialMatchRecord *match, DeferredDiscards &deferre
 void Discard(struct partialMatchRecord *match, DeferredDiscards &deferred)
 {
     UnlinkDerivedMatch(match);
-    DiscardUnlinked(match, deferred);
+    DeferredDiscards::Held fate = DeferredDiscards::Settle(match);
+    LeaveQueueAndSupport(match);
+    deferred.Keep(fate);
 }
 
 void DiscardAll(MatchRun &matches, DeferredDiscards &deferred)
@@ -398,6 +434,10 @@ void RemoveWholeMemory(struct joinNode *join, int queue, DeferredDiscards &defer
         return;
     }
     bool childrenGoToo = first != nullptr;
+    // Which side threads each match of a parent's list is known here when
+    // the parents' lists hold one side only.
+    bool leftOnly = join->parent != nullptr && !ClosesGroupOf(join->parent->firstChild, join->parent);
+    bool rightOnly = !join->rightIsJoin;
     size_t size = 0;
     for (struct partialMatchRecord *match = join->betaMemory; match != nullptr;) {
         struct partialMatchRecord *next = match->next;
@@ -405,14 +445,19 @@ void RemoveWholeMemory(struct joinNode *join, int queue, DeferredDiscards &defer
         // which lines of the next one removal reads.
         if (size == 0) size = PartialMatchBlockSize(match);
         if (next != nullptr) PrefetchMatchLines(next, size);
+        // Settled first, so that reading its last binding overlaps with
+        // the work below.
+        DeferredDiscards::Held fate = DeferredDiscards::Settle(match);
         join->betaMemory = next;
         match->next = nullptr;
         match->previous = nullptr;
         DropActivationOf(match);
         NoteBetaMatchRemoved(join, match);
         if (leftParentsGone) ForgetGoneLeftParent(match);
+        else if (leftOnly) LeaveLeftOnlyList(match);
         else LeaveLeftParent(match);
-        LeaveRightParent(match);
+        if (rightOnly) LeaveRightOnlyList(match);
+        else LeaveRightParent(match);
         if (childrenGoToo) {
             // Its children go with the memories below; asking for the
             // first now has it at hand when they do.
@@ -421,7 +466,11 @@ void RemoveWholeMemory(struct joinNode *join, int queue, DeferredDiscards &defer
         } else {
             ForgetChildren(match);
         }
-        DiscardUnlinked(match, deferred);
+        LeaveQueueAndSupport(match);
+        // No gathered list holds a match of a memory taken whole (the
+        // caller's run of it is done with), and its children, still to go,
+        // never read it.
+        deferred.KeepOrGiveBack(fate);
         match = next;
     }
     for (struct joinNode *child = first; child != nullptr; child = child->nextSibling)
@@ -510,19 +559,23 @@ void RetractEntityMatches(struct patternMatchLink *links)
                 // join's memory.
                 if (only->isNegated) continue;
                 MatchRun selected(MatchStack);
-                GatherRightChildrenIn(link->match, only, selected);
-                SortNewestFirst(selected);
+                GatherChildrenIn(link->match, only, false, selected);
                 RemoveFromJoin(only, selected, 1, deferred);
                 continue;
             }
+            // Once a join has lost matches, those gathered for a later join
+            // may have gone (and been freed) with the ones below them: the
+            // later join's are then gathered again from the live list.
             OwnedMatches built(GatheredStack);
-            GatherChildren(link->match, false, built);
-            SortOwnedMatches(built);
+            GatherRightChildren(link->match, built);
+            bool removedSome = false;
             for (struct joinNode *join = link->stopNode->firstEntryJoin; join != nullptr;
                  join = join->nextOnRightInput) {
-                if (join->isNegated) continue;
+                if (join->isNegated || !HasGatheredOf(built, join)) continue;
                 MatchRun selected(MatchStack);
-                SelectMatchesOfJoin(built, join, selected);
+                if (removedSome) GatherChildrenIn(link->match, join, false, selected);
+                else SelectGatheredOf(built, join, selected);
+                removedSome = removedSome || !selected.empty();
                 RemoveFromJoin(join, selected, 1, deferred);
             }
         }
@@ -558,11 +611,8 @@ void RetractEntityMatches(struct patternMatchLink *links)
 void RemoveMatchesBelow(struct joinNode *join, struct partialMatchRecord *parent, int queue)
 {
     DeferredDiscards deferred;
-    OwnedMatches built(GatheredStack);
-    GatherChildren(parent, true, built);
-    SortOwnedMatches(built);
     MatchRun selected(MatchStack);
-    SelectMatchesOfJoin(built, join, selected);
+    GatherChildrenIn(parent, join, true, selected);
     RemoveFromJoin(join, selected, queue, deferred);
 }
 
