@@ -542,6 +542,12 @@ void RemoveFromJoin(struct joinNode *join, MatchRun &removed, int queue, Deferre
     }
 }
 
+// True when the link's alpha match is the only one in its node's memory.
+bool OnlyMatchOfNode(const struct patternMatchLink *link)
+{
+    return link->stopNode->alphaFirst == link->match && link->match->next == nullptr;
+}
+
 } // namespace
 
 int RetractionInProgress(void) { return Retracting; }
@@ -552,6 +558,13 @@ void RetractEntityMatches(struct patternMatchLink *links)
     {
         DeferredDiscards deferred;
         for (struct patternMatchLink *link = links; link != nullptr; link = link->next) {
+            if (OnlyMatchOfNode(link)) {
+                // Every match at a join entered from the node holds it.
+                for (struct joinNode *join = link->stopNode->firstEntryJoin; join != nullptr;
+                     join = join->nextOnRightInput)
+                    if (!join->isNegated) RemoveWholeMemory(join, 1, deferred, false);
+                continue;
+            }
             struct joinNode *only = link->stopNode->firstEntryJoin;
             if (only != nullptr && only->nextOnRightInput == nullptr) {
                 // One join enters from the pattern: what was built on the
