@@ -195,7 +195,14 @@ void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, 
         TerminateEngine(5);
         return;
     }
-    if (direction == ENTER_FROM_LEFT && IsNegatedOrClosing(join)) {
+    // What kind of join this is does not change while a match goes through
+    // it: read once, not for each match met.
+    const bool fromLeft = direction == ENTER_FROM_LEFT;
+    const bool negated = join->isNegated;
+    const bool negatedOrClosing = IsNegatedOrClosing(join);
+    const bool rightIsJoin = join->rightIsJoin;
+    struct expr *const test = join->joinTest;
+    if (fromLeft && negatedOrClosing) {
         match = StoreDerivedMatch(join, match, nullptr, 1);
     }
     if (join->isFirst) {
@@ -204,11 +211,11 @@ void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, 
     }
 
     struct partialMatchRecord *memory;
-    if (direction == ENTER_FROM_LEFT) {
-        memory = join->rightIsJoin ? static_cast<struct joinNode *>(join->rightInput)->betaMemory
-                                   : static_cast<struct patternNodeBase *>(join->rightInput)->alphaFirst;
+    if (fromLeft) {
+        memory = rightIsJoin ? static_cast<struct joinNode *>(join->rightInput)->betaMemory
+                             : static_cast<struct patternNodeBase *>(join->rightInput)->alphaFirst;
     } else {
-        memory = IsNegatedOrClosing(join) ? join->betaMemory : join->parent->betaMemory;
+        memory = negatedOrClosing ? join->betaMemory : join->parent->betaMemory;
     }
 
     // The entering match's side of the test is the same for every match
@@ -220,12 +227,12 @@ void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, 
     // One comparison; true when the walk over the memory stops. Inlined in
     // both walks: a call for each match met costs about what its test does.
     auto compare = [&](struct partialMatchRecord *other) __attribute__((always_inline)) -> bool {
-        struct partialMatchRecord *left = (direction == ENTER_FROM_LEFT) ? match : other;
-        struct partialMatchRecord *right = (direction == ENTER_FROM_LEFT) ? other : match;
-        if (direction == ENTER_FROM_RIGHT && !IsNegatedOrClosing(join) && other->isBlocked) return false;
+        struct partialMatchRecord *left = fromLeft ? match : other;
+        struct partialMatchRecord *right = fromLeft ? other : match;
+        if (!fromLeft && !negatedOrClosing && other->isBlocked) return false;
         int passes;
-        if (join->joinTest == nullptr) {
-            passes = join->rightIsJoin ? SameLeadingBindings(left, right) : 1;
+        if (test == nullptr) {
+            passes = rightIsJoin ? SameLeadingBindings(left, right) : 1;
         } else {
             if (candidatesPass) {
                 passes = 1;
@@ -235,38 +242,25 @@ void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, 
                     enteringRead = true;
                 }
                 passes = EnteringComparisonsPass(&entering, other, join);
-                if (passes && !entering.complete) passes = EvaluateJoinTest(join->joinTest, left, right, join);
+                if (passes && !entering.complete) passes = EvaluateJoinTest(test, left, right, join);
             }
             // Clearing a flag that is not set changes nothing.
             if (EvaluationErrorRaised()) {
-                if (join->isNegated) passes = 1;
+                if (negated) passes = 1;
                 FlagEvaluationError(0);
             }
         }
         if (!passes) return false;
-        if (!IsNegatedOrClosing(join)) {
+        if (!negatedOrClosing) {
             JoinAndPropagate(left, right, join);
             return false;
         }
-        if (direction == ENTER_FROM_RIGHT) {
+        if (!fromLeft) {
             BlockPartialMatch(join, other, match);
             return false;
         }
         SetMatchBlocker(match, other);
         return true;
-    };
-    // A left match met here from the right goes on, once joined, into the
-    // joins below with the same leading bindings: the searches those make
-    // can be asked for while this walk is still a few candidates behind.
-    bool lookBelow = direction == ENTER_FROM_RIGHT && !IsNegatedOrClosing(join) && join->firstChild != nullptr &&
-                     !(join->firstChild->rightIsJoin && join->firstChild->rightInput == join);
-    auto prefetchBelow = [join](struct partialMatchRecord *left) {
-        // A blocked match goes nowhere, and its last binding names its
-        // blocker, not an alpha match.
-        if (left->isBlocked) return;
-        struct joinNode *below = join->firstChild;
-        PrefetchLeftEntry(below, left);
-        if (below->firstChild != nullptr && below->isNegated) PrefetchLeftEntry(below->firstChild, left);
     };
     struct indexedMatches candidates;
     if (IndexedCandidates(join, match, direction, &candidates)) {
@@ -278,23 +272,17 @@ void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, 
             size_t at = candidates.reversed ? candidates.count - 1 - i : i;
             if (i + AHEAD < candidates.count)
                 PrefetchPartialMatch(candidates.items[candidates.reversed ? at - AHEAD : at + AHEAD]);
-            if (lookBelow && i + AHEAD / 2 < candidates.count)
-                prefetchBelow(candidates.items[candidates.reversed ? at - AHEAD / 2 : at + AHEAD / 2]);
             if (compare(candidates.items[at])) break;
         }
     } else {
         size_t length = 0;
         for (struct partialMatchRecord *other = memory; other != nullptr; other = other->next, length++) {
-            if (other->next != nullptr) {
-                PrefetchPartialMatch(other->next);
-                if (lookBelow) prefetchBelow(other->next);
-            }
+            if (other->next != nullptr) PrefetchPartialMatch(other->next);
             if (compare(other)) break;
         }
         NoteMemoryScanned(join, direction, length);
     }
-    if (direction == ENTER_FROM_LEFT && IsNegatedOrClosing(join) && LastBinding(match).blocker == nullptr)
-        PassNegatedMatch(join, match);
+    if (fromLeft && negatedOrClosing && LastBinding(match).blocker == nullptr) PassNegatedMatch(join, match);
 }
 
 void JoinAndPropagate(struct partialMatchRecord *left, struct partialMatchRecord *right, struct joinNode *join)

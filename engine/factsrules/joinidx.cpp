@@ -228,15 +228,6 @@ public:
 
     size_t Size() const { return used; }
 
-    // Asks for the slot a search for the key starts at, and its byte.
-    void Prefetch(const Key &key) const
-    {
-        if (used == 0) return;
-        size_t home = Home(key);
-        __builtin_prefetch(&tags[home]);
-        __builtin_prefetch(&entries[home]);
-    }
-
 private:
     static constexpr size_t INITIAL_CAPACITY = 16;
 
@@ -699,14 +690,6 @@ int IndexedCandidates(struct joinNode *join, struct partialMatchRecord *match, i
     candidates->count = bucket->matches.count;
     candidates->passTest = index->keysAreTest && key.Whole();
     return 1;
-}
-
-void PrefetchLeftEntry(struct joinNode *join, struct partialMatchRecord *match)
-{
-    struct joinMemoryIndex *index = join->memoryIndex;
-    if (index == nullptr || !index->right.built) return;
-    MatchKey key;
-    if (LeftKey(index, match, &key)) index->right.buckets.Prefetch(key);
 }
 
 void NoteMemoryScanned(struct joinNode *join, int direction, size_t length)

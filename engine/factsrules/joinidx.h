@@ -30,10 +30,6 @@ struct indexedMatches {
    keeps no index of that memory, so the whole memory must be scanned. */
 int IndexedCandidates(struct joinNode *join, struct partialMatchRecord *match, int direction,
                       struct indexedMatches *candidates);
-/* A hint, changing nothing: asks early for the part of the join's index
-   that a match entering from the left with match's leading bindings will
-   search, when the join's test keys on those bindings only. */
-void PrefetchLeftEntry(struct joinNode *join, struct partialMatchRecord *match);
 /* Tells the join how long a memory it scanned whole was: a long one gets
    an index from now on. */
 void NoteMemoryScanned(struct joinNode *join, int direction, size_t length);
