@@ -207,6 +207,10 @@ void FreeMarkerList(struct fieldRangeMarker *markers)
 struct alphaMatchRecord *NewPlaceholderAlphaMatch(void)
 {
     if (!IdlePlaceholders.empty()) {
+        // The idle ones are handed out from the end: ask for the entries a
+        // few cache lines below it, which the next ones will read.
+        constexpr size_t AHEAD = 24;
+        if (IdlePlaceholders.size() > AHEAD) __builtin_prefetch(&IdlePlaceholders[IdlePlaceholders.size() - AHEAD]);
         struct alphaMatchRecord *alpha = IdlePlaceholders.back();
         IdlePlaceholders.pop_back();
         return alpha;
@@ -406,7 +410,10 @@ void FlushGarbageMatches(void)
         match->isBusy = 0;
         FreePartialMatch(match);
     }
-    IdlePlaceholders.insert(IdlePlaceholders.end(), GarbagePlaceholders.begin(), GarbagePlaceholders.end());
+    // Most often none is idle: the given-up ones become the idle ones as
+    // they are, without a copy.
+    if (IdlePlaceholders.empty()) IdlePlaceholders.swap(GarbagePlaceholders);
+    else IdlePlaceholders.insert(IdlePlaceholders.end(), GarbagePlaceholders.begin(), GarbagePlaceholders.end());
     GarbagePlaceholders.clear();
     ReclaimRetiredRules();
 }
