@@ -407,7 +407,10 @@ void TakeOutOfMemory(struct joinNode *join, struct partialMatchRecord *match)
 void PrefetchMatchLines(const struct partialMatchRecord *match, size_t size)
 {
     const char *first = reinterpret_cast<const char *>(match);
-    for (size_t offset = 0; offset < size; offset += 64) __builtin_prefetch(first + offset);
+    __builtin_prefetch(first);
+    __builtin_prefetch(first + 64);
+    if (size > 128) __builtin_prefetch(first + 128);
+    for (size_t offset = 192; offset < size; offset += 64) __builtin_prefetch(first + offset);
     __builtin_prefetch(first + size - 1);
 }
 
@@ -438,12 +441,13 @@ void RemoveWholeMemory(struct joinNode *join, int queue, DeferredDiscards &defer
     // the parents' lists hold one side only.
     bool leftOnly = join->parent != nullptr && !ClosesGroupOf(join->parent->firstChild, join->parent);
     bool rightOnly = !join->rightIsJoin;
-    size_t size = 0;
-    for (struct partialMatchRecord *match = join->betaMemory; match != nullptr;) {
+    // Matches of one memory mostly share their shape: the first one's size
+    // tells which lines of the next one removal reads.
+    struct partialMatchRecord *head = join->betaMemory;
+    if (head == nullptr) return;
+    size_t size = PartialMatchBlockSize(head);
+    for (struct partialMatchRecord *match = head; match != nullptr;) {
         struct partialMatchRecord *next = match->next;
-        // Matches of one memory share their shape: this one's size tells
-        // which lines of the next one removal reads.
-        if (size == 0) size = PartialMatchBlockSize(match);
         if (next != nullptr) PrefetchMatchLines(next, size);
         // Settled first, so that reading its last binding overlaps with
         // the work below.
