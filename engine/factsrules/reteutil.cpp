@@ -60,17 +60,19 @@ struct partialMatchRecord *NewMatchBlock(size_t size)
 
 // Copies bindings a word at a time: most matches have a few, for which a
 // call of memcpy costs more than the copy.
-constexpr uint32_t SHORT_BINDINGS = 8;
 inline void CopyBindings(union partialMatchBinding *to, const union partialMatchBinding *from, uint32_t count)
 {
-    if (count > SHORT_BINDINGS) {
-        std::memcpy(to, from, sizeof(union partialMatchBinding) * count);
-        return;
-    }
-#pragma GCC unroll 8
-    for (uint32_t i = 0; i < SHORT_BINDINGS; i++) {
-        if (i == count) break;
-        to[i] = from[i];
+    switch (count) {
+    case 8: to[7] = from[7]; [[fallthrough]];
+    case 7: to[6] = from[6]; [[fallthrough]];
+    case 6: to[5] = from[5]; [[fallthrough]];
+    case 5: to[4] = from[4]; [[fallthrough]];
+    case 4: to[3] = from[3]; [[fallthrough]];
+    case 3: to[2] = from[2]; [[fallthrough]];
+    case 2: to[1] = from[1]; [[fallthrough]];
+    case 1: to[0] = from[0]; [[fallthrough]];
+    case 0: return;
+    default: std::memcpy(to, from, sizeof(union partialMatchBinding) * count);
     }
 }
 
