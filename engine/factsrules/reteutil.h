@@ -114,30 +114,37 @@ static inline void LeaveRightParent(struct partialMatchRecord *match)
    parent's list is there on the same side: the siblings' links are
    written without reading which side threads them. An alpha match is only
    ever a right parent; a match of a join that no group closer reads from
-   is only ever a left parent. */
+   is only ever a left parent. The side is given by the offsets of its
+   parent and sibling links in the record. */
+static inline struct partialMatchRecord **MatchLinkAt(struct partialMatchRecord *match, size_t offset)
+{
+    return (struct partialMatchRecord **)((char *)match + offset);
+}
+static inline void LeaveOneSidedList(struct partialMatchRecord *match, size_t parentAt, size_t nextAt,
+                                     size_t previousAt)
+{
+    struct partialMatchRecord *parent = *MatchLinkAt(match, parentAt);
+    struct partialMatchRecord *next = *MatchLinkAt(match, nextAt);
+    struct partialMatchRecord *previous = *MatchLinkAt(match, previousAt);
+    if (parent == 0) return;
+    if (previous != 0) *MatchLinkAt(previous, nextAt) = next;
+    else parent->children = next;
+    if (next != 0) *MatchLinkAt(next, previousAt) = previous;
+    *MatchLinkAt(match, nextAt) = 0;
+    *MatchLinkAt(match, previousAt) = 0;
+    *MatchLinkAt(match, parentAt) = 0;
+}
 static inline void LeaveLeftOnlyList(struct partialMatchRecord *match)
 {
-    struct partialMatchRecord *next = match->nextLeftSibling;
-    struct partialMatchRecord *previous = match->previousLeftSibling;
-    if (match->leftParent == 0) return;
-    if (previous != 0) previous->nextLeftSibling = next;
-    else match->leftParent->children = next;
-    if (next != 0) next->previousLeftSibling = previous;
-    match->nextLeftSibling = 0;
-    match->previousLeftSibling = 0;
-    match->leftParent = 0;
+    LeaveOneSidedList(match, offsetof(struct partialMatchRecord, leftParent),
+                      offsetof(struct partialMatchRecord, nextLeftSibling),
+                      offsetof(struct partialMatchRecord, previousLeftSibling));
 }
 static inline void LeaveRightOnlyList(struct partialMatchRecord *match)
 {
-    struct partialMatchRecord *next = match->nextRightSibling;
-    struct partialMatchRecord *previous = match->previousRightSibling;
-    if (match->rightParent == 0) return;
-    if (previous != 0) previous->nextRightSibling = next;
-    else match->rightParent->children = next;
-    if (next != 0) next->previousRightSibling = previous;
-    match->nextRightSibling = 0;
-    match->previousRightSibling = 0;
-    match->rightParent = 0;
+    LeaveOneSidedList(match, offsetof(struct partialMatchRecord, rightParent),
+                      offsetof(struct partialMatchRecord, nextRightSibling),
+                      offsetof(struct partialMatchRecord, previousRightSibling));
 }
 /* Makes a match forget its left parent without taking it out of the
    parent's list: the parent, gone in the same removal, gave its whole list
