@@ -5,6 +5,7 @@
 #include "pattern.h"
 
 #include <cstring>
+#include <vector>
 
 #include "cstrnutl.h"
 #include "evaluatn.h"
@@ -269,6 +270,24 @@ int RunPatternPostAnalysis(struct ruleLhsNode *firstCE)
         if (ce->patternParser->postAnalysis(ce)) return 1;
     }
     return 0;
+}
+
+namespace {
+
+std::vector<CONSTRAINT_RECORD *> KeptDeclaredConstraints;
+
+} // namespace
+
+CONSTRAINT_RECORD *KeepDeclaredConstraints(CONSTRAINT_RECORD *record)
+{
+    if (record != nullptr) KeptDeclaredConstraints.push_back(record);
+    return record;
+}
+
+void ReleaseDeclaredConstraints(void)
+{
+    for (CONSTRAINT_RECORD *record : KeptDeclaredConstraints) ReleaseConstraintRecord(record);
+    KeptDeclaredConstraints.clear();
 }
 
 struct ruleLhsNode *ParseFieldRestrictions(const char *logicalName, struct scanToken *token,

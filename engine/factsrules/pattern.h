@@ -117,6 +117,14 @@ void NextEntityAcrossParsers(struct patternParserEntry **parser, void **entity);
 void DetachPattern(int parserIndex, struct patternNodeBase *stopNode);
 int RunPatternPostAnalysis(struct ruleLhsNode *firstCE);
 
+/* A record that parsed fields name as their declared constraints, kept
+   until the rule being parsed is done with (ReleaseDeclaredConstraints):
+   the field nodes may be copied into the disjuncts of an or, and their own
+   records replaced by analysis, while the check of their literals still
+   reads the declared one. Null stays null. */
+CONSTRAINT_RECORD *KeepDeclaredConstraints(CONSTRAINT_RECORD *record);
+void ReleaseDeclaredConstraints(void);
+
 struct ruleLhsNode *ParseFieldRestrictions(const char *logicalName, struct scanToken *token,
                                            int multifieldSlot, SYMBOL_HN *slotName,
                                            int slotNumber, CONSTRAINT_RECORD *record,

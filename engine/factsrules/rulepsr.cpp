@@ -73,6 +73,11 @@ void FreeBuiltDisjuncts(struct defrule *first)
 
 int ParseDefrule(const char *logicalName)
 {
+    // The declared constraints kept while the rule's patterns are parsed
+    // and analysed go when the parse ends, however it ends.
+    struct DeclaredConstraintsScope {
+        ~DeclaredConstraintsScope() { ReleaseDeclaredConstraints(); }
+    } declaredConstraints;
     SetPrettyPrintSaving(1);
     ClearPrettyPrintText();
     AppendPrettyPrintText("(defrule ");

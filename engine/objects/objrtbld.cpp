@@ -211,7 +211,11 @@ struct ruleLhsNode *ParseAttributeRestriction(const char *logicalName, struct sc
     ScanToken(logicalName, token);
     struct ruleLhsNode *node = nullptr;
     if (multifield || token->type != RIGHT_PAREN) {
-        node = ParseFieldRestrictions(logicalName, token, multifield ? 1 : 0, name, (int)slotId, record, firstIndex);
+        // The fields' declared constraints are a copy kept for the rule's
+        // parse: the record itself belongs to the node and goes when
+        // analysis narrows it or an or copies the pattern.
+        CONSTRAINT_RECORD *declared = KeepDeclaredConstraints(CloneConstraintRecord(record));
+        node = ParseFieldRestrictions(logicalName, token, multifield ? 1 : 0, name, (int)slotId, declared, firstIndex);
         if (node == nullptr) {
             ReleaseConstraintRecord(record);
             return nullptr;
