@@ -99,11 +99,9 @@ struct partialMatchRecord *NewBetaMatch(uint32_t bindings, int activationSlot, i
 {
     uint32_t slots = (activationSlot ? 1u : 0u) + (dependentsSlot ? 1u : 0u);
     struct partialMatchRecord *match = NewMatchBlock(PartialMatchSize(bindings, slots));
-    // Every link empty and every flag clear, then what differs.
+    // Every link empty, then the flags of a decided beta match.
     *match = partialMatchRecord{};
-    match->inBeta = 1;
-    match->hasActivationSlot = activationSlot ? 1 : 0;
-    match->hasDependentsSlot = dependentsSlot ? 1 : 0;
+    SetNewMatchFlags(match, activationSlot != 0, dependentsSlot != 0, false);
     match->bindCount = bindings;
     for (uint32_t i = bindings; i < bindings + slots; i++) match->bindings[i].slot = nullptr;
     return match;
