@@ -26,11 +26,11 @@ Resolution Resolve(const std::string &call, struct ruleLhsNode *lhs)
     if (parsed == nullptr) return {-1, enginetest::TextOf("werror"), ""};
     resolution.result = ResolveModifySlotNames(parsed, "modify", lhs);
     resolution.errors = enginetest::TextOf("werror");
-    for (EXPRESSION *specification = parsed->argList->nextArg; specification != nullptr;
-         specification = specification->nextArg) {
+    for (EXPRESSION *slotChange = parsed->argList->nextArg; slotChange != nullptr;
+         slotChange = slotChange->nextArg) {
         if (!resolution.slots.empty()) resolution.slots += " ";
-        resolution.slots += (specification->type == INTEGER) ? std::to_string(ValueToLong(specification->value))
-                                                              : ValueToString(specification->value);
+        resolution.slots += (slotChange->type == INTEGER) ? std::to_string(ValueToLong(slotChange->value))
+                                                          : ValueToString(slotChange->value);
     }
     FreeExpressionTree(parsed);
     FlagEvaluationError(0);
