@@ -77,7 +77,15 @@ void AppendToBatchLine(int character)
 int ReadCurrentSource()
 {
     if (BatchKind == FILE_SOURCE) {
-        int character = std::getc((FILE *)BatchHandle);
+        FILE *file = (FILE *)BatchHandle;
+        int character = std::getc(file);
+        if (character == '\r') {
+            // A CRLF line end reads as one line end, so that the line is
+            // echoed before its command runs, as with LF ends.
+            int next = std::getc(file);
+            if (next == '\n') return '\n';
+            if (next != EOF) std::ungetc(next, file);
+        }
         return (character == EOF) ? -1 : character;
     }
     return ReadCharFromLogicalName((const char *)BatchHandle);

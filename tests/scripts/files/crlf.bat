@@ -1,0 +1,2 @@
+(+ 1 2)
+(printout t "second line" crlf)
