@@ -243,11 +243,28 @@ struct partialMatchRecord *NewAlphaPartialMatch(struct entityHeader *entity, str
     return match;
 }
 
-struct partialMatchRecord *StoreDerivedMatch(struct joinNode *join, struct partialMatchRecord *left,
-                                             struct partialMatchRecord *right, int undecided)
+namespace {
+
+// What a new match is made from: a left match joined with an alpha match
+// of the join's pattern, a left match with the open binding of a negated
+// join, a right match alone (at a first join), or any left and right.
+enum class StoreShape { JoinedAlpha, Undecided, RightOnly, Any };
+
+// The body of StoreDerivedMatch, for one shape known when it is called, so
+// that the shapes the driver makes most take none of the others' branches.
+template <StoreShape shape>
+[[gnu::always_inline]] inline struct partialMatchRecord *StoreMatch(struct joinNode *join, struct partialMatchRecord *left,
+                                                                    struct partialMatchRecord *right, bool undecided)
 {
-    uint32_t leftCount = (left != nullptr) ? left->bindCount : 0;
-    uint32_t bindings = leftCount + (undecided ? 1 : right->bindCount);
+    constexpr bool knownLeft = shape == StoreShape::JoinedAlpha || shape == StoreShape::Undecided;
+    constexpr bool knownAlphaRight = shape == StoreShape::JoinedAlpha || shape == StoreShape::RightOnly;
+    if constexpr (shape == StoreShape::Undecided) undecided = true;
+    else if constexpr (shape != StoreShape::Any) undecided = false;
+    if constexpr (shape == StoreShape::RightOnly) left = nullptr;
+    const bool hasLeft = knownLeft || left != nullptr;
+    uint32_t leftCount = hasLeft ? left->bindCount : 0;
+    uint32_t rightCount = knownAlphaRight ? 1 : (undecided ? 1 : right->bindCount);
+    uint32_t bindings = leftCount + rightCount;
     bool activationSlot = join->activatedRule != nullptr;
     bool dependentsSlot = join->isLogical != 0;
     uint32_t slots = (activationSlot ? 1u : 0u) + (dependentsSlot ? 1u : 0u);
@@ -261,25 +278,25 @@ struct partialMatchRecord *StoreDerivedMatch(struct joinNode *join, struct parti
     match->order = ++NextMatchOrder;
     match->leftParent = left;
     match->rightParent = rightParent;
-    match->nextLeftSibling = left != nullptr ? left->children : nullptr;
+    match->nextLeftSibling = hasLeft ? left->children : nullptr;
     match->previousLeftSibling = nullptr;
     match->nextRightSibling = rightParent != nullptr ? rightParent->children : nullptr;
     match->previousRightSibling = nullptr;
     match->children = nullptr;
     match->next = head;
-    SetNewMatchFlags(match, activationSlot, dependentsSlot, undecided != 0);
+    SetNewMatchFlags(match, activationSlot, dependentsSlot, undecided);
     match->bindCount = bindings;
     union partialMatchBinding *to = match->bindings;
-    if (leftCount != 0) CopyBindings(to, left->bindings, leftCount);
+    if (hasLeft) CopyBindings(to, left->bindings, leftCount);
     // The right side is mostly an alpha match: one binding.
     if (undecided) to[leftCount].alpha = nullptr;
-    else if (right->bindCount == 1) to[leftCount] = right->bindings[0];
+    else if (knownAlphaRight || right->bindCount == 1) to[leftCount] = right->bindings[0];
     else CopyBindings(to + leftCount, right->bindings, right->bindCount);
     if (slots != 0) to[bindings].slot = nullptr;
     if (slots == 2) to[bindings + 1].slot = nullptr;
     if (head != nullptr) head->previous = match;
     join->betaMemory = match;
-    if (left != nullptr) {
+    if (hasLeft) {
         if (left->children != nullptr) PreviousSibling(left->children, left) = match;
         left->children = match;
     }
@@ -288,13 +305,37 @@ struct partialMatchRecord *StoreDerivedMatch(struct joinNode *join, struct parti
         // from it is threaded through its right links: the one it already
         // lists first need not be read to tell.
         if (struct partialMatchRecord *first = rightParent->children) {
-            if (!rightParent->inBeta) first->previousRightSibling = match;
+            if (knownAlphaRight || !rightParent->inBeta) first->previousRightSibling = match;
             else PreviousSibling(first, rightParent) = match;
         }
         rightParent->children = match;
     }
     NoteBetaMatchStored(join, match);
     return match;
+}
+
+} // namespace
+
+struct partialMatchRecord *StoreDerivedMatch(struct joinNode *join, struct partialMatchRecord *left,
+                                             struct partialMatchRecord *right, int undecided)
+{
+    return StoreMatch<StoreShape::Any>(join, left, right, undecided != 0);
+}
+
+struct partialMatchRecord *StoreJoinedMatch(struct joinNode *join, struct partialMatchRecord *left,
+                                            struct partialMatchRecord *alphaMatch)
+{
+    return StoreMatch<StoreShape::JoinedAlpha>(join, left, alphaMatch, false);
+}
+
+struct partialMatchRecord *StoreUndecidedMatch(struct joinNode *join, struct partialMatchRecord *left)
+{
+    return StoreMatch<StoreShape::Undecided>(join, left, nullptr, true);
+}
+
+struct partialMatchRecord *StoreFirstJoinMatch(struct joinNode *join, struct partialMatchRecord *alphaMatch)
+{
+    return StoreMatch<StoreShape::RightOnly>(join, nullptr, alphaMatch, false);
 }
 
 void SetMatchBlocker(struct partialMatchRecord *left, struct partialMatchRecord *right)

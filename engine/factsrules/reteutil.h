@@ -42,6 +42,13 @@ void AddGarbagePlaceholder(struct alphaMatchRecord *placeholder);
    are there, empty, when the join activates a rule or is logical. */
 struct partialMatchRecord *StoreDerivedMatch(struct joinNode *join, struct partialMatchRecord *left,
                                              struct partialMatchRecord *right, int undecided);
+/* StoreDerivedMatch for the shapes the driver makes most: a left match
+   joined with an alpha match of the join's pattern, a negated join's
+   undecided left match, and a first join's copy of an alpha match. */
+struct partialMatchRecord *StoreJoinedMatch(struct joinNode *join, struct partialMatchRecord *left,
+                                            struct partialMatchRecord *alphaMatch);
+struct partialMatchRecord *StoreUndecidedMatch(struct joinNode *join, struct partialMatchRecord *left);
+struct partialMatchRecord *StoreFirstJoinMatch(struct joinNode *join, struct partialMatchRecord *alphaMatch);
 /* Asks for a whole match ahead of its use, where a walk over scattered
    matches knows the next ones early. A pool block starts anywhere in its
    cache line, so a match of a few bindings spans up to three lines. */
