@@ -153,6 +153,16 @@ void Activate(struct partialMatchRecord *match, struct joinNode *join)
     if (join->activatedRule != nullptr) PostActivation(join->activatedRule, match);
 }
 
+// JoinAndPropagate at a join whose right input is a pattern: the right
+// match is an alpha match, and the left one is there.
+void JoinAlphaAndPropagate(struct partialMatchRecord *left, struct partialMatchRecord *alphaMatch,
+                           struct joinNode *join)
+{
+    struct partialMatchRecord *merged = StoreJoinedMatch(join, left, alphaMatch);
+    Activate(merged, join);
+    PassPartialMatchOn(merged, join);
+}
+
 } // namespace
 
 int SameLeadingBindings(struct partialMatchRecord *outer, struct partialMatchRecord *inner)
@@ -203,7 +213,7 @@ void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, 
     const bool rightIsJoin = join->rightIsJoin;
     struct expr *const test = join->joinTest;
     if (fromLeft && negatedOrClosing) {
-        match = StoreDerivedMatch(join, match, nullptr, 1);
+        match = StoreUndecidedMatch(join, match);
     }
     if (join->isFirst) {
         PropagateFromFirstJoin(join, match);
@@ -252,7 +262,7 @@ void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, 
         }
         if (!passes) return false;
         if (!negatedOrClosing) {
-            JoinAndPropagate(left, right, join);
+            JoinAlphaAndPropagate(left, right, join);
             return false;
         }
         if (!fromLeft) {
@@ -313,7 +323,9 @@ void PropagateFromFirstJoin(struct joinNode *join, struct partialMatchRecord *ri
         TerminateEngine(5);
         return;
     }
-    struct partialMatchRecord *copy = StoreDerivedMatch(join, nullptr, right, 0);
+    // What enters a first join is an alpha match of its pattern.
+    struct partialMatchRecord *copy =
+        right->inBeta ? StoreDerivedMatch(join, nullptr, right, 0) : StoreFirstJoinMatch(join, right);
     Activate(copy, join);
     for (struct joinNode *child = join->firstChild; child != nullptr; child = child->nextSibling)
         PropagateIntoJoin(copy, child, ENTER_FROM_LEFT);
