@@ -6,6 +6,7 @@
 #include "retract.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -73,10 +74,14 @@ bool ClosesGroupOf(struct joinNode *child, struct joinNode *join)
     return child != nullptr && child->rightIsJoin && child->rightInput == join;
 }
 
+// The activation is the one its basis's slot holds: the slot is cleared
+// here, found once, rather than looked up again from the activation.
 void DropActivationOf(struct partialMatchRecord *match)
 {
     struct activationRecord **slot = PartialMatchActivationSlot(match);
-    if (slot != nullptr && *slot != nullptr) DropActivation(*slot, 1, 1);
+    if (slot == nullptr || *slot == nullptr) return;
+    DropActivation(*slot, 1, 0);
+    *slot = nullptr;
 }
 
 // Another blocker for a left match whose blocker goes: the first match
@@ -414,6 +419,61 @@ void PrefetchMatchLines(const struct partialMatchRecord *match, size_t size)
     __builtin_prefetch(first + size - 1);
 }
 
+// A match's flags and binding count, read as one word: matches of equal
+// shape have blocks of one size and are settled alike.
+uint64_t ShapeOf(const struct partialMatchRecord *match)
+{
+    constexpr size_t flagsAt = offsetof(struct partialMatchRecord, next) + sizeof(struct partialMatchRecord *);
+    static_assert(offsetof(struct partialMatchRecord, bindCount) == flagsAt + sizeof(uint32_t),
+                  "the flags word lies just before the binding count");
+    uint64_t shape;
+    std::memcpy(&shape, reinterpret_cast<const char *>(match) + flagsAt, sizeof shape);
+    return shape;
+}
+
+// Two shapes met in a memory taken whole whose matches only give their
+// blocks back once out of their memory and their parents' lists: those
+// neither busy, queued nor lending support, one shape with no placeholder
+// and one of a satisfied negation, whose placeholder waits for the end of
+// the firing. A match of either shape is settled from it, without reading
+// more of the match; a memory's matches mostly have one of the two.
+class SettledShapes {
+  public:
+    // True, with the match's fate set, for a match of a shape learned.
+    bool Settle(struct partialMatchRecord *match, DeferredDiscards::Held &fate) const
+    {
+        uint64_t shape = ShapeOf(match);
+        if (shape == plain.shape) {
+            fate = DeferredDiscards::Held{match, nullptr, DeferredDiscards::Fate::ReturnBlock, plain.size};
+            return true;
+        }
+        if (shape == satisfied.shape) {
+            fate = DeferredDiscards::Held{match, LastBinding(match).alpha, DeferredDiscards::Fate::ReturnBlock,
+                                          satisfied.size};
+            return true;
+        }
+        return false;
+    }
+    // Learns the shape of a match settled in full, when it is of either kind.
+    void Learn(const struct partialMatchRecord *match, const DeferredDiscards::Held &fate)
+    {
+        if (fate.fate != DeferredDiscards::Fate::ReturnBlock || match->isQueued) return;
+        Known &kind = (fate.placeholder != nullptr) ? satisfied : plain;
+        kind.shape = ShapeOf(match);
+        kind.size = fate.size;
+    }
+
+  private:
+    // No match has this shape: the unused flag bits are always clear.
+    static constexpr uint64_t NO_SHAPE = ~0ull;
+    struct Known {
+        uint64_t shape = NO_SHAPE;
+        size_t size = 0;
+    };
+    Known plain;
+    Known satisfied;
+};
+
 void RemoveFromJoin(struct joinNode *join, MatchRun &removed, int queue, DeferredDiscards &deferred);
 
 // Takes the join's whole memory out, newest first, dropping activations,
@@ -441,17 +501,23 @@ void RemoveWholeMemory(struct joinNode *join, int queue, DeferredDiscards &defer
     // the parents' lists hold one side only.
     bool leftOnly = join->parent != nullptr && !ClosesGroupOf(join->parent->firstChild, join->parent);
     bool rightOnly = !join->rightIsJoin;
-    // Matches of one memory mostly share their shape: the first one's size
-    // tells which lines of the next one removal reads.
     struct partialMatchRecord *head = join->betaMemory;
     if (head == nullptr) return;
+    // Matches of one memory mostly share their shape: the first one's size
+    // tells which lines of the next one removal reads.
     size_t size = PartialMatchBlockSize(head);
+    SettledShapes shapes;
     for (struct partialMatchRecord *match = head; match != nullptr;) {
         struct partialMatchRecord *next = match->next;
         if (next != nullptr) PrefetchMatchLines(next, size);
         // Settled first, so that reading its last binding overlaps with
         // the work below.
-        DeferredDiscards::Held fate = DeferredDiscards::Settle(match);
+        DeferredDiscards::Held fate;
+        bool known = shapes.Settle(match, fate);
+        if (!known) {
+            fate = DeferredDiscards::Settle(match);
+            shapes.Learn(match, fate);
+        }
         join->betaMemory = next;
         match->next = nullptr;
         match->previous = nullptr;
@@ -470,7 +536,8 @@ void RemoveWholeMemory(struct joinNode *join, int queue, DeferredDiscards &defer
         } else {
             ForgetChildren(match);
         }
-        LeaveQueueAndSupport(match);
+        // A match of a known shape is neither queued nor lending support.
+        if (!known) LeaveQueueAndSupport(match);
         // No gathered list holds a match of a memory taken whole (the
         // caller's run of it is done with), and its children, still to go,
         // never read it.
