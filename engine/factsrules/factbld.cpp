@@ -224,12 +224,19 @@ struct patternNodeBase *AddFactPatternToNetwork(struct ruleLhsNode *patternCE)
             node = node->bottom;
             continue;
         }
-        int endSlot = (slot != nullptr && node->right == nullptr) ? 1 : 0;
+        bool lastOfSlot = slot != nullptr && node->right == nullptr;
+        // The slot's last multifield item closes it even when single fields
+        // follow: its range ends before the fixed fields after it, so that
+        // those are the slot's last fields. Tried at every length, it would
+        // leave fields after them unmatched.
+        bool lastMultifield = slot != nullptr && (node->kind == MF_WILDCARD || node->kind == MF_VARIABLE) &&
+                              node->multifieldsAfter == 0;
+        int endSlot = (lastOfSlot || lastMultifield) ? 1 : 0;
         struct factPatternNode *last;
         struct factPatternNode *found = FindShareableNode(level, node, &last, endSlot);
         if (found == nullptr) found = MakeFactPatternNode(node, last, above, endSlot);
         struct ruleLhsNode *next;
-        if (endSlot) {
+        if (lastOfSlot) {
             next = slot->right;
             slot = nullptr;
         } else {
