@@ -125,6 +125,38 @@ BENCHMARK(BM_TemplateSymbols)->Arg(25000)->Arg(FactCount)->Unit(benchmark::kMill
 BENCHMARK(BM_TemplateIntegers)->Arg(25000)->Arg(FactCount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TemplateShortFloats)->Arg(25000)->Arg(FactCount)->Unit(benchmark::kMillisecond);
 
+// Facts retracted by index, as (retract N) names them, from the newest
+// down: each look-up by index must not walk the facts before it.
+void BM_RetractByIndex(benchmark::State &state)
+{
+    StartEngine();
+    const int count = (int)state.range(0);
+    std::vector<struct fieldEntry> values = MakeValues(ValueKind::Integer, count);
+    SYMBOL_HN *word = InternSymbol("probe");
+    RetainAtom(SYMBOL, word);
+    struct deftemplate *relation = MakeImplicitDeftemplate(InternSymbol("measured"), 1);
+    const std::string retractAll = "(loop-for-count (?i 1 " + std::to_string(count) + ") (retract (- " +
+                                   std::to_string(count) + " ?i)))";
+    for (auto _ : state) {
+        state.PauseTiming();
+        SetNextFactIndex(0);
+        for (int i = 0; i < count; i++) AssertFactRecord(OrderedFact(relation, word, values[i]));
+        state.ResumeTiming();
+        ExecuteCommandString(retractAll.c_str());
+        if (NumberOfFacts() != 0) state.SkipWithError("a fact was not retracted");
+        state.PauseTiming();
+        PeriodicCleanup(1, 0);
+        state.ResumeTiming();
+    }
+    state.counters["facts/s"] = benchmark::Counter((double)count, benchmark::Counter::kIsIterationInvariantRate);
+    for (const struct fieldEntry &value : values) ReleaseAtom(value.type, value.value);
+    ReleaseAtom(SYMBOL, word);
+    ExecuteCommandString("(clear)");
+    ExecuteCommandString("(deftemplate reading (slot sensor) (slot value) (multislot tags))");
+}
+
+BENCHMARK(BM_RetractByIndex)->Arg(25000)->Arg(FactCount)->Unit(benchmark::kMillisecond);
+
 // 100,000 template facts (a unique string, an integer and a short float)
 // written by the save-facts command and read back by the load-facts command,
 // which asserts each as it is read. The values are made beforehand and kept,

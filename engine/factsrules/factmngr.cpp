@@ -4,9 +4,11 @@
 // and the fact manager's set-up.
 #include "factmngr.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "certainty.h"
 #include "commline.h"
@@ -56,6 +58,59 @@ struct factHashEntry **FactHashTable = nullptr;
 struct factHashEntry **IndexChains = nullptr;
 size_t IndexCapacity = 0; // a power of two, or 0 while there is no index
 size_t IndexedEntries = 0;
+
+// Beside the fact list, which a look-up by index walks, the asserted facts
+// in list order with their indexes, so that the look-up can bisect. Indexes
+// rise along the list unless the next index is set back (or wraps) while
+// facts remain; the array is then given up until the list is empty again,
+// and the look-up walks the list. Retracted facts leave an empty entry,
+// swept out once they are half of the array.
+struct IndexedFact {
+    int32_t index;
+    struct factRecord *fact;
+};
+std::vector<IndexedFact> FactsByIndex;
+size_t EmptyIndexEntries = 0;
+bool FactsByIndexValid = true;
+
+IndexedFact *IndexEntryFor(int32_t index)
+{
+    auto entry = std::lower_bound(FactsByIndex.begin(), FactsByIndex.end(), index,
+                                  [](const IndexedFact &each, int32_t wanted) { return each.index < wanted; });
+    if ((entry == FactsByIndex.end()) || (entry->index != index)) return nullptr;
+    return &*entry;
+}
+
+void IndexAssertedFact(struct factRecord *fact)
+{
+    if (!FactsByIndexValid) return;
+    if (!FactsByIndex.empty() && (FactsByIndex.back().index >= fact->factIndex)) {
+        FactsByIndexValid = false;
+        FactsByIndex.clear();
+        EmptyIndexEntries = 0;
+        return;
+    }
+    FactsByIndex.push_back({fact->factIndex, fact});
+}
+
+// Called once the fact is out of the list.
+void UnindexRetractedFact(struct factRecord *fact)
+{
+    if (FirstFact == nullptr) {
+        FactsByIndex.clear();
+        EmptyIndexEntries = 0;
+        FactsByIndexValid = true;
+        return;
+    }
+    if (!FactsByIndexValid) return;
+    IndexedFact *entry = IndexEntryFor(fact->factIndex);
+    if ((entry == nullptr) || (entry->fact != fact)) return;
+    entry->fact = nullptr;
+    if (++EmptyIndexEntries > FactsByIndex.size() / 2) {
+        std::erase_if(FactsByIndex, [](const IndexedFact &each) { return each.fact == nullptr; });
+        EmptyIndexEntries = 0;
+    }
+}
 
 int ReleaseOfRetracted(void *fact) { return RetractFactRecord(static_cast<struct factRecord *>(fact)); }
 
@@ -433,6 +488,7 @@ struct factRecord *AssertFactRecord(struct factRecord *fact)
     LastFact = fact;
     fact->factIndex = NextFactIndex;
     NextFactIndex = (int32_t)((uint32_t)NextFactIndex + 1u);
+    IndexAssertedFact(fact);
     fact->header.timeTag = EntityTimeTagCounter;
     EntityTimeTagCounter = (int32_t)((uint32_t)EntityTimeTagCounter + 1u);
     RetainFactValues(fact);
@@ -478,6 +534,7 @@ int RetractFactRecord(struct factRecord *fact)
         fact->previous->next = fact->next;
         if (fact->next != nullptr) fact->next->previous = fact->previous;
     }
+    UnindexRetractedFact(fact);
     fact->next = GarbageFacts;
     GarbageFacts = fact;
     ReleaseFactValues(fact);
@@ -534,6 +591,10 @@ struct factRecord *NextFactInScope(struct factRecord *fact)
 
 struct factRecord *FactWithIndex(int32_t index)
 {
+    if (FactsByIndexValid) {
+        IndexedFact *entry = IndexEntryFor(index);
+        return (entry == nullptr) ? nullptr : entry->fact;
+    }
     for (struct factRecord *fact = FirstFact; fact != nullptr; fact = fact->next) {
         if (fact->factIndex == index) return fact;
     }
