@@ -1,6 +1,7 @@
 // commline_bench.cpp: runs a batch file of one long command line through the
-// command collector; reports the characters collected per second, which stay
-// level as the line grows when collecting is linear in the line's length.
+// command collector, and loads one long construct; reports the characters
+// read per second, which stay level as the text grows when collecting the
+// command (or the construct's pretty form) is linear in the text's length.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -18,7 +19,7 @@ int ClaimOutput(const char *logicalName)
 
 int DiscardOutput(const char *, const char *) { return 1; }
 
-void LongCommandLine(benchmark::State &state)
+void StartEngine()
 {
     static bool started = false;
     if (!started) {
@@ -26,16 +27,45 @@ void LongCommandLine(benchmark::State &state)
         RegisterRouter("bench-discard", 30, ClaimOutput, DiscardOutput, nullptr, nullptr, nullptr);
         started = true;
     }
-    const std::string path = "commline-bench-long-line.bat";
-    std::string line = "(str-length \"" + std::string((size_t)state.range(0), 'a') + "\")\n";
+}
+
+// Writes the text to a file, reads it with the reader given at each turn, and
+// reports the characters read per second.
+void ReadTextFile(benchmark::State &state, const std::string &path, const std::string &text,
+                  int (*read)(const char *))
+{
+    StartEngine();
     FILE *file = std::fopen(path.c_str(), "w");
-    std::fputs(line.c_str(), file);
+    std::fputs(text.c_str(), file);
     std::fclose(file);
-    for (auto _ : state) RunBatchFileCommands(path.c_str());
-    state.SetItemsProcessed(state.iterations() * (long)line.size());
+    for (auto _ : state) read(path.c_str());
+    state.SetItemsProcessed(state.iterations() * (long)text.size());
     std::remove(path.c_str());
+}
+
+int RunBatchFile(const char *path)
+{
+    RunBatchFileCommands(path);
+    return 1;
+}
+
+void LongCommandLine(benchmark::State &state)
+{
+    std::string line = "(str-length \"" + std::string((size_t)state.range(0), 'a') + "\")\n";
+    ReadTextFile(state, "commline-bench-long-line.bat", line, RunBatchFile);
+}
+
+// A deffacts of one fact per line, about 26 characters each.
+void LongConstruct(benchmark::State &state)
+{
+    std::string text = "(deffacts long\n";
+    for (long i = 0; i < state.range(0); i++)
+        text += "  (item " + std::to_string(i) + " name-" + std::to_string(i) + ")\n";
+    text += ")\n";
+    ReadTextFile(state, "commline-bench-long-construct.clp", text, LoadConstructFile);
 }
 
 } // namespace
 
-BENCHMARK(LongCommandLine)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(LongCommandLine)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(LongConstruct)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);

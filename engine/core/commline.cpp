@@ -219,7 +219,7 @@ int AppendCommandChar(int character)
 {
   size_t before = CommandBufferLength;
   CommandBuffer = AppendCharToBuffer(character, CommandBuffer, &CommandBufferLength, &CommandBufferSize,
-                                     CommandBufferSize + 80);
+                                     GrownBufferSize(CommandBufferSize, 80));
   if (character == '\n' || character == '\r') CommandMayBeComplete = true;
   SyncCommandInputCount();
   return CommandBufferLength != before;

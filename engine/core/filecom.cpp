@@ -70,7 +70,7 @@ void EchoBatchLine()
 void AppendToBatchLine(int character)
 {
     char *grown = AppendCharToBuffer(character, BatchLine, &BatchLineLength, &BatchLineSize,
-                                     BatchLineSize + LINE_STEP);
+                                     GrownBufferSize(BatchLineSize, LINE_STEP));
     if (grown != nullptr) BatchLine = grown;
 }
 
@@ -161,7 +161,7 @@ void PutcDribbleBuffer(int character)
         return;
     }
     char *grown = AppendCharToBuffer(character, DribbleText, &DribbleLength, &DribbleSize,
-                                     DribbleSize + LINE_STEP);
+                                     GrownBufferSize(DribbleSize, LINE_STEP));
     if (grown != nullptr) DribbleText = grown;
 }
 

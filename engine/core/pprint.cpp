@@ -1,11 +1,13 @@
 // pprint.cpp: the pretty-print buffer: appends while saving is on, growth in
-// steps of 512 bytes, indented newlines and a two-level take-back.
+// steps of 512 bytes (of half its size once that is more), indented newlines
+// and a two-level take-back.
 #include "pprint.h"
 
 #include <cstring>
 #include <string>
 
 #include "memalloc.h"
+#include "utility.h"
 
 struct prettyPrintBuffer {
     int saving = 0;
@@ -36,7 +38,7 @@ void AppendPrettyPrintText(const char *text)
     size_t textLength = std::strlen(text);
     size_t needed = Buffer.length + textLength + 1;
     if (needed >= Buffer.size) {
-        size_t newSize = Buffer.size + GROWTH_STEP;
+        size_t newSize = GrownBufferSize(Buffer.size, GROWTH_STEP);
         if (newSize < needed) newSize = needed;
         char *grown = (char *)ResizePoolBlock(Buffer.text, Buffer.size, newSize);
         if (grown == nullptr) return;

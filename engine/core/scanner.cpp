@@ -22,13 +22,14 @@ static bool TokenIsPushedBack = false;
 
 namespace
 {
-// The characters of the token being read: a pool block that grows in steps of 80.
+// The characters of the token being read: a pool block that grows in steps of
+// 80, or of half its size once that is more.
 struct WorkBuffer
 {
   char *text = nullptr;
   size_t length = 0;
   size_t size = 0;
-  void Add(int c) { text = AppendCharToBuffer(c, text, &length, &size, size + 80); }
+  void Add(int c) { text = AppendCharToBuffer(c, text, &length, &size, GrownBufferSize(size, 80)); }
   const char *Text() const { return text != nullptr ? text : ""; }
   ~WorkBuffer()
   {

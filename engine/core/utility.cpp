@@ -181,6 +181,11 @@ char *AppendCharToBuffer(int character, char *buffer, size_t *length, size_t *si
     return buffer;
 }
 
+size_t GrownBufferSize(size_t size, size_t step)
+{
+    return size + ((size / 2 > step) ? size / 2 : step);
+}
+
 const char *QuotedStringText(const char *text)
 {
     std::string quoted = "\"";

@@ -53,6 +53,10 @@ char *AppendTextToBuffer(const char *text, char *buffer, size_t *length, size_t 
 char *AppendCharsToBuffer(const char *text, char *buffer, size_t count, size_t *length,
                           size_t *size);
 char *AppendCharToBuffer(int character, char *buffer, size_t *length, size_t *size, size_t newSize);
+/* The next size of a buffer that grows a character or a piece at a time:
+   the step, or half the present size once that is more, so that building a
+   long text stays linear in its length. */
+size_t GrownBufferSize(size_t size, size_t step);
 
 const char *QuotedStringText(const char *text);
 const char *ConcatenateToSymbolText(const char *first, const char *second);
