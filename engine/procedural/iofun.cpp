@@ -23,7 +23,7 @@ namespace
 {
 const char *const ReadErrorText = "*** READ ERROR ***";
 
-// Room a line buffer of read and readline grows by.
+// The least room a line buffer of read and readline grows by.
 constexpr size_t LINE_GROWTH = 80;
 
 // At most this many characters follow the "%" of a format directive.
@@ -59,11 +59,17 @@ class TextAccumulator
 
   void Append(const char *text, size_t count)
   {
+    Reserve(length_ + count + 1);
     text_ = AppendCharsToBuffer(text, text_, count, &length_, &size_);
   }
-  void Append(const char *text) { text_ = AppendTextToBuffer(text, text_, &length_, &size_); }
+  void Append(const char *text)
+  {
+    Reserve(length_ + std::strlen(text) + 1);
+    text_ = AppendTextToBuffer(text, text_, &length_, &size_);
+  }
   void AppendChar(int character)
   {
+    Reserve(length_ + 2);
     text_ = AppendCharToBuffer(character, text_, &length_, &size_, size_ + LINE_GROWTH);
   }
   const char *Text() const { return (text_ != nullptr) ? text_ : ""; }
@@ -77,6 +83,21 @@ class TextAccumulator
   }
 
  private:
+  // Makes room for `needed` characters. The room at least doubles each
+  // time it grows, so a long line or a text of many pieces is built in
+  // time linear in its length rather than copied again at every step.
+  void Reserve(size_t needed)
+  {
+    if ((text_ != nullptr) && (needed <= size_)) return;
+    size_t grown = size_ + ((size_ > LINE_GROWTH) ? size_ : LINE_GROWTH);
+    if (grown < needed) grown = needed;
+    char *block = static_cast<char *>(ResizePoolBlock(text_, size_, grown));
+    if (block == nullptr) return;
+    if (text_ == nullptr) block[0] = '\0';
+    text_ = block;
+    size_ = grown;
+  }
+
   char *text_ = nullptr;
   size_t length_ = 0;
   size_t size_ = 0;
