@@ -310,12 +310,17 @@ DEFFUNCTION *InstallDeffunction(SYMBOL_HN *name, struct expr *actions, int minim
 {
   DEFFUNCTION *deffunction = AsDeffunction(LookupDeffunction(ValueToString(name)));
   short traced = 0;
+  // A redefined deffunction moves to the end of its module's list. The one
+  // the parser has just declared is there already, so the list is not
+  // walked again for it: defining many deffunctions stays linear.
+  bool atEnd = false;
   if (deffunction != nullptr)
   {
     traced = deffunction->trace;
     DiscardBody(deffunction);
     ReplaceConstructPrettyForm(&deffunction->header, nullptr);
-    UnlinkConstructFromModule(&deffunction->header);
+    atEnd = deffunction->header.moduleItem->lastItem == &deffunction->header;
+    if (!atEnd) UnlinkConstructFromModule(&deffunction->header);
   }
   else
   {
@@ -329,7 +334,7 @@ DEFFUNCTION *InstallDeffunction(SYMBOL_HN *name, struct expr *actions, int minim
   deffunction->minNumberOfParameters = minimum;
   deffunction->maxNumberOfParameters = maximum;
   deffunction->numberOfLocalVars = localCount;
-  AppendConstructToModule(&deffunction->header);
+  if (!atEnd) AppendConstructToModule(&deffunction->header);
 
   if (actions != nullptr)
   {
