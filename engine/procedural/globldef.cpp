@@ -166,8 +166,15 @@ void *NextDefglobal(void *global)
   return NextConstructInModule(global, ItemIndex);
 }
 
+// Found through the construct name index, so that defining many globals
+// in one module does not walk its list for each; the list is walked only
+// while the index cannot answer.
 struct defglobal *FindDefglobalInCurrentModule(SYMBOL_HN *name)
 {
+  struct defglobalModule *module = DefglobalModuleHeader(nullptr);
+  int known = 0;
+  struct constructBase *indexed = (module == nullptr) ? nullptr : IndexedConstruct(&module->header, name, &known);
+  if (known) return AsDefglobal(indexed);
   for (void *each = NextDefglobal(nullptr); each != nullptr; each = NextDefglobal(each))
     if (AsDefglobal(each)->header.name == name) return AsDefglobal(each);
   return nullptr;
