@@ -17,7 +17,9 @@
 // agenda a posting first waits in a batch beside the list: posting and
 // dropping it cost nothing more. Whatever reads the agenda (the run engine,
 // listings, walks, re-sorts) places the batch first: sorted by the order,
-// then merged into the list in one pass. The walk that places one
+// then merged into the list in one pass; only the run engine's first ask
+// after postings places the one that goes first alone (see
+// PlaceFirstPending), since the firing mostly takes the rest down unseen. The walk that places one
 // activation after another lands each of them in the same gap of the list
 // as the merge, so the list comes out exactly as it would have. On a long
 // list, the walk that places an activation starts at the nearest of a few
@@ -73,6 +75,9 @@ struct agendaIndex {
     // or emptied.
     bool maybeUnsorted = false;
     bool foundUnsorted = false;
+    // The first of the waiting postings was looked for since the batch last
+    // emptied (see PlaceFirstPending).
+    bool firstSought = false;
 };
 
 namespace {
@@ -86,6 +91,13 @@ int CfMode = WHEN_DEFINED;
 short ActivationsWatchFlag = 0;
 
 constexpr uint32_t NOT_PENDING = UINT32_MAX;
+
+// How far an activation's keys (entityKeysRead) are read: not at all; its
+// bindings' time tags in the basis's order, not yet sorted into its recency
+// list; or all that placing compares.
+constexpr uint8_t KEYS_UNREAD = 0;
+constexpr uint8_t KEYS_TAGS_READ = 1;
+constexpr uint8_t KEYS_READY = 2;
 
 // A walk that passes this many activations makes its agenda keep keys.
 constexpr size_t INDEXED_WALK = 32;
@@ -322,16 +334,20 @@ inline int64_t BasisTag(struct partialMatchRecord *basis, uint32_t position, uin
 void ReadEntityTags(struct activationRecord *activation)
 {
     struct partialMatchRecord *basis = activation->basis;
-    activation->entityKeysRead = 1;
     activation->firstTag = FirstPatternTag(basis);
-    if (!RecencyStrategy()) return;
+    if (!RecencyStrategy()) {
+        activation->entityKeysRead = KEYS_READY;
+        return;
+    }
     int64_t *tags = RecencyOf(activation);
     if (activation->sortedBasis != nullptr) {
+        activation->entityKeysRead = KEYS_READY;
         // The order of the sorted copy stays as it was made; only the tags
         // are read again.
         for (uint32_t i = 0; i < activation->recencyCount; i++) tags[i] = TagNow(activation->sortedBasis, i);
         return;
     }
+    activation->entityKeysRead = KEYS_TAGS_READ;
     uint64_t negated = BindingsOf(activation->rule).negated;
     for (uint32_t i = 0; i < basis->bindCount; i++) tags[i] = BasisTag(basis, i, negated);
 }
@@ -343,6 +359,7 @@ void ReadEntityTags(struct activationRecord *activation)
 // with the list (a list read from a copy is in its order already).
 void SortRecencyList(struct activationRecord *activation)
 {
+    activation->entityKeysRead = KEYS_READY;
     if (activation->sortedBasis != nullptr) return;
     union partialMatchBinding *moved = nullptr;
     if (!BindsOnlyFacts(activation->rule)) {
@@ -437,7 +454,7 @@ void ReadEntityKeys(struct activationRecord *activation)
         SortRecencyList(activation);
         return;
     }
-    activation->entityKeysRead = 1;
+    activation->entityKeysRead = KEYS_READY;
     activation->firstTag = FirstPatternTag(activation->basis);
     ReadFactRecencyList(activation, known);
 }
@@ -743,11 +760,19 @@ void AddPending(struct agendaIndex *state, struct activationRecord *activation)
     state->pendingCount++;
 }
 
+// Empties the batch once nothing waits in it.
+void ClearPending(struct agendaIndex *state)
+{
+    state->pending.clear();
+    state->pendingCount = 0;
+    state->firstSought = false;
+}
+
 void RemovePending(struct agendaIndex *state, struct activationRecord *activation)
 {
     state->pending[activation->pendingSlot] = nullptr;
     activation->pendingSlot = NOT_PENDING;
-    if (--state->pendingCount == 0) state->pending.clear();
+    if (--state->pendingCount == 0) ClearPending(state);
 }
 
 // Takes the postings waiting beside a module's agenda off their batch, in
@@ -759,8 +784,15 @@ void TakePending(struct agendaIndex *state, std::vector<struct activationRecord 
         activation->pendingSlot = NOT_PENDING;
         activations->push_back(activation);
     }
-    state->pending.clear();
-    state->pendingCount = 0;
+    ClearPending(state);
+}
+
+// Reads what placing compares of a waiting posting, as far as not read yet.
+template <int S> inline void CompleteKeys(struct activationRecord *activation)
+{
+    if (activation->entityKeysRead == KEYS_READY) return;
+    if (activation->entityKeysRead == KEYS_UNREAD) ReadEntityKeys(activation);
+    else if (S == LEX_STRATEGY || S == MEA_STRATEGY) SortRecencyList(activation);
 }
 
 // Places the postings waiting beside a module's agenda; every reader of the
@@ -770,15 +802,46 @@ void PlacePending(struct defruleModule *module)
     struct agendaIndex *state = module->agendaIndex;
     if (state == nullptr || state->pendingCount == 0) return;
     if (state->pending.size() != state->pendingCount) CompactPending(state);
-    bool recency = RecencyStrategy();
+    ForStrategy([&](auto strategy) {
+        constexpr int S = decltype(strategy)::value;
+        for (struct activationRecord *activation : state->pending) {
+            activation->pendingSlot = NOT_PENDING;
+            CompleteKeys<S>(activation);
+        }
+        PlaceBatch<S>(&module->agenda, state, state->pending.data(), state->pending.size());
+    });
+    ClearPending(state);
+}
+
+// The run engine asks for the agenda's first activation, fires it, and the
+// firing mostly takes the other postings down again before anything reads
+// the agenda. So the first time the first activation is asked for after
+// postings, one pass finds the waiting posting that goes first, and places
+// it alone when it goes before the list's first activation (the list stays
+// in order, and every other posting goes after it). The others wait on; the
+// next read before the batch empties places them all, so a batch is passed
+// over at most once before it is placed.
+template <int S> void PlaceFirstPending(struct defruleModule *module, struct agendaIndex *state)
+{
+    PlacementOrder<S> order;
+    struct activationRecord *first = nullptr;
     for (struct activationRecord *activation : state->pending) {
-        activation->pendingSlot = NOT_PENDING;
-        if (!activation->entityKeysRead) ReadEntityKeys(activation);
-        else if (recency) SortRecencyList(activation);
+        if (activation == nullptr) continue;
+        CompleteKeys<S>(activation);
+        if (first == nullptr || order(activation, first)) first = activation;
     }
-    PlaceBatchByStrategy(&module->agenda, state, state->pending.data(), state->pending.size());
-    state->pending.clear();
-    state->pendingCount = 0;
+    state->firstSought = true;
+    struct activationRecord *head = module->agenda;
+    if (head != nullptr && !order(first, head)) return;
+    RemovePending(state, first);
+    LinkBetween(&module->agenda, state, first, nullptr, head);
+}
+
+// The whole list, with the postings waiting beside it placed.
+struct activationRecord *PlacedAgenda(struct defruleModule *module)
+{
+    PlacePending(module);
+    return module->agenda;
 }
 
 void Unlink(struct defruleModule *module, struct activationRecord *activation)
@@ -1078,7 +1141,7 @@ void PostActivation(struct defrule *rule, struct partialMatchRecord *basis)
     activation->anchored = 0;
     activation->recencyCount = recencyCount;
     activation->pendingSlot = NOT_PENDING;
-    activation->entityKeysRead = 0;
+    activation->entityKeysRead = KEYS_UNREAD;
     struct defruleModule *module = ModuleItemOf(rule);
     struct agendaIndex *state = StateOf(module);
     if (state->keyed && !BindsOnlyFacts(rule)) ReadEntityTags(activation);
@@ -1106,7 +1169,10 @@ void InsertActivation(struct activationRecord **agenda, struct activationRecord 
 
 struct activationRecord *AgendaTop(struct defruleModule *module)
 {
-    PlacePending(module);
+    struct agendaIndex *state = module->agendaIndex;
+    if (state == nullptr || state->pendingCount == 0) return module->agenda;
+    if (state->firstSought) return PlacedAgenda(module);
+    ForStrategy([&](auto strategy) { PlaceFirstPending<decltype(strategy)::value>(module, state); });
     return module->agenda;
 }
 
@@ -1140,7 +1206,7 @@ struct activationRecord *NextActivation(struct activationRecord *activation)
         return activation->next;
     }
     struct defruleModule *module = DefruleModuleOf(nullptr);
-    return (module != nullptr) ? AgendaTop(module) : nullptr;
+    return (module != nullptr) ? PlacedAgenda(module) : nullptr;
 }
 
 const char *ActivationRuleName(struct activationRecord *activation) { return NameOfConstruct(activation->rule); }
@@ -1172,7 +1238,7 @@ void RemoveRuleActivations(struct defrule *rule)
 {
     for (struct defrule *disjunct = rule; disjunct != nullptr; disjunct = disjunct->nextDisjunct) ForgetRule(disjunct);
     if (rule->header.moduleItem == nullptr) return;
-    struct activationRecord *activation = AgendaTop(ModuleItemOf(rule));
+    struct activationRecord *activation = PlacedAgenda(ModuleItemOf(rule));
     while (activation != nullptr) {
         struct activationRecord *next = activation->next;
         for (struct defrule *disjunct = rule; disjunct != nullptr; disjunct = disjunct->nextDisjunct) {
@@ -1187,7 +1253,7 @@ void RemoveRuleActivations(struct defrule *rule)
 void DiscardAllActivations(void)
 {
     struct defruleModule *module = DefruleModuleOf(nullptr);
-    while (module != nullptr && AgendaTop(module) != nullptr) DropActivation(module->agenda, 1, 1);
+    while (module != nullptr && PlacedAgenda(module) != nullptr) DropActivation(module->agenda, 1, 1);
 }
 
 void RefreshRuleActivations(struct defrule *rule)
@@ -1221,7 +1287,7 @@ namespace {
 // it has gone.
 struct activationRecord *StillOnAgenda(struct defruleModule *item, struct activationRecord *wanted, uint32_t tag)
 {
-    for (struct activationRecord *a = AgendaTop(item); a != nullptr; a = a->next)
+    for (struct activationRecord *a = PlacedAgenda(item); a != nullptr; a = a->next)
         if (a == wanted && a->timeTag == tag) return a;
     return nullptr;
 }
@@ -1230,7 +1296,7 @@ struct activationRecord *StillOnAgenda(struct defruleModule *item, struct activa
 // a salience's evaluation has changed the agenda.
 struct activationRecord *FirstNotRefreshed(struct defruleModule *item, const std::unordered_set<uint32_t> &refreshed)
 {
-    for (struct activationRecord *a = AgendaTop(item); a != nullptr; a = a->next)
+    for (struct activationRecord *a = PlacedAgenda(item); a != nullptr; a = a->next)
         if (refreshed.count(a->timeTag) == 0) return a;
     return nullptr;
 }
@@ -1252,7 +1318,7 @@ void RefreshModuleAgendas(struct defmodule *module)
         // then goes on from the agenda as it is now, with the activations not
         // refreshed yet, and never reads one that may be gone.
         std::unordered_set<uint32_t> refreshed;
-        for (struct activationRecord *a = AgendaTop(item); a != nullptr;) {
+        for (struct activationRecord *a = PlacedAgenda(item); a != nullptr;) {
             uint32_t tag = a->timeTag;
             refreshed.insert(tag);
             short agendaChanged = AgendaChangedFlag;
@@ -1335,7 +1401,7 @@ int SetActivationSalience(struct activationRecord *activation, int value)
 int MoveActivationToTop(struct activationRecord *activation)
 {
     struct defruleModule *module = ModuleItemOf(activation->rule);
-    if (AgendaTop(module) == activation) return 1;
+    if (PlacedAgenda(module) == activation) return 1;
     MarkMaybeUnsorted(module);
     DetachActivation(activation);
     LinkBetween(&module->agenda, module->agendaIndex, activation, nullptr, module->agenda);
