@@ -214,6 +214,10 @@ struct RuleBindings {
     uint32_t placesFor = 0;
     uint32_t placeCount = 0;
     uint8_t places[ORDERED_BINDINGS];
+    // For each position, the part of the recency list (between negated
+    // positions) its tag stays in.
+    uint8_t partBegin[ORDERED_BINDINGS];
+    uint8_t partEnd[ORDERED_BINDINGS];
     // The orders found last, the latest first.
     size_t ordersKnown = 0;
     RecencyOrder orders[ORDERS_KEPT];
@@ -222,6 +226,22 @@ struct RuleBindings {
 std::unordered_map<const struct defrule *, RuleBindings> KnownRules;
 const struct defrule *LastRuleAsked = nullptr;
 RuleBindings *LastRuleBindings = nullptr;
+
+// The recency list read last in one pass over activations, with the alpha
+// matches it was read from and the position each of its tags came from.
+// Postings that follow one another mostly come from one drive and bind the
+// same alpha matches but at one position, so such a posting of the same
+// rule gets this list with that one tag taken out and the new one put in,
+// instead of reading and sorting all its tags. Nothing is freed during a
+// pass, so within it an alpha match at the same address is the same.
+struct RecencyReuse {
+    const struct defrule *rule = nullptr;
+    uint32_t count = 0;
+    const struct alphaMatchRecord *alphas[ORDERED_BINDINGS];
+    int64_t tags[ORDERED_BINDINGS];
+    uint8_t from[ORDERED_BINDINGS];
+    uint8_t slotOf[ORDERED_BINDINGS];
+};
 
 uint64_t NegatedPositions(struct joinNode *join)
 {
@@ -394,11 +414,90 @@ void LearnPlaces(RuleBindings &known, uint32_t count)
     known.placeCount = 0;
     for (uint32_t i = 0; i < count; i++)
         if (((known.negated >> i) & 1) == 0) known.places[known.placeCount++] = (uint8_t)i;
+    uint32_t begin = 0;
+    for (uint32_t i = 0; i <= count; i++) {
+        if (i < count && ((known.negated >> i) & 1) == 0) continue;
+        for (uint32_t j = begin; j < i; j++) {
+            known.partBegin[j] = (uint8_t)begin;
+            known.partEnd[j] = (uint8_t)i;
+        }
+        if (i < count) {
+            known.partBegin[i] = (uint8_t)i;
+            known.partEnd[i] = (uint8_t)(i + 1);
+        }
+        begin = i + 1;
+    }
+}
+
+// Moves a tag of the kept list to a neighbouring slot, with where it came
+// from.
+void MoveReusedTag(RecencyReuse &last, uint32_t from, uint32_t to)
+{
+    last.tags[to] = last.tags[from];
+    last.from[to] = last.from[from];
+    last.slotOf[last.from[to]] = (uint8_t)to;
+}
+
+// The recency list of a basis from the one read last (see RecencyReuse),
+// when the basis binds the same alpha matches at every position that is
+// not negated but one, and that one has an entity; false otherwise.
+bool ReuseRecencyList(RecencyReuse &last, const RuleBindings &known, const struct partialMatchRecord *basis,
+                      int64_t *tags)
+{
+    const uint32_t count = basis->bindCount;
+    uint32_t changed = count;
+    for (uint32_t k = 0; k < known.placeCount; k++) {
+        uint32_t i = known.places[k];
+        if (basis->bindings[i].alpha == last.alphas[i]) continue;
+        if (changed != count) return false;
+        changed = i;
+    }
+    if (changed != count) {
+        const struct alphaMatchRecord *alpha = basis->bindings[changed].alpha;
+        if (alpha == nullptr || alpha->entity == nullptr) return false;
+        const int64_t tag = (int32_t)alpha->entity->timeTag;
+        const uint32_t begin = known.partBegin[changed], end = known.partEnd[changed];
+        uint32_t slot = last.slotOf[changed];
+        // The new tag takes the old one's slot, then moves up or down its
+        // part until the part descends again.
+        if (tag > last.tags[slot]) {
+            for (; slot > begin && last.tags[slot - 1] < tag; slot--) MoveReusedTag(last, slot - 1, slot);
+        } else {
+            for (; slot + 1 < end && last.tags[slot + 1] > tag; slot++) MoveReusedTag(last, slot + 1, slot);
+        }
+        last.tags[slot] = tag;
+        last.from[slot] = (uint8_t)changed;
+        last.slotOf[changed] = (uint8_t)slot;
+        last.alphas[changed] = alpha;
+    }
+    std::copy(last.tags, last.tags + count, tags);
+    return true;
+}
+
+// Keeps a list read in full for the postings after it, when its basis has
+// entities at every position that is not negated (else forgets the last).
+void RememberOrForget(RecencyReuse *last, const struct activationRecord *activation, const RuleBindings &known,
+                      uint32_t withoutEntity, const uint8_t *from)
+{
+    const uint32_t count = activation->recencyCount;
+    if (withoutEntity != ((uint32_t)known.negated & ((uint32_t{1} << count) - 1))) {
+        last->rule = nullptr;
+        return;
+    }
+    last->rule = activation->rule;
+    last->count = count;
+    for (uint32_t i = 0; i < count; i++) last->alphas[i] = activation->basis->bindings[i].alpha;
+    std::copy(RecencyOf(activation), RecencyOf(activation) + count, last->tags);
+    std::copy(from, from + count, last->from);
+    for (uint32_t slot = 0; slot < count; slot++) last->slotOf[from[slot]] = (uint8_t)slot;
 }
 
 // The recency list of a rule that binds only facts, read and sorted in one
-// pass over the bindings, trying the orders found last first.
-void ReadFactRecencyList(struct activationRecord *activation, RuleBindings &known)
+// pass over the bindings, trying the orders found last first (or, within
+// a pass that keeps the list read last, from that list). Inline in its one
+// caller, which runs for every activation placed.
+[[gnu::always_inline]] inline void ReadFactRecencyList(struct activationRecord *activation, RuleBindings &known,
+                                                       RecencyReuse *last)
 {
     struct partialMatchRecord *basis = activation->basis;
     int64_t *tags = RecencyOf(activation);
@@ -409,6 +508,9 @@ void ReadFactRecencyList(struct activationRecord *activation, RuleBindings &know
         return;
     }
     if (known.placesFor != count) LearnPlaces(known, count);
+    if (last != nullptr && last->rule == activation->rule && last->count == count &&
+        ReuseRecencyList(*last, known, basis, tags))
+        return;
     int64_t read[ORDERED_BINDINGS];
     uint32_t withoutEntity = (uint32_t)known.negated & ((uint32_t{1} << count) - 1);
     for (uint32_t i = 0; i < count; i++) read[i] = NO_ENTITY;
@@ -423,6 +525,7 @@ void ReadFactRecencyList(struct activationRecord *activation, RuleBindings &know
         if (order.count != count || order.withoutEntity != withoutEntity) continue;
         if (!LayInOrder(order, read, count, tags)) continue;
         if (k != 0) std::swap(known.orders[0], known.orders[k]);
+        if (last != nullptr) RememberOrForget(last, activation, known, withoutEntity, known.orders[0].from);
         return;
     }
     // A new order: sorted by insertion, then kept in front.
@@ -438,11 +541,12 @@ void ReadFactRecencyList(struct activationRecord *activation, RuleBindings &know
     for (size_t k = kept - 1; k > 0; k--) known.orders[k] = known.orders[k - 1];
     known.orders[0] = found;
     known.ordersKnown = kept;
+    if (last != nullptr) RememberOrForget(last, activation, known, withoutEntity, found.from);
 }
 
 // What placing compares, read now. A rule that binds only facts reads its
 // recency list straight into order.
-void ReadEntityKeys(struct activationRecord *activation)
+void ReadEntityKeys(struct activationRecord *activation, RecencyReuse *last = nullptr)
 {
     if (!RecencyStrategy()) {
         ReadEntityTags(activation);
@@ -456,7 +560,7 @@ void ReadEntityKeys(struct activationRecord *activation)
     }
     activation->entityKeysRead = KEYS_READY;
     activation->firstTag = FirstPatternTag(activation->basis);
-    ReadFactRecencyList(activation, known);
+    ReadFactRecencyList(activation, known, last);
 }
 
 // lex: the recency lists compared position by position, the more recent
@@ -788,10 +892,10 @@ void TakePending(struct agendaIndex *state, std::vector<struct activationRecord 
 }
 
 // Reads what placing compares of a waiting posting, as far as not read yet.
-template <int S> inline void CompleteKeys(struct activationRecord *activation)
+template <int S> inline void CompleteKeys(struct activationRecord *activation, RecencyReuse *last)
 {
     if (activation->entityKeysRead == KEYS_READY) return;
-    if (activation->entityKeysRead == KEYS_UNREAD) ReadEntityKeys(activation);
+    if (activation->entityKeysRead == KEYS_UNREAD) ReadEntityKeys(activation, last);
     else if (S == LEX_STRATEGY || S == MEA_STRATEGY) SortRecencyList(activation);
 }
 
@@ -804,9 +908,10 @@ void PlacePending(struct defruleModule *module)
     if (state->pending.size() != state->pendingCount) CompactPending(state);
     ForStrategy([&](auto strategy) {
         constexpr int S = decltype(strategy)::value;
+        RecencyReuse last;
         for (struct activationRecord *activation : state->pending) {
             activation->pendingSlot = NOT_PENDING;
-            CompleteKeys<S>(activation);
+            CompleteKeys<S>(activation, &last);
         }
         PlaceBatch<S>(&module->agenda, state, state->pending.data(), state->pending.size());
     });
@@ -825,9 +930,10 @@ template <int S> void PlaceFirstPending(struct defruleModule *module, struct age
 {
     PlacementOrder<S> order;
     struct activationRecord *first = nullptr;
+    RecencyReuse last;
     for (struct activationRecord *activation : state->pending) {
         if (activation == nullptr) continue;
-        CompleteKeys<S>(activation);
+        CompleteKeys<S>(activation, &last);
         if (first == nullptr || order(activation, first)) first = activation;
     }
     state->firstSought = true;
