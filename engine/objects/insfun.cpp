@@ -315,7 +315,7 @@ void LowerInstanceBasisCount(void *record)
 {
     auto *instance = (INSTANCE_REC *)record;
     if (--instance->header.busyCount != 0) return;
-    if (instance->garbage) ReleaseInstanceSlots(instance);
+    if (instance->garbage) ReleaseUnusedInstanceSlots(instance);
     uint32_t count = instance->instanceClass->templateSlotCount;
     if ((count == 0) || (instance->basisSlots == nullptr)) return;
     for (uint32_t i = 0; i < count; i++) ReleaseSlotRecordValue(&instance->basisSlots[i]);

@@ -450,9 +450,8 @@ int RemoveInstance(INSTANCE_REC *instance)
     DetachLogicalSupport(instance);
     if (cls->reactiveClass) NotifyObjectNetwork(OBJECT_RETRACT, instance, -1);
     UnlinkInstance(instance);
-    bool wasInstalled = instance->installed != 0;
     SetInstanceInstalled(instance, 0);
-    if (wasInstalled && (instance->header.busyCount == 0)) ReleaseInstanceSlots(instance);
+    ReleaseUnusedInstanceSlots(instance);
 
     if (Freeable(instance) && !HoldDeletedInstances) {
         FreeInstanceRecord(instance);
@@ -469,9 +468,17 @@ int RemoveInstance(INSTANCE_REC *instance)
     return 1;
 }
 
+void ReleaseUnusedInstanceSlots(INSTANCE_REC *instance)
+{
+    if (instance->slotsReleased || (instance->header.busyCount != 0) || (instance->patternMatches != nullptr))
+        return;
+    ReleaseInstanceSlots(instance);
+}
+
 void ReleaseInstanceSlots(INSTANCE_REC *instance)
 {
     DEFCLASS *cls = instance->instanceClass;
+    instance->slotsReleased = 1;
     LowerDefclassBusyCount(cls);
     for (uint32_t i = 0; i < cls->templateSlotCount; i++) {
         INSTANCE_SLOT_VALUE *slot = instance->slotAddresses[i];

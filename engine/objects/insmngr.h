@@ -25,6 +25,10 @@ void InitializeSlotDefaults(INSTANCE_REC *instance);
 /* Deletes without the delete message; 1 deleted, 0 refused. */
 int RemoveInstance(INSTANCE_REC *instance);
 void ReleaseInstanceSlots(INSTANCE_REC *instance);
+/* Releases a deleted instance's slots once no firing holds the instance and
+   the pattern network keeps no match of it (a deletion that waits among the
+   delayed object matches leaves its matches, which rules and joins read). */
+void ReleaseUnusedInstanceSlots(INSTANCE_REC *instance);
 /* Sends delete to the instance, or to every instance for null; 1 when all
    of them went. */
 int DeleteInstanceByMessage(INSTANCE_REC *instance);

@@ -204,6 +204,8 @@ struct instance {
     unsigned int installed : 1;
     unsigned int garbage : 1;
     unsigned int initializing : 1;
+    /* The slots have been released (a deleted instance). */
+    unsigned int slotsReleased : 1;
     SYMBOL_HN *name;
     int32_t depth;
     unsigned short hashIndex;

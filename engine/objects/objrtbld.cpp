@@ -20,6 +20,7 @@
 #include "expressn.h"
 #include "extnfunc.h"
 #include "insfun.h"
+#include "insmngr.h"
 #include "match.h"
 #include "memalloc.h"
 #include "moduldef.h"
@@ -427,6 +428,7 @@ void DropInstanceAlphaLinks(INSTANCE_REC *instance, OBJECT_ALPHA_NODE *alpha)
         FreePoolRecord(patternMatchLink, gone);
         instance->busyCount--;
     }
+    if (instance->garbage) ReleaseUnusedInstanceSlots(instance);
 }
 
 void DropAlphaNodeMatches(OBJECT_ALPHA_NODE *alpha)

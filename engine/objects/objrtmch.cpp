@@ -20,6 +20,7 @@
 #include "exprnpsr.h"
 #include "factmngr.h"
 #include "incrrset.h"
+#include "insmngr.h"
 #include "lgcldpnd.h"
 #include "match.h"
 #include "memalloc.h"
@@ -441,6 +442,7 @@ void ProcessObjectMatchQueue()
             break;
         case OBJECT_RETRACT:
             RetractInstanceMatches(entry->instance, entry->changeSet);
+            if (entry->instance->garbage) ReleaseUnusedInstanceSlots(entry->instance);
             break;
         default:
             RematchChangedInstance(entry->instance, entry->changeSet);
