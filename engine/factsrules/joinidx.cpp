@@ -714,6 +714,17 @@ void NoteBetaMatchRemoved(struct joinNode *join, struct partialMatchRecord *matc
     if (CountBetaChange(join)) UnfileInReaders(join, match);
 }
 
+int BetaRemovalsNeedNoting(struct joinNode *join)
+{
+    joinMemoryIndex *owner = join->memoryIndex;
+    return owner != nullptr && owner->builtReaders != 0;
+}
+
+void NoteBetaMatchesRemoved(struct joinNode *join, size_t count)
+{
+    if (join->memoryIndex != nullptr) join->memoryIndex->betaChanges += count;
+}
+
 void NoteAlphaMatchStored(struct patternNodeBase *node, struct partialMatchRecord *match)
 {
     ForBuiltRightSidesOf(node, [match](joinMemoryIndex *index) { File(index, false, match); });

@@ -37,6 +37,12 @@ void NoteMemoryScanned(struct joinNode *join, int direction, size_t length);
 /* Keeping the indexes in step with the memories. */
 void NoteBetaMatchStored(struct joinNode *join, struct partialMatchRecord *match);
 void NoteBetaMatchRemoved(struct joinNode *join, struct partialMatchRecord *match);
+/* For a walk that takes the matches of a join's memory out one after
+   another: true when each must be noted with NoteBetaMatchRemoved, as an
+   index of a reader holds them; otherwise nothing can build one during the
+   walk, and its removals are noted at once with NoteBetaMatchesRemoved. */
+int BetaRemovalsNeedNoting(struct joinNode *join);
+void NoteBetaMatchesRemoved(struct joinNode *join, size_t count);
 void NoteAlphaMatchStored(struct patternNodeBase *node, struct partialMatchRecord *match);
 void NoteAlphaMatchRemoved(struct patternNodeBase *node, struct partialMatchRecord *match);
 void ReleaseJoinMemoryIndex(struct joinNode *join);
