@@ -89,13 +89,24 @@ static inline void *GetPoolRecord(size_t size)
     return (void *)block;
 }
 
-static inline void ReturnPoolRecord(void *record, size_t size)
+/* The free list of a pooled size, for a caller giving back many blocks of
+   one size: found once, each block then goes on it with PushPoolList. */
+static inline struct poolBlock **PoolListOf(size_t size)
+{
+    return &PoolTable[PoolRecordSize(size)];
+}
+
+static inline void PushPoolList(struct poolBlock **list, void *record)
 {
     struct poolBlock *block = (struct poolBlock *)record;
 
-    size = PoolRecordSize(size);
-    block->next = PoolTable[size];
-    PoolTable[size] = block;
+    block->next = *list;
+    *list = block;
+}
+
+static inline void ReturnPoolRecord(void *record, size_t size)
+{
+    PushPoolList(PoolListOf(size), record);
 }
 
 /* NewPoolRecord(tag) gives a block for a struct tag; FreePoolRecord gives it back. */

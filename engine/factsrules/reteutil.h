@@ -117,18 +117,20 @@ static inline void LeaveRightParent(struct partialMatchRecord *match)
         LeaveParentList(match->rightParent, &match->nextRightSibling, &match->previousRightSibling);
     match->rightParent = 0;
 }
-/* As LeaveLeftParent and LeaveRightParent, where every match in the
-   parent's list is there on the same side: the siblings' links are
-   written without reading which side threads them. An alpha match is only
-   ever a right parent; a match of a join that no group closer reads from
-   is only ever a left parent. The side is given by the offsets of its
-   parent and sibling links in the record. */
+/* As LeaveLeftParent and LeaveRightParent, for a match whose block is
+   given back at once, where every match in the parent's list is there on
+   the same side: its neighbours and the parent are mended, the siblings'
+   links written without reading which side threads them, and the match's
+   own links are left as they are. An alpha match is only ever a right
+   parent; a match of a join that no group closer reads from is only ever a
+   left parent. The side is given by the offsets of its parent and sibling
+   links in the record. */
 static inline struct partialMatchRecord **MatchLinkAt(struct partialMatchRecord *match, size_t offset)
 {
     return (struct partialMatchRecord **)((char *)match + offset);
 }
-static inline void LeaveOneSidedList(struct partialMatchRecord *match, size_t parentAt, size_t nextAt,
-                                     size_t previousAt)
+static inline void MendOneSidedList(struct partialMatchRecord *match, size_t parentAt, size_t nextAt,
+                                    size_t previousAt)
 {
     struct partialMatchRecord *parent = *MatchLinkAt(match, parentAt);
     struct partialMatchRecord *next = *MatchLinkAt(match, nextAt);
@@ -137,21 +139,31 @@ static inline void LeaveOneSidedList(struct partialMatchRecord *match, size_t pa
     if (previous != 0) *MatchLinkAt(previous, nextAt) = next;
     else parent->children = next;
     if (next != 0) *MatchLinkAt(next, previousAt) = previous;
-    *MatchLinkAt(match, nextAt) = 0;
-    *MatchLinkAt(match, previousAt) = 0;
-    *MatchLinkAt(match, parentAt) = 0;
 }
-static inline void LeaveLeftOnlyList(struct partialMatchRecord *match)
+static inline void MendLeftOnlyList(struct partialMatchRecord *match)
 {
-    LeaveOneSidedList(match, offsetof(struct partialMatchRecord, leftParent),
-                      offsetof(struct partialMatchRecord, nextLeftSibling),
-                      offsetof(struct partialMatchRecord, previousLeftSibling));
+    MendOneSidedList(match, offsetof(struct partialMatchRecord, leftParent),
+                     offsetof(struct partialMatchRecord, nextLeftSibling),
+                     offsetof(struct partialMatchRecord, previousLeftSibling));
 }
-static inline void LeaveRightOnlyList(struct partialMatchRecord *match)
+static inline void MendRightOnlyList(struct partialMatchRecord *match)
 {
-    LeaveOneSidedList(match, offsetof(struct partialMatchRecord, rightParent),
-                      offsetof(struct partialMatchRecord, nextRightSibling),
-                      offsetof(struct partialMatchRecord, previousRightSibling));
+    MendOneSidedList(match, offsetof(struct partialMatchRecord, rightParent),
+                     offsetof(struct partialMatchRecord, nextRightSibling),
+                     offsetof(struct partialMatchRecord, previousRightSibling));
+}
+/* Empties every link of a match that leaves the network but is kept. */
+static inline void ClearMatchLinks(struct partialMatchRecord *match)
+{
+    match->previous = 0;
+    match->next = 0;
+    match->leftParent = 0;
+    match->rightParent = 0;
+    match->nextLeftSibling = 0;
+    match->previousLeftSibling = 0;
+    match->nextRightSibling = 0;
+    match->previousRightSibling = 0;
+    match->children = 0;
 }
 /* Makes a match forget its left parent without taking it out of the
    parent's list: the parent, gone in the same removal, gave its whole list

@@ -356,15 +356,17 @@ class DeferredDiscards {
     void Keep(const Held &each) { held.Push(each); }
     // As Keep, but a block that is to be given back goes at once, while
     // the match is still at hand: for a match that no list gathered in
-    // this removal holds.
-    void KeepOrGiveBack(const Held &each)
+    // this removal holds. The caller may know the free list the block
+    // goes to (else null).
+    void KeepOrGiveBack(const Held &each, struct poolBlock **pool)
     {
         if (each.fate != Fate::ReturnBlock) {
             Keep(each);
             return;
         }
         if (each.placeholder != nullptr) AddGarbagePlaceholder(each.placeholder);
-        ReturnPartialMatchBlock(each.match, each.size);
+        if (pool != nullptr) PushPoolList(pool, each.match);
+        else ReturnPartialMatchBlock(each.match, each.size);
     }
 
   private:
@@ -439,39 +441,44 @@ uint64_t ShapeOf(const struct partialMatchRecord *match)
 // more of the match; a memory's matches mostly have one of the two.
 class SettledShapes {
   public:
-    // True, with the match's fate set, for a match of a shape learned.
-    bool Settle(struct partialMatchRecord *match, DeferredDiscards::Held &fate) const
+    struct Shape {
+        uint64_t word = NO_SHAPE;
+        bool satisfiedNegation = false;
+        size_t size = 0;
+        // The free list its blocks go to; null when they are not pooled.
+        struct poolBlock **pool = nullptr;
+    };
+    // The shape learned that the match has, or null.
+    const Shape *Of(const struct partialMatchRecord *match) const
     {
-        uint64_t shape = ShapeOf(match);
-        if (shape == plain.shape) {
-            fate = DeferredDiscards::Held{match, nullptr, DeferredDiscards::Fate::ReturnBlock, plain.size};
-            return true;
-        }
-        if (shape == satisfied.shape) {
-            fate = DeferredDiscards::Held{match, LastBinding(match).alpha, DeferredDiscards::Fate::ReturnBlock,
-                                          satisfied.size};
-            return true;
-        }
-        return false;
+        uint64_t word = ShapeOf(match);
+        if (word == plain.word) return &plain;
+        if (word == satisfied.word) return &satisfied;
+        return nullptr;
     }
     // Learns the shape of a match settled in full, when it is of either kind.
     void Learn(const struct partialMatchRecord *match, const DeferredDiscards::Held &fate)
     {
         if (fate.fate != DeferredDiscards::Fate::ReturnBlock || match->isQueued) return;
-        Known &kind = (fate.placeholder != nullptr) ? satisfied : plain;
-        kind.shape = ShapeOf(match);
+        bool satisfiedNegation = fate.placeholder != nullptr;
+        Shape &kind = satisfiedNegation ? satisfied : plain;
+        kind.word = ShapeOf(match);
+        kind.satisfiedNegation = satisfiedNegation;
         kind.size = fate.size;
+        kind.pool = (fate.size < POOLED_SIZE_LIMIT) ? PoolListOf(fate.size) : nullptr;
+    }
+    // The fate of a match of a learned shape.
+    static DeferredDiscards::Held FateOf(struct partialMatchRecord *match, const Shape &shape)
+    {
+        struct alphaMatchRecord *placeholder = shape.satisfiedNegation ? LastBinding(match).alpha : nullptr;
+        return DeferredDiscards::Held{match, placeholder, DeferredDiscards::Fate::ReturnBlock, shape.size};
     }
 
   private:
     // No match has this shape: the unused flag bits are always clear.
     static constexpr uint64_t NO_SHAPE = ~0ull;
-    struct Known {
-        uint64_t shape = NO_SHAPE;
-        size_t size = 0;
-    };
-    Known plain;
-    Known satisfied;
+    Shape plain;
+    Shape satisfied;
 };
 
 void RemoveFromJoin(struct joinNode *join, MatchRun &removed, int queue, DeferredDiscards &deferred);
@@ -507,43 +514,55 @@ void RemoveWholeMemory(struct joinNode *join, int queue, DeferredDiscards &defer
     // tells which lines of the next one removal reads.
     size_t size = PartialMatchBlockSize(head);
     SettledShapes shapes;
-    for (struct partialMatchRecord *match = head; match != nullptr;) {
-        struct partialMatchRecord *next = match->next;
-        if (next != nullptr) PrefetchMatchLines(next, size);
-        // Settled first, so that reading its last binding overlaps with
-        // the work below.
-        DeferredDiscards::Held fate;
-        bool known = shapes.Settle(match, fate);
-        if (!known) {
-            fate = DeferredDiscards::Settle(match);
-            shapes.Learn(match, fate);
-        }
-        join->betaMemory = next;
-        match->next = nullptr;
-        match->previous = nullptr;
+    bool noteEach = BetaRemovalsNeedNoting(join);
+    size_t removed = 0;
+    // Out of the memory and the lists of its parents that stay; its
+    // activation dropped.
+    auto leaveNetwork = [&](struct partialMatchRecord *match) {
+        join->betaMemory = match->next;
         DropActivationOf(match);
-        NoteBetaMatchRemoved(join, match);
-        if (leftParentsGone) ForgetGoneLeftParent(match);
-        else if (leftOnly) LeaveLeftOnlyList(match);
-        else LeaveLeftParent(match);
-        if (rightOnly) LeaveRightOnlyList(match);
+        if (noteEach) NoteBetaMatchRemoved(join, match);
+        if (!leftParentsGone) {
+            if (leftOnly) MendLeftOnlyList(match);
+            else LeaveLeftParent(match);
+        }
+        if (rightOnly) MendRightOnlyList(match);
         else LeaveRightParent(match);
-        if (childrenGoToo) {
+        if (!childrenGoToo) {
+            ForgetChildren(match);
+        } else if (match->children != nullptr) {
             // Its children go with the memories below; asking for the
             // first now has it at hand when they do.
-            if (match->children != nullptr) PrefetchPartialMatch(match->children);
-            match->children = nullptr;
-        } else {
-            ForgetChildren(match);
+            PrefetchPartialMatch(match->children);
         }
-        // A match of a known shape is neither queued nor lending support.
-        if (!known) LeaveQueueAndSupport(match);
+    };
+    for (struct partialMatchRecord *match = head; match != nullptr; removed++) {
+        struct partialMatchRecord *next = match->next;
+        if (next != nullptr) PrefetchMatchLines(next, size);
+        DeferredDiscards::Held fate;
+        struct poolBlock **pool = nullptr;
+        if (const SettledShapes::Shape *shape = shapes.Of(match)) {
+            // Neither queued nor lending support, its block goes back now;
+            // as it is not read again, its own links are left as they are.
+            leaveNetwork(match);
+            fate = SettledShapes::FateOf(match, *shape);
+            pool = shape->pool;
+        } else {
+            // Settled first, so that reading its last binding overlaps with
+            // the work below.
+            fate = DeferredDiscards::Settle(match);
+            shapes.Learn(match, fate);
+            leaveNetwork(match);
+            if (fate.fate != DeferredDiscards::Fate::ReturnBlock) ClearMatchLinks(match);
+            LeaveQueueAndSupport(match);
+        }
         // No gathered list holds a match of a memory taken whole (the
         // caller's run of it is done with), and its children, still to go,
         // never read it.
-        deferred.KeepOrGiveBack(fate);
+        deferred.KeepOrGiveBack(fate, pool);
         match = next;
     }
+    if (!noteEach) NoteBetaMatchesRemoved(join, removed);
     for (struct joinNode *child = first; child != nullptr; child = child->nextSibling)
         RemoveWholeMemory(child, queue, deferred, true);
 }

@@ -243,6 +243,22 @@ TEST_F(MemoryPools, TheRecordFastPathSharesTheFreeLists)
     FreePoolRecord(pair, record);
 }
 
+TEST_F(MemoryPools, AListFoundOnceTakesBlocksAsReturningThemWould)
+{
+    void *first = GetPoolBlock(40);
+    void *second = GetPoolBlock(40);
+    struct poolBlock **list = PoolListOf(40);
+    PushPoolList(list, first);
+    PushPoolList(list, second);
+    EXPECT_EQ(ListLength(40), 2u);
+    EXPECT_EQ(GetPoolBlock(40), second);
+    EXPECT_EQ(GetPoolBlock(40), first);
+    // Below one link a size shares the smallest list.
+    EXPECT_EQ(PoolListOf(3), &PoolTable[POOL_LINK_SIZE]);
+    ReturnPoolBlock(first, 40);
+    ReturnPoolBlock(second, 40);
+}
+
 TEST_F(MemoryPools, ConservationSwitchReturnsItsPreviousValue)
 {
     EXPECT_EQ(GetMemoryConservation(), 0);
