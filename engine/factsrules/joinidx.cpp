@@ -631,9 +631,10 @@ template <typename Change> void ForBuiltReadersOf(struct joinNode *join, Change 
 }
 
 // Kept apart from the notes, which mostly only count.
-[[gnu::noinline]] void FileInReaders(struct joinNode *join, struct partialMatchRecord *match)
+[[gnu::noinline]] struct partialMatchRecord *FileInReaders(struct joinNode *join, struct partialMatchRecord *match)
 {
     ForBuiltReadersOf(join, [match](joinMemoryIndex *index) { File(index, true, match); });
+    return match;
 }
 
 [[gnu::noinline]] void UnfileInReaders(struct joinNode *join, struct partialMatchRecord *match)
@@ -704,9 +705,10 @@ void NoteMemoryScanned(struct joinNode *join, int direction, size_t length)
         BuildLeft(join, index);
 }
 
-void NoteBetaMatchStored(struct joinNode *join, struct partialMatchRecord *match)
+struct partialMatchRecord *NoteBetaMatchStored(struct joinNode *join, struct partialMatchRecord *match)
 {
-    if (CountBetaChange(join)) FileInReaders(join, match);
+    // The filing ends the store, as a tail call.
+    return CountBetaChange(join) ? FileInReaders(join, match) : match;
 }
 
 void NoteBetaMatchRemoved(struct joinNode *join, struct partialMatchRecord *match)

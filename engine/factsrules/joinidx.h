@@ -35,7 +35,8 @@ int IndexedCandidates(struct joinNode *join, struct partialMatchRecord *match, i
 void NoteMemoryScanned(struct joinNode *join, int direction, size_t length);
 
 /* Keeping the indexes in step with the memories. */
-void NoteBetaMatchStored(struct joinNode *join, struct partialMatchRecord *match);
+/* Returns the match stored. */
+struct partialMatchRecord *NoteBetaMatchStored(struct joinNode *join, struct partialMatchRecord *match);
 void NoteBetaMatchRemoved(struct joinNode *join, struct partialMatchRecord *match);
 /* For a walk that takes the matches of a join's memory out one after
    another: true when each must be noted with NoteBetaMatchRemoved, as an

@@ -43,23 +43,49 @@ void ReleaseIdlePlaceholders()
     IdlePlaceholders.clear();
 }
 
-// A block for a match. A new match fills its block whole: the pool asks
-// for the first line of the block it hands out next, and the lines after it
-// are asked for here, so that writing the next match of this size does not
-// wait for them.
-struct partialMatchRecord *NewMatchBlock(size_t size)
+// A new match fills its block whole. The pool asks for the first line of
+// the block it hands out next; its lines after that are asked for here, so
+// that writing the next match of this size does not wait for them.
+inline void PrefetchUpcomingBlock(size_t size, bool firstLine)
 {
-    if (size >= POOLED_SIZE_LIMIT) return static_cast<struct partialMatchRecord *>(GetPoolBlock(size));
-    void *block = GetPoolRecord(size);
     if (const char *upcoming = reinterpret_cast<const char *>(PoolTable[PoolRecordSize(size)])) {
+        if (firstLine) __builtin_prefetch(upcoming, 1);
         __builtin_prefetch(upcoming + 64, 1);
         __builtin_prefetch(upcoming + 128, 1);
     }
+}
+
+// A block for a match.
+inline struct partialMatchRecord *NewMatchBlock(size_t size)
+{
+    if (size >= POOLED_SIZE_LIMIT) return static_cast<struct partialMatchRecord *>(GetPoolBlock(size));
+    void *block = GetPoolRecord(size);
+    PrefetchUpcomingBlock(size, false);
     return static_cast<struct partialMatchRecord *>(block);
 }
 
-// Copies bindings a word at a time: most matches have a few, for which a
-// call of memcpy costs more than the copy.
+// True when the pool of the size holds a free block, which
+// TakeReadyMatchBlock takes without a call.
+inline bool PooledBlockReady(size_t size)
+{
+    return size < POOLED_SIZE_LIMIT && PoolTable[PoolRecordSize(size)] != nullptr;
+}
+
+// NewMatchBlock where PooledBlockReady holds: the head of the free list is
+// taken here, as the pool does, since the optimiser may keep the pool's
+// own function out of line, and a call would cost the store its registers.
+inline struct partialMatchRecord *TakeReadyMatchBlock(size_t size)
+{
+    struct poolBlock **list = &PoolTable[PoolRecordSize(size)];
+    struct poolBlock *block = *list;
+    *list = block->next;
+    PrefetchUpcomingBlock(size, true);
+    return reinterpret_cast<struct partialMatchRecord *>(block);
+}
+
+// Copies bindings a word at a time up to MAX_INLINE_COPY of them: most
+// matches have a few, for which a call of memcpy costs more than the copy.
+constexpr uint32_t MAX_INLINE_COPY = 8;
 inline void CopyBindings(union partialMatchBinding *to, const union partialMatchBinding *from, uint32_t count)
 {
     switch (count) {
@@ -268,8 +294,18 @@ template <StoreShape shape>
     bool activationSlot = join->activatedRule != nullptr;
     bool dependentsSlot = join->isLogical != 0;
     uint32_t slots = (activationSlot ? 1u : 0u) + (dependentsSlot ? 1u : 0u);
-    struct partialMatchRecord *match = NewMatchBlock(PartialMatchSize(bindings, slots));
+    size_t size = PartialMatchSize(bindings, slots);
+    // The shapes the driver makes most store with no call on the way (the
+    // filing in readers' indexes ends it, as a tail call), so that they
+    // need no registers saved: whatever would call (a pool to refill, a
+    // long copy) goes the general way.
+    if constexpr (shape != StoreShape::Any) {
+        if (!PooledBlockReady(size) || leftCount > MAX_INLINE_COPY) [[unlikely]]
+            return StoreDerivedMatch(join, left, right, undecided ? 1 : 0);
+    }
+    struct partialMatchRecord *match = shape != StoreShape::Any ? TakeReadyMatchBlock(size) : NewMatchBlock(size);
     struct partialMatchRecord *rightParent = undecided ? nullptr : right;
+    const bool hasRightParent = knownAlphaRight || rightParent != nullptr;
     struct partialMatchRecord *head = join->betaMemory;
     // Each word of the header written once, the flags with their count:
     // at the front of the memory and of its parents' lists of children.
@@ -280,7 +316,7 @@ template <StoreShape shape>
     match->rightParent = rightParent;
     match->nextLeftSibling = hasLeft ? left->children : nullptr;
     match->previousLeftSibling = nullptr;
-    match->nextRightSibling = rightParent != nullptr ? rightParent->children : nullptr;
+    match->nextRightSibling = hasRightParent ? rightParent->children : nullptr;
     match->previousRightSibling = nullptr;
     match->children = nullptr;
     match->next = head;
@@ -300,7 +336,7 @@ template <StoreShape shape>
         if (left->children != nullptr) PreviousSibling(left->children, left) = match;
         left->children = match;
     }
-    if (rightParent != nullptr) {
+    if (hasRightParent) {
         // An alpha match is the left parent of none, so each match made
         // from it is threaded through its right links: the one it already
         // lists first need not be read to tell.
@@ -310,8 +346,7 @@ template <StoreShape shape>
         }
         rightParent->children = match;
     }
-    NoteBetaMatchStored(join, match);
-    return match;
+    return NoteBetaMatchStored(join, match);
 }
 
 } // namespace
