@@ -321,6 +321,8 @@ struct joinMemoryIndex {
     // The keyed equalities are the whole join test, so every match a
     // bucket of whole keys holds passes it.
     bool keysAreTest = false;
+    // Every part reads a plain slot of a fact on both sides.
+    bool plainParts = false;
     uint32_t partCount = 0;
     KeyPart parts[MAX_KEY_PARTS];
     // The bindings a left match needs for its key.
@@ -412,6 +414,9 @@ void AnalyseJoinTest(struct joinNode *join, struct joinMemoryIndex *index)
     }
     index->usable = index->partCount > 0;
     if (!index->usable) return;
+    index->plainParts = true;
+    for (uint32_t i = 0; i < index->partCount; i++)
+        if (!index->parts[i].left.plain || !index->parts[i].right.plain) index->plainParts = false;
     // Every conjunct is a keyed equality of a fact's slot with one of an
     // earlier pattern's fact.
     index->keysAreTest = conjunct == nullptr && seen == index->partCount && !index->keysChange &&
@@ -452,24 +457,39 @@ KeyValue NarrowedValue(struct entityHeader *entity, const Place &place)
     return {field->value, field->type, 1};
 }
 
-// The compared value of the entity of an alpha match. A plain slot of a
-// fact, by far the most common, is read here.
-inline KeyValue ValueAt(struct alphaMatchRecord *alpha, const Place &place)
+// The compared value of an alpha match's entity at a place that is not a
+// plain slot of a fact.
+[[gnu::noinline]] KeyValue UnusualValueAt(struct alphaMatchRecord *alpha, const Place &place)
+{
+    if (alpha == nullptr || alpha->entity == nullptr) return NO_VALUE;
+    struct entityHeader *entity = alpha->entity;
+    if (!place.instanceSlot) return NarrowedValue(entity, place);
+    // The current value, which the comparison reads.
+    struct instanceSlot *slot = ObjectSlotValue(reinterpret_cast<INSTANCE_REC *>(entity), place.slot, 0);
+    if (slot == nullptr) return NO_VALUE;
+    return {slot->value, (uint32_t)(unsigned short)slot->type, 1};
+}
+
+// The value of a plain slot of the fact of an alpha match, by far the most
+// common place: read inline.
+[[gnu::always_inline]] inline KeyValue PlainSlotValue(struct alphaMatchRecord *alpha, uint32_t slot)
 {
     if (alpha == nullptr) return NO_VALUE;
     struct entityHeader *entity = alpha->entity;
     if (entity == nullptr) return NO_VALUE;
-    if (!place.plain) {
-        if (!place.instanceSlot) return NarrowedValue(entity, place);
-        // The current value, which the comparison reads.
-        struct instanceSlot *slot = ObjectSlotValue(reinterpret_cast<INSTANCE_REC *>(entity), place.slot, 0);
-        if (slot == nullptr) return NO_VALUE;
-        return {slot->value, (uint32_t)(unsigned short)slot->type, 1};
-    }
     const struct multifieldBlock *fields = reinterpret_cast<struct factRecord *>(entity)->fields;
-    if (fields == nullptr || place.slot >= (uint32_t)fields->fieldCount) return NO_VALUE;
-    const struct fieldEntry &field = fields->fields[place.slot];
+    if (fields == nullptr || slot >= (uint32_t)fields->fieldCount) return NO_VALUE;
+    const struct fieldEntry &field = fields->fields[slot];
     return {field.value, field.type, 1};
+}
+
+// The compared value of the entity of an alpha match; for an index of
+// plain places only, without asking.
+template <bool plainOnly>
+[[gnu::always_inline]] inline KeyValue ValueAt(struct alphaMatchRecord *alpha, const Place &place)
+{
+    if (plainOnly || place.plain) return PlainSlotValue(alpha, place.slot);
+    return UnusualValueAt(alpha, place);
 }
 
 // The key of the values a match gives the index's parts, read in their
@@ -504,22 +524,28 @@ template <typename ValueOf>
     return true;
 }
 
-// Inline: every search from the left computes one.
+// The keys of a left match and of a right (alpha) match. Inline: every
+// search computes one.
+template <bool plainOnly = false>
 [[gnu::always_inline]] inline bool LeftKey(const joinMemoryIndex *index, struct partialMatchRecord *match,
                                            MatchKey *key)
 {
     if (match->bindCount < index->leftReach) return false;
-    auto valueOf = [index, match](uint32_t i) {
+    auto valueOf = [index, match](uint32_t i) __attribute__((always_inline)) {
         const KeyPart &part = index->parts[i];
-        return ValueAt(match->bindings[part.leftPosition].alpha, part.left);
+        return ValueAt<plainOnly>(match->bindings[part.leftPosition].alpha, part.left);
     };
     return KeyOf(index, valueOf, key);
 }
 
-bool RightKey(const joinMemoryIndex *index, struct partialMatchRecord *match, MatchKey *key)
+template <bool plainOnly = false>
+[[gnu::always_inline]] inline bool RightKey(const joinMemoryIndex *index, struct partialMatchRecord *match,
+                                            MatchKey *key)
 {
     struct alphaMatchRecord *alpha = match->bindings[0].alpha;
-    return KeyOf(index, [index, alpha](uint32_t i) { return ValueAt(alpha, index->parts[i].right); }, key);
+    auto valueOf = [index, alpha](uint32_t i)
+                       __attribute__((always_inline)) { return ValueAt<plainOnly>(alpha, index->parts[i].right); };
+    return KeyOf(index, valueOf, key);
 }
 
 bool SideKey(const joinMemoryIndex *index, bool left, struct partialMatchRecord *match, MatchKey *key)
@@ -667,6 +693,37 @@ bool CountBetaChange(struct joinNode *join)
     return owner->builtReaders != 0;
 }
 
+// The candidates of the side built for a match entering from the left
+// (the right side) or the right (the left side). For an index of plain
+// slots only, the search makes no call, so it needs no registers saved;
+// any other is searched out of line.
+template <bool fromLeft, bool plainOnly>
+[[gnu::always_inline]] inline int SearchSide(joinMemoryIndex *index, struct partialMatchRecord *match,
+                                             struct indexedMatches *candidates)
+{
+    IndexSide &side = fromLeft ? index->right : index->left;
+    side.upkeep = 0;
+    candidates->items = nullptr;
+    candidates->count = 0;
+    candidates->reversed = fromLeft ? 0 : 1;
+    candidates->passTest = 0;
+    MatchKey key;
+    if (!(fromLeft ? LeftKey<plainOnly>(index, match, &key) : RightKey<plainOnly>(index, match, &key))) return 1;
+    Bucket *bucket = side.buckets.Find(key);
+    if (bucket == nullptr) return 1;
+    candidates->items = bucket->matches.Items();
+    candidates->count = bucket->matches.count;
+    candidates->passTest = index->keysAreTest && key.Whole();
+    return 1;
+}
+
+template <bool fromLeft>
+[[gnu::noinline]] int SearchSideOfAnyPlaces(joinMemoryIndex *index, struct partialMatchRecord *match,
+                                            struct indexedMatches *candidates)
+{
+    return SearchSide<fromLeft, false>(index, match, candidates);
+}
+
 } // namespace
 
 int IndexedCandidates(struct joinNode *join, struct partialMatchRecord *match, int direction,
@@ -674,23 +731,15 @@ int IndexedCandidates(struct joinNode *join, struct partialMatchRecord *match, i
 {
     struct joinMemoryIndex *index = join->memoryIndex;
     if (index == nullptr) return 0;
-    bool fromLeft = direction == 0;
     // Only a usable index has sides built.
-    IndexSide &side = fromLeft ? index->right : index->left;
-    if (!side.built) return 0;
-    side.upkeep = 0;
-    candidates->items = nullptr;
-    candidates->count = 0;
-    candidates->reversed = fromLeft ? 0 : 1;
-    candidates->passTest = 0;
-    MatchKey key;
-    if (!(fromLeft ? LeftKey(index, match, &key) : RightKey(index, match, &key))) return 1;
-    Bucket *bucket = side.buckets.Find(key);
-    if (bucket == nullptr) return 1;
-    candidates->items = bucket->matches.Items();
-    candidates->count = bucket->matches.count;
-    candidates->passTest = index->keysAreTest && key.Whole();
-    return 1;
+    if (direction == 0) {
+        if (!index->right.built) return 0;
+        if (!index->plainParts) return SearchSideOfAnyPlaces<true>(index, match, candidates);
+        return SearchSide<true, true>(index, match, candidates);
+    }
+    if (!index->left.built) return 0;
+    if (!index->plainParts) return SearchSideOfAnyPlaces<false>(index, match, candidates);
+    return SearchSide<false, true>(index, match, candidates);
 }
 
 void NoteMemoryScanned(struct joinNode *join, int direction, size_t length)
