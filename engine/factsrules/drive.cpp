@@ -197,31 +197,22 @@ void PassPartialMatchOn(struct partialMatchRecord *match, struct joinNode *join)
         PropagateIntoJoin(match, child, ENTER_FROM_LEFT);
 }
 
-void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, int direction)
+namespace {
+
+// A match entering a join, from the left or the right, meets the memory it
+// is compared with. Instantiated for each side and for plain or negated
+// (or closing) joins, which the walk asks of every match it meets.
+template <bool fromLeft, bool negatedOrClosing>
+[[gnu::noinline]] void MeetMemory(struct partialMatchRecord *match, struct joinNode *join)
 {
-    if (IncrementalResetRunning && !join->needsInitialize) return;
-    if (direction != ENTER_FROM_LEFT && direction != ENTER_FROM_RIGHT) {
-        ReportInternalError("DRIVE", 1);
-        TerminateEngine(5);
-        return;
-    }
+    constexpr int direction = fromLeft ? ENTER_FROM_LEFT : ENTER_FROM_RIGHT;
     // What kind of join this is does not change while a match goes through
     // it: read once, not for each match met.
-    const bool fromLeft = direction == ENTER_FROM_LEFT;
     const bool negated = join->isNegated;
-    const bool negatedOrClosing = IsNegatedOrClosing(join);
     const bool rightIsJoin = join->rightIsJoin;
     struct expr *const test = join->joinTest;
-    if (fromLeft && negatedOrClosing) {
-        match = StoreUndecidedMatch(join, match);
-    }
-    if (join->isFirst) {
-        PropagateFromFirstJoin(join, match);
-        return;
-    }
-
     struct partialMatchRecord *memory;
-    if (fromLeft) {
+    if constexpr (fromLeft) {
         memory = rightIsJoin ? static_cast<struct joinNode *>(join->rightInput)->betaMemory
                              : static_cast<struct patternNodeBase *>(join->rightInput)->alphaFirst;
     } else {
@@ -242,7 +233,7 @@ void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, 
         if (!fromLeft && !negatedOrClosing && other->isBlocked) return false;
         int passes;
         if (test == nullptr) {
-            passes = rightIsJoin ? SameLeadingBindings(left, right) : 1;
+            passes = negatedOrClosing && rightIsJoin ? SameLeadingBindings(left, right) : 1;
         } else {
             if (candidatesPass) {
                 passes = 1;
@@ -261,19 +252,20 @@ void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, 
             }
         }
         if (!passes) return false;
-        if (!negatedOrClosing) {
+        if constexpr (!negatedOrClosing) {
             JoinAlphaAndPropagate(left, right, join);
             return false;
-        }
-        if (!fromLeft) {
+        } else if constexpr (!fromLeft) {
             BlockPartialMatch(join, other, match);
             return false;
+        } else {
+            SetMatchBlocker(match, other);
+            return true;
         }
-        SetMatchBlocker(match, other);
-        return true;
     };
     struct indexedMatches candidates;
-    if (IndexedCandidates(join, match, direction, &candidates)) {
+    // A join without a test keeps no index: it meets the whole memory.
+    if (test != nullptr && IndexedCandidates(join, match, direction, &candidates)) {
         candidatesPass = candidates.passTest != 0;
         // Candidates lie scattered in memory: ask for one a few places
         // ahead so that its load overlaps the work on this one.
@@ -290,9 +282,52 @@ void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, 
             if (other->next != nullptr) PrefetchPartialMatch(other->next);
             if (compare(other)) break;
         }
-        NoteMemoryScanned(join, direction, length);
+        if (test != nullptr) NoteMemoryScanned(join, direction, length);
     }
     if (fromLeft && negatedOrClosing && LastBinding(match).blocker == nullptr) PassNegatedMatch(join, match);
+}
+
+// MeetMemory at a plain join without a test: the entering match joins
+// every match of the memory (from the right, every one that is not
+// blocked).
+template <bool fromLeft> [[gnu::noinline]] void JoinWholeMemory(struct partialMatchRecord *match, struct joinNode *join)
+{
+    struct partialMatchRecord *memory = fromLeft ? static_cast<struct patternNodeBase *>(join->rightInput)->alphaFirst
+                                                 : join->parent->betaMemory;
+    for (struct partialMatchRecord *other = memory; other != nullptr; other = other->next) {
+        if (other->next != nullptr) PrefetchPartialMatch(other->next);
+        if (fromLeft) JoinAlphaAndPropagate(match, other, join);
+        else if (!other->isBlocked) JoinAlphaAndPropagate(other, match, join);
+    }
+}
+
+} // namespace
+
+void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, int direction)
+{
+    if (IncrementalResetRunning && !join->needsInitialize) return;
+    if (direction != ENTER_FROM_LEFT && direction != ENTER_FROM_RIGHT) {
+        ReportInternalError("DRIVE", 1);
+        TerminateEngine(5);
+        return;
+    }
+    const bool fromLeft = direction == ENTER_FROM_LEFT;
+    const bool negatedOrClosing = IsNegatedOrClosing(join);
+    if (fromLeft && negatedOrClosing) match = StoreUndecidedMatch(join, match);
+    if (join->isFirst) {
+        PropagateFromFirstJoin(join, match);
+        return;
+    }
+    const bool whole = !negatedOrClosing && join->joinTest == nullptr;
+    if (fromLeft) {
+        if (negatedOrClosing) MeetMemory<true, true>(match, join);
+        else if (whole) JoinWholeMemory<true>(match, join);
+        else MeetMemory<true, false>(match, join);
+    } else {
+        if (negatedOrClosing) MeetMemory<false, true>(match, join);
+        else if (whole) JoinWholeMemory<false>(match, join);
+        else MeetMemory<false, false>(match, join);
+    }
 }
 
 void JoinAndPropagate(struct partialMatchRecord *left, struct partialMatchRecord *right, struct joinNode *join)
