@@ -94,9 +94,12 @@ public:
     {
         std::string key = std::to_string(choices.Below(keys));
         if (mixedTypes) key = choices.Below(2) == 0 ? "s" + key : "\"s" + key + "\"";
-        std::string made =
-            session.Run("(assert (" + std::string(1, (char)('a' + kind)) + " (k " + key + ") (n " +
-                        std::to_string(choices.Below(3)) + ") (id " + std::to_string(nextIndex) + ")))");
+        std::string n = std::to_string(choices.Below(3));
+        // The multislot holds the key first and the n last, with one or two
+        // items between, so that joins on its items count from either end.
+        std::string items = key + (choices.Below(2) == 0 ? " x " : " x y ") + n;
+        std::string made = session.Run("(assert (" + std::string(1, (char)('a' + kind)) + " (k " + key + ") (n " + n +
+                                       ") (id " + std::to_string(nextIndex) + ") (m " + items + ")))");
         ASSERT_EQ(made, "<Fact-" + std::to_string(nextIndex) + ">\n");
         live[kind].push_back(nextIndex++);
     }
@@ -182,7 +185,7 @@ TEST_F(JoinIndexTest, IndexedJoinsMeetWhatWholeScansMeetThroughChurn)
         RunCommand("(clear)");
         Session session;
         for (const char *kind : {"a", "b", "c"})
-            session.Run(std::string("(deftemplate ") + kind + " (slot k) (slot n) (slot id))");
+            session.Run(std::string("(deftemplate ") + kind + " (slot k) (slot n) (slot id) (multislot m))");
         // Positive joins on one and on two slots, and a negated one.
         session.Run("(defrule pair (a (k ?k)) (b (k ?k) (n ?n)) =>)");
         session.Run("(defrule pair-scanned (a (k ?k)) (b (k ?j&:(eq ?j ?k)) (n ?n)) =>)");
@@ -195,6 +198,12 @@ TEST_F(JoinIndexTest, IndexedJoinsMeetWhatWholeScansMeetThroughChurn)
         session.Run("(defrule apart-scanned (a (k ?k) (n ?n)) (b (k ?j&:(eq ?j ?k)) (n ?m&:(neq ?m ?n))) =>)");
         session.Run("(defrule lone-apart (a (k ?k) (n ?n)) (not (b (k ?k) (n ~?n))) =>)");
         session.Run("(defrule lone-apart-scanned (a (k ?k) (n ?n)) (not (b (k ?j&:(eq ?j ?k)) (n ?m&:(neq ?m ?n)))) =>)");
+        // Keyed joins on items of a multislot, counted from its beginning
+        // and from its end.
+        session.Run("(defrule first-item (a (m ?k $?)) (b (m ?k $?)) =>)");
+        session.Run("(defrule first-item-scanned (a (m ?k $?)) (b (m ?j&:(eq ?j ?k) $?)) =>)");
+        session.Run("(defrule last-item (a (m $? ?n)) (b (m $? ?n)) =>)");
+        session.Run("(defrule last-item-scanned (a (m $? ?n)) (b (m $? ?j&:(eq ?j ?n))) =>)");
         session.Run("(reset)");
         session.Run("(watch activations)");
 
@@ -208,6 +217,8 @@ TEST_F(JoinIndexTest, IndexedJoinsMeetWhatWholeScansMeetThroughChurn)
         struct joinNode *pair = LastJoinOf("pair");
         EXPECT_TRUE(Indexed(pair, ENTER_FROM_LEFT));
         EXPECT_TRUE(Indexed(pair, ENTER_FROM_RIGHT));
+        EXPECT_TRUE(Indexed(LastJoinOf("first-item"), ENTER_FROM_LEFT));
+        EXPECT_TRUE(Indexed(LastJoinOf("last-item"), ENTER_FROM_LEFT));
         facts.Churn(800, {0, 1, 2});
         // Long upkeep of one side with no search of it drops it.
         facts.Churn(600, {1, 2});
@@ -221,6 +232,8 @@ TEST_F(JoinIndexTest, IndexedJoinsMeetWhatWholeScansMeetThroughChurn)
         ExpectTwinsAgree(session, "lone", "lone-scanned");
         ExpectTwinsAgree(session, "apart", "apart-scanned");
         ExpectTwinsAgree(session, "lone-apart", "lone-apart-scanned");
+        ExpectTwinsAgree(session, "first-item", "first-item-scanned");
+        ExpectTwinsAgree(session, "last-item", "last-item-scanned");
     }
 }
 
