@@ -655,6 +655,19 @@ int AnalyzeObjectPattern(struct ruleLhsNode *patternCE)
     return 0;
 }
 
+namespace {
+
+// A slot's last field closes it, and so does its last multifield item when
+// single fields follow: that item's range ends before them, so that they are
+// the slot's last fields. Tried at every length, it would leave values after
+// them unmatched.
+bool ClosesSlot(const struct ruleLhsNode *field)
+{
+    return field->right == nullptr || (IsMultifieldKind(field->kind) && field->multifieldsAfter == 0);
+}
+
+} // namespace
+
 struct patternNodeBase *AddObjectPatternToNetwork(struct ruleLhsNode *patternCE)
 {
     BITMAP_HN *slotSet = MakeSlotSet(patternCE->right);
@@ -668,7 +681,7 @@ struct patternNodeBase *AddObjectPatternToNetwork(struct ruleLhsNode *patternCE)
         if (node == carrier && node != patternCE->right) break;
         if (node->multifieldSlot) {
             for (struct ruleLhsNode *field = node->bottom; field != nullptr; field = field->right)
-                parent = PlaceStep(parent, field, field->right == nullptr);
+                parent = PlaceStep(parent, field, ClosesSlot(field));
         } else {
             parent = PlaceStep(parent, node, false);
         }

@@ -273,10 +273,12 @@ void VisitObjectPatternNode(int32_t offset, OBJECT_PATTERN_NODE *node, struct fi
     if (tail != nullptr) tail->next = marker;
     else MatchMarkers = marker;
     if (node->endSlot) {
-        marker->rangeEnd = MatchSlotLength;
-        if (Passes(node)) {
+        // The slot's last multifield item takes what the single fields after
+        // it leave, or nothing fits when they need more than there is.
+        marker->rangeEnd = MatchSlotLength - (int32_t)node->leaveFields;
+        if (marker->rangeEnd >= position - 1 && Passes(node)) {
             DriveAlphaNodes(node->alphaNodes);
-            WalkObjectPatternLevel(0, node->nextLevel, marker);
+            WalkObjectPatternLevel(offset + marker->rangeEnd - position, node->nextLevel, marker);
         }
     } else {
         marker->rangeEnd = position - 1;
