@@ -7,34 +7,16 @@
 #include <cstdio>
 #include <string>
 
-#include "nelko.h"
+#include "enginebench.h"
 
 namespace {
-
-int ClaimOutput(const char *logicalName)
-{
-    std::string name = logicalName;
-    return (name == "stdout") || (name == "werror");
-}
-
-int DiscardOutput(const char *, const char *) { return 1; }
-
-void StartEngine()
-{
-    static bool started = false;
-    if (!started) {
-        InitializeEngine();
-        RegisterRouter("bench-discard", 30, ClaimOutput, DiscardOutput, nullptr, nullptr, nullptr);
-        started = true;
-    }
-}
 
 // Writes the text to a file, reads it with the reader given at each turn, and
 // reports the characters read per second.
 void ReadTextFile(benchmark::State &state, const std::string &path, const std::string &text,
                   int (*read)(const char *))
 {
-    StartEngine();
+    StartSilentEngine();
     FILE *file = std::fopen(path.c_str(), "w");
     std::fputs(text.c_str(), file);
     std::fclose(file);

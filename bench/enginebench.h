@@ -1,5 +1,5 @@
 // enginebench.h: the engine set-up, construct loading and command running
-// shared by the benchmarks of the object system.
+// shared by the benchmarks.
 #ifndef QUORVEL_BENCH_ENGINEBENCH_H
 #define QUORVEL_BENCH_ENGINEBENCH_H
 
@@ -17,6 +17,24 @@ inline void StartQuietEngine()
     started = true;
     InitializeEngine();
     SetCompilationsWatch(0);
+}
+
+// What the engine prints to "stdout" and "werror", claimed and dropped.
+inline int ClaimBenchOutput(const char *logicalName)
+{
+    std::string name = logicalName;
+    return (name == "stdout") || (name == "werror");
+}
+inline int DropBenchOutput(const char *, const char *) { return 1; }
+
+// StartQuietEngine, with what commands print dropped.
+inline void StartSilentEngine()
+{
+    static bool started = false;
+    if (started) return;
+    started = true;
+    StartQuietEngine();
+    RegisterRouter("bench-discard", 30, ClaimBenchOutput, DropBenchOutput, nullptr, nullptr, nullptr);
 }
 
 // Loads constructs from a text; a load that reports errors stops the benchmark.

@@ -11,26 +11,9 @@
 
 namespace {
 
-int ClaimOutput(const char *logicalName)
-{
-    std::string name = logicalName;
-    return (name == "stdout") || (name == "werror");
-}
-
-int DiscardOutput(const char *, const char *) { return 1; }
-
-void StartEngine()
-{
-    static bool started = false;
-    if (started) return;
-    started = true;
-    StartQuietEngine();
-    RegisterRouter("bench-discard", 30, ClaimOutput, DiscardOutput, nullptr, nullptr, nullptr);
-}
-
 void ReadlineLongLine(benchmark::State &state)
 {
-    StartEngine();
+    StartSilentEngine();
     const std::string path = "iofun-bench-long-line.txt";
     FILE *file = std::fopen(path.c_str(), "w");
     std::fputs((std::string((size_t)state.range(0), 'a') + "\n").c_str(), file);
@@ -49,7 +32,7 @@ void ReadlineLongLine(benchmark::State &state)
 // timed, not the reading of a long command.
 void FormatManyPieces(benchmark::State &state)
 {
-    StartEngine();
+    StartSilentEngine();
     std::string control;
     for (long i = 0; i < state.range(0); i++) control += "abcdefgh%n";
     // The string source reads the text in place: it must outlive the load.
