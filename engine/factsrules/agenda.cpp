@@ -19,9 +19,10 @@
 // listings, walks, re-sorts) places the batch first: sorted by the order,
 // then merged into the list in one pass; only the run engine's first ask
 // after postings places the one that goes first alone (see
-// PlaceFirstPending), since the firing mostly takes the rest down unseen. The walk that places one
-// activation after another lands each of them in the same gap of the list
-// as the merge, so the list comes out exactly as it would have. On a long
+// PlaceFirstPending), since the firing mostly takes the rest down unseen.
+// The walk that places one activation after another lands each of them in
+// the same gap of the list as the merge, so the list comes out exactly as
+// it would have. On a long
 // list, the walk that places an activation starts at the nearest of a few
 // anchors, found by a binary search.
 #include "agenda.h"

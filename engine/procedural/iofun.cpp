@@ -83,13 +83,13 @@ class TextAccumulator
   }
 
  private:
-  // Makes room for `needed` characters. The room at least doubles each
-  // time it grows, so a long line or a text of many pieces is built in
-  // time linear in its length rather than copied again at every step.
+  // Makes room for `needed` characters. The room grows by a share of its
+  // size, so a long line or a text of many pieces is built in time linear
+  // in its length rather than copied again at every step.
   void Reserve(size_t needed)
   {
     if ((text_ != nullptr) && (needed <= size_)) return;
-    size_t grown = size_ + ((size_ > LINE_GROWTH) ? size_ : LINE_GROWTH);
+    size_t grown = GrownBufferSize(size_, LINE_GROWTH);
     if (grown < needed) grown = needed;
     char *block = static_cast<char *>(ResizePoolBlock(text_, size_, grown));
     if (block == nullptr) return;
