@@ -222,11 +222,12 @@ void kvFrame::GetClientSize(int* width, int* height) {
   if (height) *height = r.bottom - paneHeight;
 }
 
+// The frame's size handler runs during the move too, and may delete it.
 void kvFrame::SetSize(int x, int y, int width, int height) {
   KeepUnchanged(&x, &y, &width, &height);
   if (!sysWindow) return;
-  MoveWindow(sysWindow->hwnd, x, y, width, height, TRUE);
-  OnSize(width, height);
+  HWND handle = sysWindow->hwnd;
+  if (WindowOutlives(this, [&] { MoveWindow(handle, x, y, width, height, TRUE); })) OnSize(width, height);
 }
 
 void kvFrame::SetClientSize(int width, int height) {
@@ -237,16 +238,16 @@ void kvFrame::SetClientSize(int width, int height) {
   int outerWidth = (outer.right - outer.left) - client.right + width;
   int outerHeight = (outer.bottom - outer.top) - client.bottom + height;
   POINT corner = FrameCorner(this);
-  MoveWindow(handle, corner.x, corner.y, outerWidth, outerHeight, TRUE);
-  OnSize(outerWidth, outerHeight);
+  if (WindowOutlives(this, [&] { MoveWindow(handle, corner.x, corner.y, outerWidth, outerHeight, TRUE); }))
+    OnSize(outerWidth, outerHeight);
 }
 
+// Showing, bringing to the top and activating run the frame's handlers,
+// which may delete it; each step goes on only while the frame exists.
 void kvFrame::Show(bool show) {
   HWND handle = GetWindowHandle(this);
-  ShowWindow(handle, show ? SW_SHOW : SW_HIDE);
-  if (!show) return;
-  BringWindowToTop(handle);
-  OnActivated(true);
+  if (!WindowOutlives(this, [&] { ShowWindow(handle, show ? SW_SHOW : SW_HIDE); }) || !show) return;
+  if (WindowOutlives(this, [&] { BringWindowToTop(handle); })) OnActivated(true);
 }
 
 void kvFrame::SetTitle(const char* title) { SetWindowText(GetWindowHandle(this), title); }
@@ -275,18 +276,23 @@ void kvFrame::Fit() {
 }
 
 int16_t kvFrame::Iconize(bool iconize) {
-  if (!iconize) Show(true);
-  ShowWindow(GetWindowHandle(this), iconize ? SW_MINIMIZE : SW_RESTORE);
-  iconized = iconize ? 1 : 0;
-  return iconized;
+  int16_t flag = iconize ? 1 : 0;
+  HWND handle = GetWindowHandle(this);
+  if (WindowOutlives(this, [&] {
+        if (!iconize) Show(true);
+      }) &&
+      WindowOutlives(this, [&] { ShowWindow(handle, iconize ? SW_MINIMIZE : SW_RESTORE); }))
+    iconized = flag;
+  return flag;
 }
 
 bool kvFrame::IsIconized() { return IsIconic(GetWindowHandle(this)) != 0; }
 
 void kvFrame::Maximize(bool maximize) {
-  Show(true);
-  ShowWindow(GetWindowHandle(this), maximize ? SW_SHOWMAXIMIZED : SW_RESTORE);
-  iconized = 0;
+  HWND handle = GetWindowHandle(this);
+  if (WindowOutlives(this, [&] { Show(true); }) &&
+      WindowOutlives(this, [&] { ShowWindow(handle, maximize ? SW_SHOWMAXIMIZED : SW_RESTORE); }))
+    iconized = 0;
 }
 
 HACCEL kvFrame::LoadAccelerators(const char* name) {

@@ -172,10 +172,11 @@ void kvWindow::KeepUnchanged(int* x, int* y, int* width, int* height) {
   if (*height == -1) *height = currentHeight;
 }
 
+// The window's size handler runs during the move too, and may delete it.
 void kvWindow::SetSize(int x, int y, int width, int height) {
   KeepUnchanged(&x, &y, &width, &height);
-  MoveWindow(GetWindowHandle(this), x, y, width, height, TRUE);
-  OnSize(width, height);
+  HWND handle = GetWindowHandle(this);
+  if (WindowOutlives(this, [&] { MoveWindow(handle, x, y, width, height, TRUE); })) OnSize(width, height);
 }
 
 void kvWindow::SetClientSize(int width, int height) {
@@ -186,8 +187,8 @@ void kvWindow::SetClientSize(int width, int height) {
   int outerWidth = width + (outer.right - outer.left) - client.right;
   int outerHeight = height + (outer.bottom - outer.top) - client.bottom;
   POINT corner = CornerInParent(this);
-  MoveWindow(handle, corner.x, corner.y, outerWidth, outerHeight, TRUE);
-  OnSize(outerWidth, outerHeight);
+  if (WindowOutlives(this, [&] { MoveWindow(handle, corner.x, corner.y, outerWidth, outerHeight, TRUE); }))
+    OnSize(outerWidth, outerHeight);
 }
 
 void kvWindow::ClientToScreen(int* x, int* y) {

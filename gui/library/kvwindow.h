@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "kvroot.h"
+#include "kvsyswin.h"
 #include "windows.h"
 
 class kvList;
@@ -154,6 +155,20 @@ TEXTMETRIC TextMetricsOf(HWND window);
 // font selected when one is given; null outputs are skipped.
 void MeasureText(HWND window, const char* text, kvFont* font, float* width, float* height, float* descent,
                  float* externalLeading);
+
+// Runs a call that may run the window's handlers (moving, showing); false
+// when a handler deleted the window meanwhile, which then must not be
+// touched again. A window without a system window runs no handlers.
+template <typename Call>
+bool WindowOutlives(kvGenericWindow* window, Call call) {
+  if (!window->sysWindow) {
+    call();
+    return true;
+  }
+  kvSysWindowWatch watch(window->sysWindow);
+  call();
+  return watch.Alive();
+}
 
 // The handle to use for a window: its system window's for windows of their
 // own and MDI children, the control handle otherwise (0 when none).

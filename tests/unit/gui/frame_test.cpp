@@ -3,6 +3,7 @@
 // MDI menus, commands and activation, icons, the searches over frames, and
 // the end of the program when the top frame goes.
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,20 @@ TEST_F(Frames, StatusTextIsKeptAndDrawnInThePane) {
 
 // A menu bar with a File menu (a checkable entry with help, a plain entry
 // without help) and a Help menu.
+// A frame that deletes itself from its size handler once armed.
+class SizeDeletingFrame : public NotingFrame {
+ public:
+  explicit SizeDeletingFrame(bool* gone) : NotingFrame(nullptr, "Sizing", 0, 0, 300, 200) { deleted = gone; }
+  void OnSize(int width, int height) override {
+    if (armed) {
+      delete this;
+      return;
+    }
+    NotingFrame::OnSize(width, height);
+  }
+  bool armed = false;
+};
+
 kvMenuBar* FileAndHelp() {
   auto* file = new kvMenu();
   file->Append(10, "&Wrap", "Wrap long lines", true);
@@ -233,6 +248,28 @@ TEST_F(Frames, AMenuCommandMayDeleteItsFrame) {
   EXPECT_TRUE(gone);
   EXPECT_EQ(kvFramesAndDialogs().Number(), 0);
   EXPECT_EQ(kvTopLevelWindows().Number(), 0);
+}
+
+// A frame's size handler may delete the frame: the operations that resize
+// it touch nothing of it afterwards.
+TEST_F(Frames, AFrameMayGoWhileItIsResized) {
+  const std::vector<std::function<void(NotingFrame*)>> resizes = {
+      [](NotingFrame* f) { f->SetSize(5, 5, 320, 240); },
+      [](NotingFrame* f) { f->SetClientSize(320, 240); },
+      [](NotingFrame* f) { f->Centre(3); },
+      [](NotingFrame* f) { f->Maximize(true); },
+      [](NotingFrame* f) { f->Iconize(false); },
+  };
+  for (size_t i = 0; i < resizes.size(); i++) {
+    bool gone = false;
+    auto* frame = new SizeDeletingFrame(&gone);
+    frame->Show(true);
+    if (i == 4) frame->Iconize(true);
+    frame->armed = true;
+    resizes[i](frame);
+    EXPECT_TRUE(gone) << i;
+    EXPECT_EQ(kvFramesAndDialogs().Number(), 0) << i;
+  }
 }
 
 TEST_F(Frames, MenuHelpTextsShowInTheFirstPaneUntilTheMenuCloses) {

@@ -211,6 +211,19 @@ TEST_F(Windows, AHandlerMayDeleteItsOwnWindow) {
   EXPECT_TRUE(gone);
   EXPECT_FALSE(IsWindow(h));
 
+  // SetSize and SetClientSize move the window (whose handler deletes it)
+  // and then call no handler of the window that went; a frame resizing
+  // its only child does the same.
+  for (int how = 0; how < 3; how++) {
+    gone = false;
+    auto* resized = new SelfDeleting(&frame, &gone);
+    resized->onSize = true;
+    if (how == 0) resized->SetSize(0, 0, 60, 50);
+    if (how == 1) resized->SetClientSize(60, 50);
+    if (how == 2) frame.SetSize(-1, -1, 280, 190);
+    EXPECT_TRUE(gone) << how;
+  }
+
   gone = false;
   auto* clicked = new SelfDeleting(&frame, &gone);
   SendMessage(clicked->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
