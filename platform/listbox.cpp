@@ -3,7 +3,9 @@
 // (LBS_EXTENDEDSEL: a click selects one, Shift a range, Ctrl toggles).
 // Selection changes the user makes send LBN_SELCHANGE, a double click
 // LBN_DBLCLK (both only with LBS_NOTIFY); changes made by messages send
-// nothing. A list box also serves as the drop-down list of a combo box.
+// nothing. A vertical scroll bar (WS_VSCROLL) shows only while the
+// strings do not fit, unless LBS_DISABLENOSCROLL keeps it. A list box also
+// serves as the drop-down list of a combo box.
 #include <algorithm>
 
 #include "ctlintern.h"
@@ -22,6 +24,7 @@ struct ListState : ControlState {
     int top = 0;
     bool focus = false;
     bool tracking = false;
+    bool scrollBar = false;  // made with WS_VSCROLL
     HWND combo = 0;  // the combo box whose drop-down list this is
 };
 
@@ -45,11 +48,17 @@ bool selected(const Window* w, const ListState& s, int i) {
     return modeOf(w) == Single ? i == s.cur : s.items[static_cast<size_t>(i)].selected;
 }
 
+// The vertical scroll bar shows only while there is something to scroll,
+// unless the list box keeps it (LBS_DISABLENOSCROLL).
 void updateScrollBar(HWND h) {
     Window* w = win(h);
     ListState* s = stateOfList(h);
-    if (!w || !s || !(w->style & WS_VSCROLL)) return;
+    if (!w || !s || !s->scrollBar) return;
     int maxTop = std::max(0, count(*s) - rowsOf(w, *s));
+    if (!(w->style & LBS_DISABLENOSCROLL) && ((w->style & WS_VSCROLL) != 0) != (maxTop > 0)) {
+        ShowScrollBar(h, SB_VERT, maxTop > 0);
+        if (!(w = win(h)) || !(s = stateOfList(h))) return;
+    }
     SetScrollRange(h, SB_VERT, 0, maxTop, FALSE);
     SetScrollPos(h, SB_VERT, std::min(s->top, maxTop), TRUE);
 }
@@ -356,7 +365,9 @@ LRESULT CALLBACK listBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     Window* w = win(h);
     if (!w) return 0;
     if (msg == WM_CREATE) {
-        w->control = std::make_shared<ListState>();
+        auto s = std::make_shared<ListState>();
+        s->scrollBar = (w->style & WS_VSCROLL) != 0;
+        w->control = s;
         return 0;
     }
     ListState* s = stateOfList(h);

@@ -142,9 +142,15 @@ TEST_F(Lists, ListBoxSizesWithTheirLabels) {
   EXPECT_EQ(ChildRect(above->labelWindow), (std::vector<int>{300, 10, 5 * kChar, kLine}));
   EXPECT_EQ(ChildRect(above->controlHandle), (std::vector<int>{300, 10 + kLine + 3, 150, 100 - kLine - 3}));
   EXPECT_EQ(Placement(above), (std::vector<int>{300, 10, 150, 100}));
-  // Bit 8 of the mode keeps the scroll bar shown.
+  // Bit 8 of the mode keeps the scroll bar shown; without it the bar shows
+  // only while the strings do not fit.
   auto* always = new kvListBox(panel, nullptr, nullptr, kvLB_SINGLE | kvLB_ALWAYS_SCROLLBAR, 0, 0, -1, -1, 0, nullptr);
   EXPECT_NE(GetWindowLong(always->controlHandle, GWL_STYLE) & LBS_DISABLENOSCROLL, 0);
+  EXPECT_NE(GetWindowLong(always->controlHandle, GWL_STYLE) & WS_VSCROLL, 0);
+  EXPECT_EQ(GetWindowLong(plain->controlHandle, GWL_STYLE) & WS_VSCROLL, 0);
+  const char* more[] = {"a", "b", "c", "d", "e"};
+  plain->SetStrings(5, more);
+  EXPECT_NE(GetWindowLong(plain->controlHandle, GWL_STYLE) & WS_VSCROLL, 0);
 }
 
 TEST_F(Lists, SingleSelection) {

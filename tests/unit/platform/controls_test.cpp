@@ -259,6 +259,41 @@ TEST_F(Controls, ListBoxAnswersItsMessagesWithTheirReturnValues) {
     EXPECT_TRUE(codesFrom(l).empty());
 }
 
+TEST_F(Controls, ListBoxShowsItsScrollBarOnlyWhileThereIsSomethingToScroll) {
+    // 80 high with its border: four rows of 16 fit.
+    HWND l = control("LISTBOX", "", WS_BORDER | WS_VSCROLL, 136, 10, 10, 150, 80);
+    HWND kept = control("LISTBOX", "", WS_BORDER | WS_VSCROLL | LBS_DISABLENOSCROLL, 137, 200, 10, 150, 80);
+    auto bar = [](HWND h) { return (GetWindowLong(h, GWL_STYLE) & WS_VSCROLL) != 0; };
+    auto clientWidth = [](HWND h) {
+        RECT r{};
+        GetClientRect(h, &r);
+        return r.right;
+    };
+    auto add = [](HWND h, int n) {
+        for (int i = 0; i < n; i++) SendMessage(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("row"));
+    };
+    EXPECT_FALSE(bar(l));
+    EXPECT_TRUE(bar(kept));
+    add(l, 4);
+    add(kept, 4);
+    EXPECT_FALSE(bar(l));
+    EXPECT_EQ(clientWidth(l), 148);
+    add(l, 1);
+    EXPECT_TRUE(bar(l));
+    EXPECT_EQ(clientWidth(l), 148 - GetSystemMetrics(SM_CXVSCROLL));
+    SendMessage(l, LB_DELETESTRING, 0, 0);
+    EXPECT_FALSE(bar(l));
+    add(l, 3);
+    SendMessage(l, LB_RESETCONTENT, 0, 0);
+    SendMessage(kept, LB_RESETCONTENT, 0, 0);
+    EXPECT_FALSE(bar(l));
+    EXPECT_TRUE(bar(kept));
+    // A taller list box has room for more.
+    add(l, 5);
+    MoveWindow(l, 10, 10, 150, 98, TRUE);
+    EXPECT_FALSE(bar(l));
+}
+
 TEST_F(Controls, MultipleSelectionListBoxReportsItsSelectedItemsAscending) {
     HWND l = control("LISTBOX", "", WS_BORDER | LBS_NOTIFY | LBS_MULTIPLESEL, 131, 10, 10, 150, 100);
     for (const char* s : {"a", "b", "c", "d", "e", "f"}) SendMessage(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
