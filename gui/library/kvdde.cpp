@@ -112,8 +112,10 @@ HSZ DDEStringHandle(const char* text) {
   if (!stringHandles) stringHandles = new kvList(kvKEY_STRING);
   if (kvNode* node = stringHandles->FindStringKey(text))
     return static_cast<HSZ>(reinterpret_cast<uintptr_t>(node->Payload()));
+  // A text the window system gave no handle for (DDE not started yet) is
+  // not kept, so that it gets a real handle once DDE runs.
   HSZ handle = DdeCreateStringHandle(kvDDEInstanceId, text, CP_WINANSI);
-  stringHandles->AppendWithName(text, reinterpret_cast<void*>(static_cast<uintptr_t>(handle)));
+  if (handle) stringHandles->AppendWithName(text, reinterpret_cast<void*>(static_cast<uintptr_t>(handle)));
   return handle;
 }
 

@@ -31,7 +31,8 @@ void StartDDE();
 // Ends DDE: frees the string handles and the instance, so that a library
 // started again starts afresh. Part of the library's clean-up.
 void StopDDE();
-// The string handle of a text, made once and kept.
+// The string handle of a text, made once and kept (a text that gets no
+// handle, before DDE starts, is asked for again next time).
 HSZ DDEStringHandle(const char* text);
 
 class kvGenericIPCObject : public kvRootObject {

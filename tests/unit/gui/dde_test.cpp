@@ -304,4 +304,22 @@ TEST_F(Dde, StartingTwiceKeepsTheFirstInstance) {
   EXPECT_EQ(kvDDEInstanceId, first);
 }
 
+// Before DDE starts there are no string handles; a service named then is
+// registered when it is named again after the start.
+class DdeStart : public LibraryTest {};
+
+TEST_F(DdeStart, AServiceNamedBeforeTheStartIsRegisteredWhenNamedAgain) {
+  Strings log;
+  NotingServer server(&log);
+  NotingClient client(&log);
+  EXPECT_EQ(server.Create("Early"), 1);
+  EXPECT_EQ(DDEStringHandle("Early"), 0u);
+  StartDDE();
+  EXPECT_EQ(client.MakeConnection("", "Early", "rules"), nullptr);  // not registered yet
+  EXPECT_EQ(server.Create("Early"), 1);
+  EXPECT_NE(DDEStringHandle("Early"), 0u);
+  EXPECT_NE(client.MakeConnection("", "Early", "rules"), nullptr);
+  EXPECT_EQ(log, Strings({"accept rules"}));
+}
+
 }  // namespace
