@@ -284,19 +284,29 @@ void kvCanvas::MovePointer(float x, float y) {
 
 // ---- the canvas's system window ----
 
-void ConvertCanvasPosition(kvSysWindow* sysWindow, float* x, float* y) {
-  auto* canvas = sysWindow && sysWindow->isCanvas ? dynamic_cast<kvGenericCanvas*>(sysWindow->window) : nullptr;
+void kvSysWindow::ConvertCanvasPosition(float* x, float* y) {
+  auto* canvas = isCanvas ? dynamic_cast<kvGenericCanvas*>(window) : nullptr;
   kvCanvasDC* dc = canvas ? canvas->GetDC() : nullptr;
   if (!dc) return;
   if (x) *x = dc->DeviceToLogicalX(ToShortUnits(*x));
   if (y) *y = dc->DeviceToLogicalY(ToShortUnits(*y));
 }
 
+namespace {
+
+// The child windows' mouse and key handling reaches the conversion through
+// this hook, which the first canvas system window installs.
+void ConvertPositionOf(kvSysWindow* sysWindow, float* x, float* y) {
+  if (sysWindow) sysWindow->ConvertCanvasPosition(x, y);
+}
+
+}  // namespace
+
 kvSysCanvas::kvSysCanvas(kvSysWindow* parentSys, kvGenericCanvas* canvas, int x, int y, int width, int height,
                          DWORD style)
     : kvSysChildWindow(parentSys, "kvCanvasClass", canvas, x, y, width, height, style, nullptr) {
   isCanvas = 1;
-  kvCanvasDeviceToLogical = ConvertCanvasPosition;
+  kvCanvasDeviceToLogical = ConvertPositionOf;
 }
 
 bool kvSysCanvas::EraseBackground(HDC handle) {

@@ -125,7 +125,3 @@ class kvSysCanvas : public kvSysChildWindow {
   // canvas's mapping back; false without a brush.
   bool EraseBackground(HDC dc) override;
 };
-
-// A point of a canvas's window in the units of its device context (mouse
-// and key positions pass through it before the scroll offset is added).
-void ConvertCanvasPosition(kvSysWindow* sysWindow, float* x, float* y);

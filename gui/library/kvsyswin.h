@@ -71,6 +71,11 @@ class kvSysWindow : public kvRootObject {
   // while painting, else one from the window shared by nested borrows.
   HDC BorrowDC();
   void ReturnDC();
+  // A point of a canvas's window in the units of the canvas's device
+  // context (each coordinate truncated first); other windows leave it alone.
+  // Mouse and key positions pass through it before the scroll offset is
+  // added. It lives with the canvases (kvcanvas.cpp).
+  void ConvertCanvasPosition(float* x, float* y);
 
   UINT lastMessage = 0;
   WPARAM lastWParam = 0;

@@ -231,6 +231,15 @@ TEST_F(Canvases, MousePositionsPassThroughTheDeviceContextThenTheScrollOffset) {
   mouse->GetDC()->SetMapMode(kvMM_PIXELS);
   SendMessage(CanvasHandle(), WM_LBUTTONUP, 0, MAKELPARAM(38, 76));
   EXPECT_EQ(mouse->positions.back(), "at(48,96)");
+  // The conversion itself: truncated, then in millimetres; the frame's own
+  // system window is no canvas and leaves a point alone.
+  mouse->GetDC()->SetMapMode(kvMM_MILLIMETRES);
+  float x = 38.9f, y = 76.9f;
+  mouse->GetSysWindow()->ConvertCanvasPosition(&x, &y);
+  EXPECT_EQ(std::vector<float>({x, y}), std::vector<float>({10, 20}));
+  x = 38.9f;
+  frame->GetSysWindow()->ConvertCanvasPosition(&x, nullptr);
+  EXPECT_EQ(x, 38.9f);
 }
 
 TEST_F(Canvases, TheCanvasDrawingOperationsGiveTheDeviceContextsPrimitives) {
