@@ -1,7 +1,7 @@
-// KERNEL: the program instance and start-up, the module path, program start
-// through the shell, fatal exit, debug output, temporary names, free memory,
-// the profile calls (an in-memory table) and the string helpers; also the
-// reset of the whole window system and the record of thin calls.
+// KERNEL: the program instance and start-up, the module path, program start,
+// fatal exit, debug output, temporary names, free memory, the profile calls
+// (an in-memory table) and the string helpers; also the reset of the whole
+// window system and the record of thin calls.
 #include <spawn.h>
 #include <strings.h>
 #include <sys/wait.h>
@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "handles.h"
 #include "trace.h"
@@ -148,16 +149,49 @@ void WINAPI FatalAppExit(UINT, LPCSTR text) {
 
 void WINAPI FatalExit(int code) { endRun(W16_EXIT_FATAL, "FatalExit: " + std::to_string(code)); }
 
+namespace {
+
+// The words of a command line: blanks and tabs part them, double quotes
+// group a word that holds blanks.
+std::vector<std::string> commandWords(const char* line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (const char* p = line; *p; ++p) {
+        if (*p == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (!quoted && (*p == ' ' || *p == '\t')) {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += *p;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(word);
+    return words;
+}
+
+}  // namespace
+
+// The program is started as the system's loader starts one: the first word
+// names it (looked for along PATH) and the other words are its arguments. No
+// shell reads the text, so none of its characters can start anything else.
+// The program runs on its own; a program that cannot be started answers 2
+// (file not found).
 UINT WINAPI WinExec(LPCSTR cmdLine, UINT show) {
     W16_TRACE("WinExec", cmdLine ? cmdLine : "", show);
     if (!cmdLine || !*cmdLine) return 2;
     RecordEvent(std::string("WinExec \"") + cmdLine + "\"");
-    // The command line is the program's own request to start a program: the
-    // shell runs it asynchronously, as the user would have typed it.
-    const char* argv[] = {"/bin/sh", "-c", cmdLine, nullptr};
+    std::vector<std::string> words = commandWords(cmdLine);
+    if (words.empty()) return 2;
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
     pid_t pid;
-    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-        return 2;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 2;
     int status;
     waitpid(pid, &status, WNOHANG);
     return 33;

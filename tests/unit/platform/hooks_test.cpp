@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 #include "w16test.h"
@@ -62,20 +61,24 @@ TEST_F(Hooks, FatalAppExitEndsTheRunWithItsCode) {
                 "Fatal error: exiting");
 }
 
-TEST_F(Hooks, WinExecStartsTheProgramAndAnswersSuccess) {
+// The program is started directly: its words are its arguments (quotes group
+// blanks), and no shell gives the other characters a meaning.
+TEST_F(Hooks, WinExecStartsTheProgramItselfAndAnswersWhetherItStarted) {
     char dir[] = "/tmp/w16execXXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string out = std::string(dir) + "/ran";
-    EXPECT_GE(WinExec(("echo started > " + out).c_str(), SW_SHOW), 32u);
-    EXPECT_LT(WinExec("", SW_SHOW), 32u);
-    std::string line;
-    for (int i = 0; i < 200 && line.empty(); ++i) {
+    std::string d = dir;
+    EXPECT_GE(WinExec(("touch " + d + "/a;touch " + d + "/b \"" + d + "/two words\"").c_str(), SW_SHOW), 32u);
+    auto exists = [](const std::string& path) { return access(path.c_str(), F_OK) == 0; };
+    for (int i = 0; i < 200 && !exists(d + "/two words"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(out);
-        std::getline(in, line);
-    }
-    EXPECT_EQ(line, "started");
-    unlink(out.c_str());
+    EXPECT_TRUE(exists(d + "/a;touch"));
+    EXPECT_TRUE(exists(d + "/b"));
+    EXPECT_TRUE(exists(d + "/two words"));
+    EXPECT_FALSE(exists(d + "/a"));
+    EXPECT_LT(WinExec("", SW_SHOW), 32u);
+    EXPECT_LT(WinExec("   ", SW_SHOW), 32u);
+    EXPECT_LT(WinExec("w16-no-such-program --flag", SW_SHOW), 32u);
+    for (const char* name : {"/a;touch", "/b", "/two words"}) unlink((d + name).c_str());
     rmdir(dir);
 }
 
