@@ -76,8 +76,10 @@ kvGenericMenuEntry* kvGenericMenu::FindEntry(int16_t id, kvGenericMenu** holder)
 char* kvGenericMenu::SetHelpString(int16_t id, const char* text) {
   kvGenericMenuEntry* entry = FindEntry(id, nullptr);
   if (!entry) return nullptr;
+  // The text may be the entry's own (its GetHelpString): copied first.
+  char* copy = DuplicateString(text);
   delete[] entry->helpText;
-  entry->helpText = DuplicateString(text);
+  entry->helpText = copy;
   return entry->helpText;
 }
 
@@ -206,9 +208,11 @@ void kvMenu::Check(int16_t id, bool check) {
 
 int16_t kvMenu::IsChecked(int16_t id) { return CheckedState(MenuHandle(), id); }
 
+// The new title may be the menu's own (its GetTitle): copied first.
 void kvMenu::SetTitle(const char* newTitle) {
+  char* copy = DuplicateString(newTitle ? newTitle : " ");
   delete[] title;
-  title = DuplicateString(newTitle ? newTitle : " ");
+  title = copy;
   kvNode* first = entries->Head();
   if (!first || static_cast<kvGenericMenuEntry*>(first->Payload())->id != kvMENU_TITLE) return;
   ModifyMenu(MenuHandle(), 0, MF_BYPOSITION | MF_DISABLED, MenuId(kvMENU_TITLE), title);

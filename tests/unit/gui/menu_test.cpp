@@ -90,6 +90,11 @@ TEST_F(Menus, HelpTextsAndLabels) {
   EXPECT_STREQ(menu.SetHelpString(3, "Found inside"), "Found inside");
   EXPECT_STREQ(sub->GetHelpString(3), "Found inside");
   EXPECT_EQ(menu.SetHelpString(42, "nobody"), nullptr);
+  // A text set from the menu's own current one.
+  EXPECT_STREQ(menu.SetHelpString(1, menu.GetHelpString(1)), "Opens a file");
+  kvMenu titled("Tools");
+  titled.SetTitle(titled.GetTitle());
+  EXPECT_STREQ(titled.GetTitle(), "Tools");
 
   menu.SetLabel(1, "&Open file");
   char* first = menu.GetLabel(1);
