@@ -4,6 +4,7 @@
 #include "kvframe.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "kvapp.h"
@@ -466,11 +467,15 @@ kvGenericWindow* SearchByLabel(kvGenericWindow* window, const char* label) {
 
 }  // namespace
 
+// The label is copied first: it may be a buffer that the windows' own
+// labels are read into (a frame's title is in the scratch buffer).
 kvGenericWindow* FindWindowByLabel(kvGenericWindow* window, const char* label) {
   if (!label) return nullptr;
-  if (window) return SearchByLabel(window, label);
+  const std::string wanted(label);
+  if (window) return SearchByLabel(window, wanted.c_str());
   for (kvNode* node = kvTopLevelWindows().Head(); node; node = node->Successor())
-    if (kvGenericWindow* found = SearchByLabel(static_cast<kvGenericWindow*>(node->Payload()), label)) return found;
+    if (kvGenericWindow* found = SearchByLabel(static_cast<kvGenericWindow*>(node->Payload()), wanted.c_str()))
+      return found;
   return nullptr;
 }
 

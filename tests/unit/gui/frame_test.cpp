@@ -416,6 +416,11 @@ TEST_F(Frames, SearchesByLabelAndByMenuItem) {
   EXPECT_EQ(FindWindowByLabel(nullptr, "Gamma"), nullptr);
   EXPECT_EQ(kvTopLevelWindows().Number(), 2);
   EXPECT_EQ(kvFramesAndDialogs().Number(), 3);
+  {
+    // A label in the buffer that frames' titles are read into.
+    NotingFrame delta(nullptr, "Delta", 0, 0, 200, 150);
+    EXPECT_EQ(FindWindowByLabel(nullptr, delta.GetTitle()), &delta);
+  }
 
   EXPECT_EQ(FindMenuItemInFrame(&alpha, "File", "Wrap"), -1);  // no menu bar
   alpha.SetMenuBar(FileAndHelp());
