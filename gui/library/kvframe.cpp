@@ -3,6 +3,7 @@
 // searches over them.
 #include "kvframe.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -390,16 +391,20 @@ void InsertWindowMenu(HMENU top, HMENU windowMenu) {
   AppendMenu(top, MF_POPUP, windowMenu, "&Window");
 }
 
+std::vector<HMENU> PopupsOf(HMENU top) {
+  std::vector<HMENU> popups;
+  for (int i = 0, n = GetMenuItemCount(top); i < n; i++) popups.push_back(GetSubMenu(top, i));
+  return popups;
+}
+
 // A top menu that is no longer shown is destroyed without the pop-ups the
 // new one shares with it (the "&Window" pop-up, menus appended again).
-void DestroyReplacedMenu(HMENU previous, HMENU current) {
+void DestroyReplacedMenu(HMENU previous, HMENU current, const std::vector<HMENU>& shared) {
   if (!previous || previous == current) return;
-  std::vector<HMENU> kept;
-  for (int i = 0, n = GetMenuItemCount(current); i < n; i++) kept.push_back(GetSubMenu(current, i));
   for (int position = GetMenuItemCount(previous) - 1; position >= 0; position--) {
     HMENU popup = GetSubMenu(previous, position);
-    for (HMENU k : kept)
-      if (popup && popup == k) RemoveMenu(previous, static_cast<UINT>(position), MF_BYPOSITION);
+    if (popup && std::find(shared.begin(), shared.end(), popup) != shared.end())
+      RemoveMenu(previous, static_cast<UINT>(position), MF_BYPOSITION);
   }
   DestroyMenu(previous);
 }
@@ -407,7 +412,9 @@ void DestroyReplacedMenu(HMENU previous, HMENU current) {
 }  // namespace
 
 // A menu bar that another frame shows is refused: the frame that shows a
-// bar owns it.
+// bar owns it. The frame holds the new bar before its top menu is shown:
+// showing it changes the client area, and a size handler that deletes the
+// frame then deletes the bar with it; the replaced top menu goes either way.
 void kvFrame::SetMenuBar(kvMenuBar* bar) {
   if (!bar || (bar->frame && bar->frame != this)) return;
   HMENU top = CreateMenu();
@@ -420,31 +427,28 @@ void kvFrame::SetMenuBar(kvMenuBar* bar) {
   }
   bar->controlHandle = top;
   if (menuBar && menuBar != bar) delete menuBar;
-  menuBar = nullptr;
-  HMENU previous = sysWindow ? sysWindow->menu : 0;
-  if (sysWindow) sysWindow->menu = top;
-  switch (FrameKind()) {
-    case kvMDI_PARENT: {
-      auto* mdi = static_cast<kvSysMDIParent*>(sysWindow);
-      InsertWindowMenu(top, mdi->WindowMenu());
-      mdi->parentMenu = 1;
-      mdi->ShowMenu(top);
-      break;
-    }
-    case kvMDI_CHILD: {
-      kvSysMDIParent* mdi = static_cast<kvSysMDIChild*>(sysWindow)->parentSys;
-      InsertWindowMenu(top, mdi->WindowMenu());
-      mdi->parentMenu = 0;
-      mdi->ShowMenu(top);
-      break;
-    }
-    default:
-      if (sysWindow) ::SetMenu(sysWindow->hwnd, top);
-      break;
-  }
-  DestroyReplacedMenu(previous, top);
   menuBar = bar;
   bar->frame = this;
+  HMENU previous = sysWindow ? sysWindow->menu : 0;
+  if (sysWindow) sysWindow->menu = top;
+  int32_t kind = FrameKind();
+  kvSysMDIParent* mdi = nullptr;
+  if (kind == kvMDI_PARENT) mdi = static_cast<kvSysMDIParent*>(sysWindow);
+  if (kind == kvMDI_CHILD) mdi = static_cast<kvSysMDIChild*>(sysWindow)->parentSys;
+  // An MDI parent shows its menu at once and takes the commands; an MDI
+  // child's menu is shown at once too, and the commands go to the child.
+  if (mdi) InsertWindowMenu(top, mdi->WindowMenu());
+  std::vector<HMENU> shared = PopupsOf(top);
+  HWND handle = sysWindow ? sysWindow->hwnd : 0;
+  WindowOutlives(this, [&] {
+    if (mdi) {
+      mdi->parentMenu = kind == kvMDI_PARENT ? 1 : 0;
+      mdi->ShowMenu(top);
+    } else if (handle) {
+      ::SetMenu(handle, top);
+    }
+  });
+  DestroyReplacedMenu(previous, top, shared);
 }
 
 // ---- searches ----

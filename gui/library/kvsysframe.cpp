@@ -132,9 +132,12 @@ void kvSysMDIParent::OnCreate(CREATESTRUCT*) {
 
 HMENU kvSysMDIParent::WindowMenu() const { return windowMenuSource ? GetSubMenu(windowMenuSource, 0) : 0; }
 
+// The new menu resizes the frame's client area, whose handlers may delete
+// the frame: nothing of this system window is read afterwards.
 void kvSysMDIParent::ShowMenu(HMENU topMenu) {
+  HWND frameWindow = hwnd;
   SendMessage(client, WM_MDISETMENU, 0, MAKELPARAM(topMenu, WindowMenu()));
-  DrawMenuBar(hwnd);
+  DrawMenuBar(frameWindow);
 }
 
 bool kvSysMDIParent::OnPaint() {

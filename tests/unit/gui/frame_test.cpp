@@ -192,7 +192,10 @@ TEST_F(Frames, StatusTextIsKeptAndDrawnInThePane) {
 // A frame that deletes itself from its size handler once armed.
 class SizeDeletingFrame : public NotingFrame {
  public:
-  explicit SizeDeletingFrame(bool* gone) : NotingFrame(nullptr, "Sizing", 0, 0, 300, 200) { deleted = gone; }
+  explicit SizeDeletingFrame(bool* gone, int32_t frameStyle = kvDEFAULT_FRAME_STYLE)
+      : NotingFrame(nullptr, "Sizing", 0, 0, 300, 200, frameStyle) {
+    deleted = gone;
+  }
   void OnSize(int width, int height) override {
     if (armed) {
       delete this;
@@ -251,7 +254,8 @@ TEST_F(Frames, AMenuCommandMayDeleteItsFrame) {
 }
 
 // A frame's size handler may delete the frame: the operations that resize
-// it touch nothing of it afterwards.
+// it (a first menu bar shrinks the client area) touch nothing of it
+// afterwards.
 TEST_F(Frames, AFrameMayGoWhileItIsResized) {
   const std::vector<std::function<void(NotingFrame*)>> resizes = {
       [](NotingFrame* f) { f->SetSize(5, 5, 320, 240); },
@@ -259,10 +263,13 @@ TEST_F(Frames, AFrameMayGoWhileItIsResized) {
       [](NotingFrame* f) { f->Centre(3); },
       [](NotingFrame* f) { f->Maximize(true); },
       [](NotingFrame* f) { f->Iconize(false); },
+      [](NotingFrame* f) { f->SetMenuBar(FileAndHelp()); },
+      [](NotingFrame* f) { f->SetMenuBar(FileAndHelp()); },
   };
   for (size_t i = 0; i < resizes.size(); i++) {
     bool gone = false;
-    auto* frame = new SizeDeletingFrame(&gone);
+    auto* frame = new SizeDeletingFrame(&gone, i == 6 ? kvDEFAULT_FRAME_STYLE - kvSDI + kvMDI_PARENT
+                                                       : kvDEFAULT_FRAME_STYLE);
     frame->Show(true);
     if (i == 4) frame->Iconize(true);
     frame->armed = true;
