@@ -482,14 +482,60 @@ class SettledShapes {
 };
 
 void RemoveFromJoin(struct joinNode *join, MatchRun &removed, int queue, DeferredDiscards &deferred);
+void RemoveWholeMemories(struct joinNode *join, int queue, DeferredDiscards &deferred);
+
+// Whether the joins below join, as far as their memories hold matches,
+// close no group: a memory taken whole then stores nothing while the joins
+// below go, and nothing reads the lists of the matches made from an alpha
+// match until they have gone.
+bool ClosesNoGroupBelow(const struct joinNode *join)
+{
+    if (join->betaMemory == nullptr) return true;
+    for (const struct joinNode *child = join->firstChild; child != nullptr; child = child->nextSibling)
+        if (child->rightIsJoin || !ClosesNoGroupBelow(child)) return false;
+    return true;
+}
+
+// Whether join is root or one of the joins below it.
+bool IsAtOrBelow(const struct joinNode *join, const struct joinNode *root)
+{
+    while (join != nullptr && join->depth > root->depth) join = join->parent;
+    return join == root;
+}
+
+// Whether every match made from an alpha match of the join's pattern node
+// goes in a removal that takes root's memory and all below it whole: each
+// join entered from the node is below root or holds nothing. Then each
+// such alpha match's list of the matches made from it ends up empty, and
+// is emptied when the first of them goes, without mending it match by
+// match: the neighbours in the list, scattered over memory and about to go
+// themselves, are not written.
+bool RightListsGoWhole(const struct joinNode *join, const struct joinNode *root)
+{
+    if (root == nullptr || join->rightIsJoin) return false;
+    const auto *node = static_cast<const struct patternNodeBase *>(join->rightInput);
+    for (const struct joinNode *entry = node->firstEntryJoin; entry != nullptr; entry = entry->nextOnRightInput)
+        if (entry->betaMemory != nullptr && !IsAtOrBelow(entry, root)) return false;
+    return true;
+}
+
+// Empties the list of the matches made from a match's right parent, when
+// every match in it goes in the same removal (see RightListsGoWhole).
+inline void EmptyRightParentList(struct partialMatchRecord *match)
+{
+    if (match->rightParent != nullptr) match->rightParent->children = nullptr;
+}
 
 // Takes the join's whole memory out, newest first, dropping activations,
 // and then the whole memories of the joins below, since every match there
 // was made from one here: nothing is gathered or sorted, a memory being in
 // its own order already, and a match's children are not visited until
 // their own memory goes. With leftParentsGone the matches' left parents
-// went in this removal and let go of their lists the same way.
-void RemoveWholeMemory(struct joinNode *join, int queue, DeferredDiscards &deferred, bool leftParentsGone)
+// went in this removal and let go of their lists the same way. root is the
+// join whose memory the removal took whole first when no group closes
+// below it (see RightListsGoWhole), else null.
+void RemoveWholeMemory(struct joinNode *join, int queue, DeferredDiscards &deferred, bool leftParentsGone,
+                       const struct joinNode *root)
 {
     struct joinNode *first = join->firstChild;
     if (ClosesGroupOf(first, join)) {
@@ -510,6 +556,7 @@ void RemoveWholeMemory(struct joinNode *join, int queue, DeferredDiscards &defer
     bool rightOnly = !join->rightIsJoin;
     struct partialMatchRecord *head = join->betaMemory;
     if (head == nullptr) return;
+    bool rightListsGo = RightListsGoWhole(join, root);
     // Matches of one memory mostly share their shape: the first one's size
     // tells which lines of the next one removal reads.
     size_t size = PartialMatchBlockSize(head);
@@ -526,7 +573,8 @@ void RemoveWholeMemory(struct joinNode *join, int queue, DeferredDiscards &defer
             if (leftOnly) MendLeftOnlyList(match);
             else LeaveLeftParent(match);
         }
-        if (rightOnly) MendRightOnlyList(match);
+        if (rightListsGo) EmptyRightParentList(match);
+        else if (rightOnly) MendRightOnlyList(match);
         else LeaveRightParent(match);
         if (!childrenGoToo) {
             ForgetChildren(match);
@@ -564,7 +612,13 @@ void RemoveWholeMemory(struct joinNode *join, int queue, DeferredDiscards &defer
     }
     if (!noteEach) NoteBetaMatchesRemoved(join, removed);
     for (struct joinNode *child = first; child != nullptr; child = child->nextSibling)
-        RemoveWholeMemory(child, queue, deferred, true);
+        RemoveWholeMemory(child, queue, deferred, true, root);
+}
+
+// Takes the join's whole memory out, and those of the joins below.
+void RemoveWholeMemories(struct joinNode *join, int queue, DeferredDiscards &deferred)
+{
+    RemoveWholeMemory(join, queue, deferred, false, ClosesNoGroupBelow(join) ? join : nullptr);
 }
 
 // True when the matches, in memory order, are the join's whole memory.
@@ -593,7 +647,7 @@ void RemoveFromJoin(struct joinNode *join, MatchRun &removed, int queue, Deferre
         return;
     }
     if (IsWholeMemory(join, removed)) {
-        RemoveWholeMemory(join, queue, deferred, false);
+        RemoveWholeMemories(join, queue, deferred);
         return;
     }
     if (first == nullptr) {
@@ -652,7 +706,7 @@ void RetractEntityMatches(struct patternMatchLink *links)
                 // Every match at a join entered from the node holds it.
                 for (struct joinNode *join = link->stopNode->firstEntryJoin; join != nullptr;
                      join = join->nextOnRightInput)
-                    if (!join->isNegated) RemoveWholeMemory(join, 1, deferred, false);
+                    if (!join->isNegated) RemoveWholeMemories(join, 1, deferred);
                 continue;
             }
             struct joinNode *only = link->stopNode->firstEntryJoin;
