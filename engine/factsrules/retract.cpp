@@ -421,6 +421,24 @@ void PrefetchMatchLines(const struct partialMatchRecord *match, size_t size)
     __builtin_prefetch(first + size - 1);
 }
 
+// The matches of a memory built in one go lie at nearly even steps
+// through memory, the blocks of the matches made with each one in between,
+// so a walk down the memory finds the next one some lines away, and the
+// load of each link waits on the one before. Where the last step puts a
+// match a few steps on is asked for instead of the next match: that one
+// was asked for as many steps ago, when the steps are even (asking for an
+// address that holds no match is harmless).
+constexpr uintptr_t STRIDE_AHEAD = 5;
+
+inline const struct partialMatchRecord *StrideAhead(const struct partialMatchRecord *match,
+                                                    const struct partialMatchRecord *next)
+{
+    // Reckoned on plain numbers: the address need not lie in any block.
+    uintptr_t at = reinterpret_cast<uintptr_t>(next);
+    uintptr_t step = at - reinterpret_cast<uintptr_t>(match);
+    return reinterpret_cast<const struct partialMatchRecord *>(at + step * STRIDE_AHEAD);
+}
+
 // A match's flags and binding count, read as one word: matches of equal
 // shape have blocks of one size and are settled alike.
 uint64_t ShapeOf(const struct partialMatchRecord *match)
@@ -586,7 +604,7 @@ void RemoveWholeMemory(struct joinNode *join, int queue, DeferredDiscards &defer
     };
     for (struct partialMatchRecord *match = head; match != nullptr; removed++) {
         struct partialMatchRecord *next = match->next;
-        if (next != nullptr) PrefetchMatchLines(next, size);
+        if (next != nullptr) PrefetchMatchLines(StrideAhead(match, next), size);
         DeferredDiscards::Held fate;
         struct poolBlock **pool = nullptr;
         if (const SettledShapes::Shape *shape = shapes.Of(match)) {
