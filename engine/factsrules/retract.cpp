@@ -409,16 +409,20 @@ void TakeOutOfMemory(struct joinNode *join, struct partialMatchRecord *match)
     NoteBetaMatchRemoved(join, match);
 }
 
-// Asks for every cache line of a match whose block is size bytes long:
-// removal reads its last bindings and slots as well as its links.
-void PrefetchMatchLines(const struct partialMatchRecord *match, size_t size)
+// Asks for the cache line of an address reckoned on plain numbers: it may
+// be a guess that lies in no block (see StrideAhead), and asking for it is
+// harmless.
+inline void PrefetchLineAt(uintptr_t address) { __builtin_prefetch(reinterpret_cast<const void *>(address)); }
+
+// Asks for every cache line of a match whose block, at first, is size bytes
+// long: removal reads its last bindings and slots as well as its links.
+inline void PrefetchMatchLines(uintptr_t first, size_t size)
 {
-    const char *first = reinterpret_cast<const char *>(match);
-    __builtin_prefetch(first);
-    __builtin_prefetch(first + 64);
-    if (size > 128) __builtin_prefetch(first + 128);
-    for (size_t offset = 192; offset < size; offset += 64) __builtin_prefetch(first + offset);
-    __builtin_prefetch(first + size - 1);
+    PrefetchLineAt(first);
+    PrefetchLineAt(first + 64);
+    if (size > 128) PrefetchLineAt(first + 128);
+    for (size_t offset = 192; offset < size; offset += 64) PrefetchLineAt(first + offset);
+    PrefetchLineAt(first + size - 1);
 }
 
 // The matches of a memory built in one go lie at nearly even steps
@@ -430,13 +434,11 @@ void PrefetchMatchLines(const struct partialMatchRecord *match, size_t size)
 // address that holds no match is harmless).
 constexpr uintptr_t STRIDE_AHEAD = 5;
 
-inline const struct partialMatchRecord *StrideAhead(const struct partialMatchRecord *match,
-                                                    const struct partialMatchRecord *next)
+inline uintptr_t StrideAhead(const struct partialMatchRecord *match, const struct partialMatchRecord *next)
 {
-    // Reckoned on plain numbers: the address need not lie in any block.
     uintptr_t at = reinterpret_cast<uintptr_t>(next);
     uintptr_t step = at - reinterpret_cast<uintptr_t>(match);
-    return reinterpret_cast<const struct partialMatchRecord *>(at + step * STRIDE_AHEAD);
+    return at + step * STRIDE_AHEAD;
 }
 
 // A match's flags and binding count, read as one word: matches of equal
