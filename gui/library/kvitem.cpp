@@ -44,16 +44,21 @@ kvGenericItem::~kvGenericItem() {
 
 void kvGenericItem::SetClientSize(int width, int height) { SetSize(-1, -1, width, height); }
 
-void kvGenericItem::Centre(int direction) {
+bool kvGenericItem::CentredPlace(int direction, int* x, int* y, int* width, int* height) {
   kvGenericWindow* panel = GetParent();
-  if (!panel) return;
-  int panelWidth = 0, panelHeight = 0, width = 0, height = 0, x = 0, y = 0;
+  if (!panel) return false;
+  int panelWidth = 0, panelHeight = 0;
   panel->GetClientSize(&panelWidth, &panelHeight);
-  GetSize(&width, &height);
-  GetPosition(&x, &y);
-  if (direction & 1) x = (panelWidth - width) / 2;
-  if (direction & 2) y = (panelHeight - height) / 2;
-  SetSize(x, y, width, height);
+  GetSize(width, height);
+  GetPosition(x, y);
+  if (direction & 1) *x = (panelWidth - *width) / 2;
+  if (direction & 2) *y = (panelHeight - *height) / 2;
+  return true;
+}
+
+void kvGenericItem::Centre(int direction) {
+  int x = 0, y = 0, width = 0, height = 0;
+  if (CentredPlace(direction, &x, &y, &width, &height)) SetSize(x, y, width, height);
 }
 
 int16_t kvGenericItem::Command(kvCommandEvent*) { return 0; }

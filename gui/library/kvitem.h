@@ -42,6 +42,9 @@ class kvGenericItem : public kvWindow {
   // Centres the item in its parent's client area: bit 1 horizontally, bit 2
   // vertically.
   void Centre(int direction) override;
+  // Where Centre puts the item (the coordinate of an axis not centred
+  // kept), with the item's size; false without a parent.
+  bool CentredPlace(int direction, int* x, int* y, int* width, int* height);
 
   virtual void SetLabel(const char* text) = 0;
   // The programmatic form of a command: puts the event's value into the

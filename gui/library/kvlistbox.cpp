@@ -140,6 +140,24 @@ void kvChoice::SetSize(int x, int y, int width, int height) {
   OnSize(width, total);
 }
 
+void kvChoice::Centre(int direction) {
+  int x = 0, y = 0, width = 0, height = 0, fromX = 0, fromY = 0;
+  if (!CentredPlace(direction, &x, &y, &width, &height)) return;
+  GetPosition(&fromX, &fromY);
+  if (labelWindow) {
+    RECT r{};
+    GetWindowRect(labelWindow, &r);
+    POINT corner = CornerOf(labelWindow);
+    MoveWindow(labelWindow, corner.x + x - fromX, corner.y + y - fromY, r.right - r.left, r.bottom - r.top, TRUE);
+  }
+  // The field keeps the height it opens to.
+  RECT open{};
+  SendMessage(controlHandle, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&open));
+  POINT corner = CornerOf(controlHandle);
+  MoveWindow(controlHandle, corner.x + x - fromX, corner.y + y - fromY, open.right - open.left, open.bottom - open.top,
+             TRUE);
+}
+
 char* kvChoice::GetLabel() { return LabelWindowText(labelWindow); }
 
 void kvChoice::SetLabel(const char* text) { SetLabelWindowText(labelWindow, text); }

@@ -49,6 +49,9 @@ class kvChoice : public kvGenericChoice {
   void GetSize(int* width, int* height) override;
   void GetPosition(int* x, int* y) override;
   void SetSize(int x, int y, int width, int height) override;
+  // Moves the label and the field without resizing them (SetSize would take
+  // the whole width as the field's and the field's height as a row's).
+  void Centre(int direction) override;
   char* GetLabel() override;
   void SetLabel(const char* text) override;
   // A change of the selection is a command with the index and a copy of the

@@ -84,6 +84,33 @@ TEST_F(Lists, AChoicesLabelStandsBesideOrAboveTheField) {
   EXPECT_STREQ(above->GetLabel(), "Unit:");
 }
 
+TEST_F(Lists, CentringAChoiceMovesItWithoutResizingIt) {
+  auto* choice = new kvChoice(panel, nullptr, "Unit:", 10, 10, -1, -1, 3, colours);
+  auto fieldHeight = [&] {
+    return SendMessage(choice->controlHandle, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+  };
+  std::vector<int> before = Placement(choice), label = ChildRect(choice->labelWindow),
+                   field = ChildRect(choice->controlHandle);
+  LRESULT height = fieldHeight();
+  int open = OpenHeight(choice);
+  int clientWidth = 0, clientHeight = 0;
+  panel->GetClientSize(&clientWidth, &clientHeight);
+  for (int direction : {3, 3, 1}) {
+    choice->Centre(direction);
+    int x = (clientWidth - before[2]) / 2, y = (clientHeight - before[3]) / 2;
+    EXPECT_EQ(Placement(choice), (std::vector<int>{x, y, before[2], before[3]})) << direction;
+    EXPECT_EQ(ChildRect(choice->labelWindow), (std::vector<int>{x, y + label[1] - before[1], label[2], label[3]}));
+    EXPECT_EQ(ChildRect(choice->controlHandle), (std::vector<int>{x + field[0] - before[0], y, field[2], field[3]}));
+    EXPECT_EQ(fieldHeight(), height);
+    EXPECT_EQ(OpenHeight(choice), open);
+  }
+  // Without a label the field alone moves; Centre(2) keeps x.
+  auto* plain = new kvChoice(panel, nullptr, nullptr, 30, 40, -1, -1, 3, colours);
+  std::vector<int> alone = Placement(plain);
+  plain->Centre(2);
+  EXPECT_EQ(Placement(plain), (std::vector<int>{30, (clientHeight - alone[3]) / 2, alone[2], alone[3]}));
+}
+
 TEST_F(Lists, PickingAStringInAChoiceIsACommandWithItsIndexAndACopy) {
   static std::string seen;
   auto* choice = new kvChoice(panel, [](kvGenericWindow*, kvCommandEvent* event) {
