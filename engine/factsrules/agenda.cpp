@@ -1237,6 +1237,13 @@ void PostActivation(struct defrule *rule, struct partialMatchRecord *basis)
     activation->basis = basis;
     activation->timeTag = ActivationCounter++;
     activation->salience = (short)SalienceAtActivation(rule);
+    struct activationRecord **slot = PartialMatchActivationSlot(basis);
+    if (slot != nullptr && *slot != nullptr) {
+        // The certainty or salience just evaluated refreshed this rule and
+        // so posted this match's activation already: a match has one.
+        FreeActivationBlock(activation);
+        return;
+    }
     activation->sortedBasis = nullptr;
     activation->randomValue = (short)SystemRandom();
     activation->ruleCf = certainty;
@@ -1253,7 +1260,6 @@ void PostActivation(struct defrule *rule, struct partialMatchRecord *basis)
     struct agendaIndex *state = StateOf(module);
     if (state->keyed && !BindsOnlyFacts(rule)) ReadEntityTags(activation);
     Activations++;
-    struct activationRecord **slot = PartialMatchActivationSlot(basis);
     if (slot != nullptr) *slot = activation;
     if (rule->watchActivations) WriteActivationTrace("==> Activation ", activation);
     AgendaChangedFlag = 1;
