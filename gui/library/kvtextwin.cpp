@@ -316,7 +316,14 @@ int16_t kvTextWindow::LoadFile(const char* name) {
       break;
     }
     size_t length = std::strlen(line);
-    if (length > 0 && line[length - 1] == '\n') line[--length] = 0;
+    if (length > 0 && line[length - 1] == '\n') {
+      line[--length] = 0;
+    } else if (length > 0 && line[length - 1] == '\r') {
+      // The read filled the buffer just before the newline of a CRLF pair,
+      // which a text-mode read takes as one character: end the line here.
+      int next = std::fgetc(file);
+      if (next != '\n' && next != EOF) std::ungetc(next, file);
+    }
     if (length > 0 && line[length - 1] == '\r') line[--length] = 0;
     s->AppendLine(line);
   }

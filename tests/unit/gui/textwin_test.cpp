@@ -147,6 +147,8 @@ TEST_F(TextWindows, LoadFileShowsTheLinesAfterTheEmptyFirstLine) {
       {"textwin-crlf.txt", "alpha\r\nbeta\r\n", {"", "alpha", "beta", ""}},
       {"textwin-empty.txt", "", {"", ""}},
       {"textwin-long.txt", std::string(600, 'q') + "\n", {"", std::string(499, 'q'), std::string(101, 'q'), ""}},
+      // A CRLF line whose CR is the last character a read takes.
+      {"textwin-crlf-full.txt", std::string(498, 'r') + "\r\nnext\r\n", {"", std::string(498, 'r'), "next", ""}},
   };
   for (const Case& c : cases) {
     text->WriteText("old\n");
