@@ -282,6 +282,29 @@ POINT kvItem::CornerOf(HWND window) {
   return corner;
 }
 
+bool kvItem::CentreOffset(int direction, int* dx, int* dy) {
+  int x = 0, y = 0, width = 0, height = 0, fromX = 0, fromY = 0;
+  if (!CentredPlace(direction, &x, &y, &width, &height)) return false;
+  GetPosition(&fromX, &fromY);
+  *dx = x - fromX;
+  *dy = y - fromY;
+  return true;
+}
+
+void kvItem::MoveWindowBy(HWND window, int dx, int dy, int height) {
+  if (!window) return;
+  RECT r{};
+  GetWindowRect(window, &r);
+  POINT corner = CornerOf(window);
+  MoveWindow(window, corner.x + dx, corner.y + dy, r.right - r.left, height < 0 ? r.bottom - r.top : height, TRUE);
+}
+
+void kvItem::CentreWindows(int direction, std::initializer_list<HWND> windows) {
+  int dx = 0, dy = 0;
+  if (!CentreOffset(direction, &dx, &dy)) return;
+  for (HWND window : windows) MoveWindowBy(window, dx, dy);
+}
+
 void kvItem::FitWindowToText(HWND window, const char* text) {
   POINT corner = CornerOf(window);
   int width = 0, height = 0;

@@ -184,6 +184,15 @@ class kvItem : public kvGenericItem {
   }
   // The corner of a window in the parent's client coordinates.
   POINT CornerOf(HWND window);
+  // How far Centre moves the item; false without a parent.
+  bool CentreOffset(int direction, int* dx, int* dy);
+  // Moves a window (0 is skipped) by the offset, keeping its size or taking
+  // the height given.
+  void MoveWindowBy(HWND window, int dx, int dy, int height = -1);
+  // Centre for an item of several windows: each moves by the same offset
+  // and keeps its size, where SetSize would take a label wider or taller
+  // than the control as part of the control's size.
+  void CentreWindows(int direction, std::initializer_list<HWND> windows);
   // Replaces an x or y of -1 by the item's current position.
   void KeepPosition(int* x, int* y);
 

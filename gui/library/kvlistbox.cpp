@@ -140,22 +140,14 @@ void kvChoice::SetSize(int x, int y, int width, int height) {
   OnSize(width, total);
 }
 
+// The field keeps the height it opens to.
 void kvChoice::Centre(int direction) {
-  int x = 0, y = 0, width = 0, height = 0, fromX = 0, fromY = 0;
-  if (!CentredPlace(direction, &x, &y, &width, &height)) return;
-  GetPosition(&fromX, &fromY);
-  if (labelWindow) {
-    RECT r{};
-    GetWindowRect(labelWindow, &r);
-    POINT corner = CornerOf(labelWindow);
-    MoveWindow(labelWindow, corner.x + x - fromX, corner.y + y - fromY, r.right - r.left, r.bottom - r.top, TRUE);
-  }
-  // The field keeps the height it opens to.
+  int dx = 0, dy = 0;
+  if (!CentreOffset(direction, &dx, &dy)) return;
   RECT open{};
   SendMessage(controlHandle, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&open));
-  POINT corner = CornerOf(controlHandle);
-  MoveWindow(controlHandle, corner.x + x - fromX, corner.y + y - fromY, open.right - open.left, open.bottom - open.top,
-             TRUE);
+  MoveWindowBy(labelWindow, dx, dy);
+  MoveWindowBy(controlHandle, dx, dy, open.bottom - open.top);
 }
 
 char* kvChoice::GetLabel() { return LabelWindowText(labelWindow); }
@@ -298,6 +290,8 @@ void kvListBox::SetSize(int x, int y, int width, int height) {
   MoveWindow(controlHandle, listX, listY, listWidth, listHeight, TRUE);
   OnSize(width, height);
 }
+
+void kvListBox::Centre(int direction) { CentreWindows(direction, {labelWindow, controlHandle}); }
 
 char* kvListBox::GetLabel() { return LabelWindowText(labelWindow); }
 

@@ -146,6 +146,8 @@ class kvListBox : public kvGenericListBox {
   void GetSize(int* width, int* height) override;
   void GetPosition(int* x, int* y) override;
   void SetSize(int x, int y, int width, int height) override;
+  // Moves the label and the list without resizing them.
+  void Centre(int direction) override;
   char* GetLabel() override;
   void SetLabel(const char* text) override;
   // A change of the selection is a command with the first selected index,

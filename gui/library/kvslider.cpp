@@ -132,6 +132,10 @@ void kvSlider::SetSize(int x, int y, int width, int height) {
   OnSize(width, height);
 }
 
+void kvSlider::Centre(int direction) {
+  CentreWindows(direction, {labelWindow, valueLabel, minimumLabel, controlHandle, maximumLabel});
+}
+
 char* kvSlider::GetLabel() { return LabelWindowText(labelWindow); }
 
 void kvSlider::SetLabel(const char* text) { SetLabelWindowText(labelWindow, text); }

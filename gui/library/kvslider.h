@@ -43,6 +43,8 @@ class kvSlider : public kvGenericSlider {
   // maximum on one row (the label on its own row above in the vertical
   // label position); the height is not used.
   void SetSize(int x, int y, int width, int height) override;
+  // Moves every window of the slider without resizing it.
+  void Centre(int direction) override;
   char* GetLabel() override;
   void SetLabel(const char* text) override;
   void SetColour1(kvColour* colour) override;

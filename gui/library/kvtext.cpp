@@ -113,6 +113,8 @@ void kvText::Place(int x, int y, int width, int height, bool multiLine) {
   OnSize(width, height);
 }
 
+void kvText::Centre(int direction) { CentreWindows(direction, {labelWindow, controlHandle}); }
+
 void kvText::SetFocus() { kvWindow::SetFocus(); }
 
 char* kvText::GetLabel() { return LabelWindowText(labelWindow); }

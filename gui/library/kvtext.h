@@ -37,6 +37,8 @@ class kvText : public kvGenericText {
   void GetSize(int* width, int* height) override;
   void GetPosition(int* x, int* y) override;
   void SetSize(int x, int y, int width, int height) override;
+  // Moves the label and the field without resizing them.
+  void Centre(int direction) override;
   void SetFocus() override;
   // The label window's text (at most 299 characters) in the scratch
   // buffer; null without a label.

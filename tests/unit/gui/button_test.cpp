@@ -9,7 +9,10 @@
 #include "kvbutton.h"
 #include "kvcolour.h"
 #include "kvlibdata.h"
+#include "kvlistbox.h"
 #include "kvpaneltest.h"
+#include "kvslider.h"
+#include "kvtext.h"
 
 namespace {
 
@@ -169,6 +172,33 @@ TEST_F(Buttons, CentringPlacesAnItemInThePanelsClientArea) {
   // Show acts on the control alone.
   button->Show(false);
   EXPECT_FALSE(IsWindowVisible(button->controlHandle));
+}
+
+TEST_F(Buttons, CentringAnItemOfSeveralWindowsKeepsTheirSizes) {
+  // A label above its control and wider than it.
+  panel->SetSize(0, 0, 400, 300);
+  panel->SetLabelPosition(kvVERTICAL);
+  const char* wide = "A label wider than the control below";
+  const char* strings[] = {"one", "two"};
+  struct Case {
+    const char* what;
+    kvItem* item;
+  } cases[] = {
+      {"text", new kvText(panel, nullptr, wide, nullptr, 5, 5, 100, -1)},
+      {"multi-line text", new kvMultiText(panel, nullptr, wide, nullptr, 5, 5, 100, 60)},
+      {"list box", new kvListBox(panel, nullptr, wide, kvLB_SINGLE, 5, 5, 100, 80, 2, strings)},
+      {"slider", new kvSlider(panel, nullptr, wide, 3, 0, 10, 150, 5, 5)},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> before = Placement(c.item), control = ChildRect(c.item->controlHandle);
+    c.item->Centre(3);
+    int x = (400 - before[2]) / 2, y = (300 - before[3]) / 2;
+    EXPECT_EQ(Placement(c.item), (std::vector<int>{x, y, before[2], before[3]})) << c.what;
+    EXPECT_EQ(ChildRect(c.item->controlHandle),
+              (std::vector<int>{control[0] - before[0] + x, control[1] - before[1] + y, control[2], control[3]}))
+        << c.what;
+    delete c.item;
+  }
 }
 
 TEST_F(Buttons, ADefaultButtonWithoutAPanelAndDispatchedEvents) {
