@@ -122,6 +122,14 @@ int FactJoinComparisonsPass(const struct factJoinComparison *comparisons, uint32
 struct factJoinEnteringSide {
     uint32_t fromRight;
     const struct fieldEntry *values[FACT_JOIN_ENTERING_MAX];
+    /* Entering from the right: the alpha match the last left match met
+       binds where the first comparison reads, and whether that comparison
+       passed for it. Left matches of a memory share their leading bindings
+       in long runs, and no fact changes while a match meets a memory, so a
+       left match binding the same alpha match there has the same outcome
+       without reading its fact. */
+    const struct alphaMatchRecord *lastFirstAlpha;
+    int lastFirstPasses;
 };
 
 /* Reads the entering side of `count` comparisons at a join for a match
@@ -133,11 +141,34 @@ int ReadFactJoinEnteringSide(const struct factJoinComparison *comparisons, uint3
                              struct partialMatchRecord *match, uint32_t visible, int fromRight,
                              const struct joinNode *join, struct factJoinEnteringSide *side);
 
+/* Whether one comparison passes for the entering side's value and the fact
+   a left match met binds at the comparison's position (none when the
+   position is not among its visible bindings). */
+static inline int FactJoinComparisonPassesLeft(const struct factJoinComparison *comparison,
+                                               const struct fieldEntry *entering,
+                                               const struct alphaMatchRecord *alpha)
+{
+    const struct fieldEntry *other =
+        ComparedField(FactSlotField(AlphaFactFields(alpha), comparison->other.slot), &comparison->other,
+                      comparison->narrowed);
+    return ComparedFieldsPass(comparison->flags, entering, other);
+}
+
+/* Prepares the outcome kept for the first comparison of a side entering
+   from the right: no alpha match met yet reads as none. */
+static inline void ResetFirstComparisonOutcome(const struct factJoinComparison *comparisons,
+                                               struct factJoinEnteringSide *side)
+{
+    side->lastFirstAlpha = NULL;
+    side->lastFirstPasses = side->fromRight ? FactJoinComparisonPassesLeft(&comparisons[0], side->values[0], NULL) : 0;
+}
+
 /* FactJoinComparisonsPass for the match entering a join, whose side is
-   read already, and a match it meets there. */
-static inline int FactJoinComparisonsPassFrom(const struct factJoinComparison *comparisons, uint32_t count,
-                                              const struct factJoinEnteringSide *side,
-                                              struct partialMatchRecord *met, const struct joinNode *join)
+   read already, and a match it meets there. Inlined in the walks that
+   call it for each match met. */
+static inline __attribute__((always_inline)) int FactJoinComparisonsPassFrom(const struct factJoinComparison *comparisons, uint32_t count,
+                                              struct factJoinEnteringSide *side, struct partialMatchRecord *met,
+                                              const struct joinNode *join)
 {
     if (!side->fromRight) {
         /* The match met is the right one: each comparison reads its fact. */
@@ -157,11 +188,16 @@ static inline int FactJoinComparisonsPassFrom(const struct factJoinComparison *c
         const struct factJoinComparison *comparison = &comparisons[i];
         /* Pattern index 0 names no pattern: its position is past every binding. */
         uint32_t position = comparison->otherPatternIndex - 1;
-        const struct multifieldBlock *fields =
-            position < visible ? AlphaFactFields(met->bindings[position].alpha) : NULL;
-        const struct fieldEntry *other =
-            ComparedField(FactSlotField(fields, comparison->other.slot), &comparison->other, comparison->narrowed);
-        if (!ComparedFieldsPass(comparison->flags, side->values[i], other)) return 0;
+        const struct alphaMatchRecord *alpha = position < visible ? met->bindings[position].alpha : NULL;
+        if (i == 0) {
+            if (alpha != side->lastFirstAlpha) {
+                side->lastFirstAlpha = alpha;
+                side->lastFirstPasses = FactJoinComparisonPassesLeft(comparison, side->values[0], alpha);
+            }
+            if (!side->lastFirstPasses) return 0;
+            continue;
+        }
+        if (!FactJoinComparisonPassesLeft(comparison, side->values[i], alpha)) return 0;
     }
     return 1;
 }

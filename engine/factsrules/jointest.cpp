@@ -89,6 +89,7 @@ void PrepareEnteringJoinTest(struct enteringJoinTest *test, struct joinNode *joi
                     : ReadObjectJoinEnteringSide(plan->objectComparisons, plan->count, match, visible, fromRight,
                                                  join, &test->side.objects);
     if (!read) return;
+    if (plan->comparisons != nullptr) ResetFirstComparisonOutcome(plan->comparisons, &test->side.facts);
     test->plan = plan;
     test->complete = plan->rest == nullptr;
 }

@@ -78,7 +78,7 @@ void PrepareEnteringJoinTest(struct enteringJoinTest *test, struct joinNode *joi
 
 /* 0 when a match met fails the comparisons read ahead; 1 otherwise. The
    pair passes the whole test when it passes and the test is complete. */
-static inline int EnteringComparisonsPass(const struct enteringJoinTest *test, struct partialMatchRecord *met,
+static inline __attribute__((always_inline)) int EnteringComparisonsPass(struct enteringJoinTest *test, struct partialMatchRecord *met,
                                           const struct joinNode *join)
 {
     const struct joinTestPlan *plan = test->plan;
