@@ -301,6 +301,26 @@ template <bool fromLeft> [[gnu::noinline]] void JoinWholeMemory(struct partialMa
     }
 }
 
+// MeetMemory for a match entering a negated join from the left, the most
+// common entry of all: when the join's index answers at once, the first
+// match it gives blocks the entering one, and with none the entering one
+// is satisfied, as the walk over the candidates would decide.
+[[gnu::noinline]] void MeetMemoryOfNegatedJoin(struct partialMatchRecord *match, struct joinNode *join)
+{
+    struct partialMatchRecord *blocker;
+    if (!IndexedBlocker(join, match, &blocker)) {
+        MeetMemory<true, true>(match, join);
+        return;
+    }
+    if (blocker != nullptr) {
+        // The walk clears an error flag left set when it meets a match.
+        if (EvaluationErrorRaised()) FlagEvaluationError(0);
+        SetMatchBlocker(match, blocker);
+    } else if (LastBinding(match).blocker == nullptr) {
+        PassNegatedMatch(join, match);
+    }
+}
+
 } // namespace
 
 void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, int direction)
@@ -320,7 +340,7 @@ void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, 
     }
     const bool whole = !negatedOrClosing && join->joinTest == nullptr;
     if (fromLeft) {
-        if (negatedOrClosing) MeetMemory<true, true>(match, join);
+        if (negatedOrClosing) MeetMemoryOfNegatedJoin(match, join);
         else if (whole) JoinWholeMemory<true>(match, join);
         else MeetMemory<true, false>(match, join);
     } else {

@@ -163,7 +163,8 @@ public:
 
     using Key = typename Entry::Key;
 
-    Entry *Find(const Key &key) const
+    // Inline: a probe is mostly this search.
+    [[gnu::always_inline]] Entry *Find(const Key &key) const
     {
         if (used == 0) return nullptr;
         uint64_t hash = Entry::Hash(key);
@@ -740,6 +741,27 @@ int IndexedCandidates(struct joinNode *join, struct partialMatchRecord *match, i
     if (!index->left.built) return 0;
     if (!index->plainParts) return SearchSideOfAnyPlaces<false>(index, match, candidates);
     return SearchSide<false, true>(index, match, candidates);
+}
+
+int IndexedBlocker(struct joinNode *join, struct partialMatchRecord *match, struct partialMatchRecord **blocker)
+{
+    struct joinMemoryIndex *index = join->memoryIndex;
+    if (index == nullptr || !index->right.built || !index->plainParts || !index->keysAreTest) return 0;
+    IndexSide &side = index->right;
+    MatchKey key;
+    // A match without a value for a part meets no candidate.
+    if (!LeftKey<true>(index, match, &key)) {
+        side.upkeep = 0;
+        *blocker = nullptr;
+        return 1;
+    }
+    // A folded key's bucket may hold matches that fail the test.
+    if (!key.Whole()) return 0;
+    side.upkeep = 0;
+    // A bucket is dropped with its last match, so a bucket found has one.
+    Bucket *bucket = side.buckets.Find(key);
+    *blocker = bucket != nullptr ? bucket->matches.Items()[0] : nullptr;
+    return 1;
 }
 
 void NoteMemoryScanned(struct joinNode *join, int direction, size_t length)

@@ -193,6 +193,8 @@ TEST_F(JoinIndexTest, IndexedJoinsMeetWhatWholeScansMeetThroughChurn)
         session.Run("(defrule triple-scanned (a (k ?k)) (b (k ?k) (n ?n)) (c (k ?x&:(eq ?x ?k)) (n ?y&:(eq ?y ?n))) =>)");
         session.Run("(defrule lone (a (k ?k)) (not (b (k ?k))) =>)");
         session.Run("(defrule lone-scanned (a (k ?k)) (not (b (k ?j&:(eq ?j ?k)))) =>)");
+        session.Run("(defrule lone-pair (a (k ?k) (n ?n)) (not (b (k ?k) (n ?n))) =>)");
+        session.Run("(defrule lone-pair-scanned (a (k ?k) (n ?n)) (not (b (k ?j&:(eq ?j ?k)) (n ?m&:(eq ?m ?n)))) =>)");
         // Keyed joins whose test goes beyond the key.
         session.Run("(defrule apart (a (k ?k) (n ?n)) (b (k ?k) (n ~?n)) =>)");
         session.Run("(defrule apart-scanned (a (k ?k) (n ?n)) (b (k ?j&:(eq ?j ?k)) (n ?m&:(neq ?m ?n))) =>)");
@@ -230,6 +232,7 @@ TEST_F(JoinIndexTest, IndexedJoinsMeetWhatWholeScansMeetThroughChurn)
         ExpectTwinsAgree(session, "pair", "pair-scanned");
         ExpectTwinsAgree(session, "triple", "triple-scanned");
         ExpectTwinsAgree(session, "lone", "lone-scanned");
+        ExpectTwinsAgree(session, "lone-pair", "lone-pair-scanned");
         ExpectTwinsAgree(session, "apart", "apart-scanned");
         ExpectTwinsAgree(session, "lone-apart", "lone-apart-scanned");
         ExpectTwinsAgree(session, "first-item", "first-item-scanned");
