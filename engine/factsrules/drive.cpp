@@ -199,6 +199,25 @@ void PassPartialMatchOn(struct partialMatchRecord *match, struct joinNode *join)
 
 namespace {
 
+// A walk along a memory's chain knows only the next match early. The
+// matches of a memory mostly lie a constant distance apart, as they were
+// made in turn, so the fields a walk reads (the link on, the flags and
+// count, the first bindings) of the match a few places further on are
+// asked for too, at the distance between this match and the next one
+// repeated. A wrong guess costs a load nothing waits for.
+inline void PrefetchAlongMemory(const struct partialMatchRecord *match)
+{
+    const struct partialMatchRecord *next = match->next;
+    if (next == nullptr) return;
+    PrefetchPartialMatch(next);
+    constexpr uintptr_t AHEAD = 8;
+    uintptr_t guess = reinterpret_cast<uintptr_t>(next) +
+                      AHEAD * (reinterpret_cast<uintptr_t>(next) - reinterpret_cast<uintptr_t>(match));
+    __builtin_prefetch(reinterpret_cast<const void *>(guess + offsetof(struct partialMatchRecord, next)));
+    __builtin_prefetch(reinterpret_cast<const void *>(guess + offsetof(struct partialMatchRecord, bindings) +
+                                                      5 * sizeof(union partialMatchBinding)));
+}
+
 // A match entering a join, from the left or the right, meets the memory it
 // is compared with. Instantiated for each side and for plain or negated
 // (or closing) joins, which the walk asks of every match it meets.
@@ -279,12 +298,11 @@ template <bool fromLeft, bool negatedOrClosing>
     } else {
         size_t length = 0;
         for (struct partialMatchRecord *other = memory; other != nullptr; other = other->next, length++) {
-            if (other->next != nullptr) PrefetchPartialMatch(other->next);
+            PrefetchAlongMemory(other);
             if (compare(other)) break;
         }
         if (test != nullptr) NoteMemoryScanned(join, direction, length);
     }
-    if (fromLeft && negatedOrClosing && LastBinding(match).blocker == nullptr) PassNegatedMatch(join, match);
 }
 
 // MeetMemory at a plain join without a test: the entering match joins
@@ -295,30 +313,28 @@ template <bool fromLeft> [[gnu::noinline]] void JoinWholeMemory(struct partialMa
     struct partialMatchRecord *memory = fromLeft ? static_cast<struct patternNodeBase *>(join->rightInput)->alphaFirst
                                                  : join->parent->betaMemory;
     for (struct partialMatchRecord *other = memory; other != nullptr; other = other->next) {
-        if (other->next != nullptr) PrefetchPartialMatch(other->next);
+        PrefetchAlongMemory(other);
         if (fromLeft) JoinAlphaAndPropagate(match, other, join);
         else if (!other->isBlocked) JoinAlphaAndPropagate(other, match, join);
     }
 }
 
-// MeetMemory for a match entering a negated join from the left, the most
-// common entry of all: when the join's index answers at once, the first
-// match it gives blocks the entering one, and with none the entering one
-// is satisfied, as the walk over the candidates would decide.
+// A match entering a negated join (or one that closes a group) from the
+// left, the most common entry of all, meets the memory and is satisfied
+// when nothing blocks it. When the join's index answers at once, the first
+// match it gives blocks the entering one, as the walk over the candidates
+// would decide.
 [[gnu::noinline]] void MeetMemoryOfNegatedJoin(struct partialMatchRecord *match, struct joinNode *join)
 {
     struct partialMatchRecord *blocker;
     if (!IndexedBlocker(join, match, &blocker)) {
         MeetMemory<true, true>(match, join);
-        return;
-    }
-    if (blocker != nullptr) {
+    } else if (blocker != nullptr) {
         // The walk clears an error flag left set when it meets a match.
         if (EvaluationErrorRaised()) FlagEvaluationError(0);
         SetMatchBlocker(match, blocker);
-    } else if (LastBinding(match).blocker == nullptr) {
-        PassNegatedMatch(join, match);
     }
+    if (LastBinding(match).blocker == nullptr) PassNegatedMatch(join, match);
 }
 
 } // namespace
