@@ -174,13 +174,28 @@ std::vector<std::string> commandWords(const char* line) {
     return words;
 }
 
+// The programs WinExec started that may not have been waited for yet.
+std::vector<pid_t>& startedPrograms() {
+    static std::vector<pid_t> pids;
+    return pids;
+}
+
+// Waits for the started programs that have ended, so that none stays
+// behind as a zombie for the rest of the run.
+void waitForEndedPrograms() {
+    std::erase_if(startedPrograms(), [](pid_t pid) {
+        int status;
+        return waitpid(pid, &status, WNOHANG) != 0;
+    });
+}
+
 }  // namespace
 
 // The program is started as the system's loader starts one: the first word
 // names it (looked for along PATH) and the other words are its arguments. No
 // shell reads the text, so none of its characters can start anything else.
-// The program runs on its own; a program that cannot be started answers 2
-// (file not found).
+// The program runs on its own, and is waited for by a later call once it
+// has ended; a program that cannot be started answers 2 (file not found).
 UINT WINAPI WinExec(LPCSTR cmdLine, UINT show) {
     W16_TRACE("WinExec", cmdLine ? cmdLine : "", show);
     if (!cmdLine || !*cmdLine) return 2;
@@ -191,9 +206,9 @@ UINT WINAPI WinExec(LPCSTR cmdLine, UINT show) {
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     pid_t pid;
+    waitForEndedPrograms();
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 2;
-    int status;
-    waitpid(pid, &status, WNOHANG);
+    startedPrograms().push_back(pid);
     return 33;
 }
 

@@ -3,6 +3,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "w16test.h"
@@ -80,6 +84,41 @@ TEST_F(Hooks, WinExecStartsTheProgramItselfAndAnswersWhetherItStarted) {
     EXPECT_LT(WinExec("w16-no-such-program --flag", SW_SHOW), 32u);
     for (const char* name : {"/a;touch", "/b", "/two words"}) unlink((d + name).c_str());
     rmdir(dir);
+}
+
+// The children of this process that have ended and not been waited for.
+int EndedChildrenNotWaitedFor() {
+    int count = 0;
+    std::filesystem::directory_iterator end;
+    for (std::filesystem::directory_iterator it("/proc"); it != end; ++it) {
+        std::ifstream stat(it->path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 1));
+        char state = 0;
+        long parent = 0;
+        rest >> state >> parent;
+        if (state == 'Z' && parent == getpid()) count++;
+    }
+    return count;
+}
+
+TEST_F(Hooks, WinExecWaitsForTheProgramsItStartedOnceTheyEnd) {
+    auto settle = [](int wanted) {
+        for (int i = 0; i < 500 && EndedChildrenNotWaitedFor() < wanted; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return EndedChildrenNotWaitedFor();
+    };
+    ASSERT_GE(WinExec("true", SW_SHOW), 32u);
+    ASSERT_EQ(settle(1), 1);
+    // The next start waits for the one that ended; only the new one is left.
+    ASSERT_GE(WinExec("true", SW_SHOW), 32u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(settle(1), 1);
+    EXPECT_LT(WinExec("w16-no-such-program", SW_SHOW), 32u);
+    EXPECT_EQ(EndedChildrenNotWaitedFor(), 0);
 }
 
 TEST_F(Hooks, ProfileTempNamesAndFreeSpace) {
