@@ -9,6 +9,7 @@
 #include "router.h"
 
 struct poolBlock **PoolTable = nullptr;
+struct poolStack PoolStacks[POOLED_SIZE_LIMIT] = {};
 
 namespace {
 
@@ -52,6 +53,34 @@ void FreeCounted(void *block, size_t size)
     HeapRelease(block);
     BytesInUse -= (int64_t)size;
     RequestCount--;
+}
+
+// A stack starts with room for this many blocks, doubles when full, and
+// stops growing at the limit: past it blocks go on the free list, so that
+// a burst of returns costs the stack no more than a pointer per block.
+constexpr uint32_t FIRST_STACK_CAPACITY = 64;
+constexpr uint32_t STACK_CAPACITY_LIMIT = 1u << 16;
+
+// Gives every idle block of a size back to the heap; the total of their sizes.
+int64_t ReleasePool(size_t size)
+{
+    int64_t released = 0;
+    struct poolStack &stack = PoolStacks[size];
+    for (uint32_t i = 0; i < stack.count; i++) {
+        FreeRawMemory(stack.slots[i], size);
+        released += (int64_t)size;
+    }
+    std::free(stack.slots);
+    stack = poolStack{};
+    struct poolBlock *block = PoolTable[size];
+    PoolTable[size] = nullptr;
+    while (block != nullptr) {
+        struct poolBlock *next = block->next;
+        FreeRawMemory(block, size);
+        released += (int64_t)size;
+        block = next;
+    }
+    return released;
 }
 
 // A returned block must carry the size it was allocated with.
@@ -109,9 +138,28 @@ void ReturnPoolBlock(void *block, size_t size)
         FreeRawMemory(block, size);
         return;
     }
-    struct poolBlock *pooled = (struct poolBlock *)block;
-    pooled->next = PoolTable[size];
-    PoolTable[size] = pooled;
+    ReturnPoolRecord(block, size);
+}
+
+// The stack's array is the manager's own, beside the table: taken straight
+// from the system heap and not counted, so the figures of what the engine
+// holds stay those of its blocks.
+void PushPoolOverflow(struct poolStack *stack, void *record)
+{
+    if (stack->capacity < STACK_CAPACITY_LIMIT) {
+        uint32_t capacity = (stack->capacity == 0) ? FIRST_STACK_CAPACITY : stack->capacity * 2;
+        void *slots = std::realloc(stack->slots, capacity * sizeof(struct poolBlock *));
+        if (slots != nullptr) {
+            stack->slots = (struct poolBlock **)slots;
+            stack->capacity = capacity;
+            stack->slots[stack->count++] = (struct poolBlock *)record;
+            return;
+        }
+    }
+    size_t size = (size_t)(stack - PoolStacks);
+    struct poolBlock *block = (struct poolBlock *)record;
+    block->next = PoolTable[size];
+    PoolTable[size] = block;
 }
 
 void ReturnPoolBlockLong(void *block, size_t size)
@@ -146,14 +194,7 @@ int64_t ReleasePooledMemory(int64_t limit, int verbose)
     if (PoolReleaseHook != nullptr) PoolReleaseHook();
     if (verbose) WriteToLogicalName(LN_WDIALOG, "\n*** DEALLOCATING MEMORY ***\n");
     for (size_t size = POOLED_SIZE_LIMIT - 1; size >= POOL_LINK_SIZE; size--) {
-        struct poolBlock *block = PoolTable[size];
-        PoolTable[size] = nullptr;
-        while (block != nullptr) {
-            struct poolBlock *next = block->next;
-            FreeRawMemory(block, size);
-            released += (int64_t)size;
-            block = next;
-        }
+        released += ReleasePool(size);
         if ((limit > 0) && (released > limit)) break;
     }
     if (verbose) WriteToLogicalName(LN_WDIALOG, "*** MEMORY  DEALLOCATED ***\n");
@@ -196,6 +237,7 @@ int64_t PooledFreeBytes(void)
 {
     int64_t total = 0;
     for (size_t size = POOL_LINK_SIZE; size < POOLED_SIZE_LIMIT; size++) {
+        total += (int64_t)size * PoolStacks[size].count;
         for (struct poolBlock *block = PoolTable[size]; block != nullptr; block = block->next) {
             total += (int64_t)size;
         }

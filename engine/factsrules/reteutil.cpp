@@ -43,16 +43,23 @@ void ReleaseIdlePlaceholders()
     IdlePlaceholders.clear();
 }
 
-// A new match fills its block whole. The pool asks for the first line of
-// the block it hands out next; its lines after that are asked for here, so
-// that writing the next match of this size does not wait for them.
-inline void PrefetchUpcomingBlock(size_t size, bool firstLine)
+// A new match fills its block whole: the lines of a block it will take
+// are asked for before it is written, the first one or from the second.
+[[gnu::always_inline]] inline void PrefetchBlockLines(const void *block, bool firstLine)
 {
-    if (const char *upcoming = reinterpret_cast<const char *>(PoolTable[PoolRecordSize(size)])) {
-        if (firstLine) __builtin_prefetch(upcoming, 1);
-        __builtin_prefetch(upcoming + 64, 1);
-        __builtin_prefetch(upcoming + 128, 1);
+    if (const char *lines = static_cast<const char *>(block)) {
+        if (firstLine) __builtin_prefetch(lines, 1);
+        __builtin_prefetch(lines + 64, 1);
+        __builtin_prefetch(lines + 128, 1);
     }
+}
+
+// The pool asks for the first line of the block it hands out next; its
+// lines after that are asked for here, so that writing the next match of
+// this size does not wait for them.
+inline void PrefetchUpcomingBlock(size_t size)
+{
+    PrefetchBlockLines(UpcomingPoolBlock(PoolRecordSize(size)), false);
 }
 
 // A block for a match.
@@ -60,27 +67,28 @@ inline struct partialMatchRecord *NewMatchBlock(size_t size)
 {
     if (size >= POOLED_SIZE_LIMIT) return static_cast<struct partialMatchRecord *>(GetPoolBlock(size));
     void *block = GetPoolRecord(size);
-    PrefetchUpcomingBlock(size, false);
+    PrefetchUpcomingBlock(size);
     return static_cast<struct partialMatchRecord *>(block);
 }
 
-// True when the pool of the size holds a free block, which
+// True when the stack of the size's pool holds a free block, which
 // TakeReadyMatchBlock takes without a call.
 inline bool PooledBlockReady(size_t size)
 {
-    return size < POOLED_SIZE_LIMIT && PoolTable[PoolRecordSize(size)] != nullptr;
+    return size < POOLED_SIZE_LIMIT && PoolStackReady(PoolRecordSize(size));
 }
 
-// NewMatchBlock where PooledBlockReady holds: the head of the free list is
-// taken here, as the pool does, since the optimiser may keep the pool's
-// own function out of line, and a call would cost the store its registers.
+// NewMatchBlock where PooledBlockReady holds, with no call on the way, so
+// that the store keeps its registers. A run of stores takes blocks freed
+// long before, out of the cache: the block a few takes on is asked for
+// whole now, its address read from the stack, so it is at hand in time.
+constexpr uint32_t MATCH_BLOCKS_AHEAD = 6;
 inline struct partialMatchRecord *TakeReadyMatchBlock(size_t size)
 {
-    struct poolBlock **list = &PoolTable[PoolRecordSize(size)];
-    struct poolBlock *block = *list;
-    *list = block->next;
-    PrefetchUpcomingBlock(size, true);
-    return reinterpret_cast<struct partialMatchRecord *>(block);
+    size = PoolRecordSize(size);
+    void *block = TakeStackedPoolBlock(size);
+    PrefetchBlockLines(StackedPoolBlockAhead(size, MATCH_BLOCKS_AHEAD), true);
+    return static_cast<struct partialMatchRecord *>(block);
 }
 
 // Copies bindings a word at a time up to MAX_INLINE_COPY of them: most

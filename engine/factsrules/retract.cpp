@@ -356,16 +356,16 @@ class DeferredDiscards {
     void Keep(const Held &each) { held.Push(each); }
     // As Keep, but a block that is to be given back goes at once, while
     // the match is still at hand: for a match that no list gathered in
-    // this removal holds. The caller may know the free list the block
-    // goes to (else null).
-    void KeepOrGiveBack(const Held &each, struct poolBlock **pool)
+    // this removal holds. The caller may know the pool the block goes
+    // to (else null).
+    void KeepOrGiveBack(const Held &each, struct poolStack *pool)
     {
         if (each.fate != Fate::ReturnBlock) {
             Keep(each);
             return;
         }
         if (each.placeholder != nullptr) AddGarbagePlaceholder(each.placeholder);
-        if (pool != nullptr) PushPoolList(pool, each.match);
+        if (pool != nullptr) PushPoolRecord(pool, each.match);
         else ReturnPartialMatchBlock(each.match, each.size);
     }
 
@@ -466,7 +466,7 @@ class SettledShapes {
         bool satisfiedNegation = false;
         size_t size = 0;
         // The free list its blocks go to; null when they are not pooled.
-        struct poolBlock **pool = nullptr;
+        struct poolStack *pool = nullptr;
     };
     // The shape learned that the match has, or null.
     const Shape *Of(const struct partialMatchRecord *match) const
@@ -485,7 +485,7 @@ class SettledShapes {
         kind.word = ShapeOf(match);
         kind.satisfiedNegation = satisfiedNegation;
         kind.size = fate.size;
-        kind.pool = (fate.size < POOLED_SIZE_LIMIT) ? PoolListOf(fate.size) : nullptr;
+        kind.pool = (fate.size < POOLED_SIZE_LIMIT) ? PoolOf(fate.size) : nullptr;
     }
     // The fate of a match of a learned shape.
     static DeferredDiscards::Held FateOf(struct partialMatchRecord *match, const Shape &shape)
@@ -608,7 +608,7 @@ void RemoveWholeMemory(struct joinNode *join, int queue, DeferredDiscards &defer
         struct partialMatchRecord *next = match->next;
         if (next != nullptr) PrefetchMatchLines(StrideAhead(match, next), size);
         DeferredDiscards::Held fate;
-        struct poolBlock **pool = nullptr;
+        struct poolStack *pool = nullptr;
         if (const SettledShapes::Shape *shape = shapes.Of(match)) {
             // Neither queued nor lending support, its block goes back now;
             // as it is not read again, its own links are left as they are.

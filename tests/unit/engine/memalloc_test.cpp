@@ -1,5 +1,6 @@
 // Memory manager: pool counters, the pooled range and its smallest block,
 // release with limits, zeroed blocks, resizing and heap exhaustion.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,9 +26,10 @@ class MemoryPools : public enginetest::EngineTest {
     }
 };
 
+// The idle blocks of a size: those in its stack and those on its list.
 size_t ListLength(size_t size)
 {
-    size_t length = 0;
+    size_t length = PoolStacks[size].count;
     for (struct poolBlock *block = PoolTable[size]; block != nullptr; block = block->next)
         length++;
     return length;
@@ -89,7 +91,7 @@ TEST_F(MemoryPools, RequestsBelowOneLinkComeFromTheSmallestList)
 
     EXPECT_EQ(ListLength(POOL_LINK_SIZE), 4u);
     for (size_t size = 0; size < POOL_LINK_SIZE; size++)
-        EXPECT_EQ(PoolTable[size], nullptr);
+        EXPECT_EQ(ListLength(size), 0u);
     EXPECT_EQ(PooledFreeBytes(), 4 * (int64_t)POOL_LINK_SIZE);
 }
 
@@ -243,20 +245,54 @@ TEST_F(MemoryPools, TheRecordFastPathSharesTheFreeLists)
     FreePoolRecord(pair, record);
 }
 
-TEST_F(MemoryPools, AListFoundOnceTakesBlocksAsReturningThemWould)
+TEST_F(MemoryPools, APoolFoundOnceTakesBlocksAsReturningThemWould)
 {
     void *first = GetPoolBlock(40);
     void *second = GetPoolBlock(40);
-    struct poolBlock **list = PoolListOf(40);
-    PushPoolList(list, first);
-    PushPoolList(list, second);
+    struct poolStack *pool = PoolOf(40);
+    PushPoolRecord(pool, first);
+    PushPoolRecord(pool, second);
     EXPECT_EQ(ListLength(40), 2u);
     EXPECT_EQ(GetPoolBlock(40), second);
     EXPECT_EQ(GetPoolBlock(40), first);
-    // Below one link a size shares the smallest list.
-    EXPECT_EQ(PoolListOf(3), &PoolTable[POOL_LINK_SIZE]);
+    // Below one link a size shares the smallest pool.
+    EXPECT_EQ(PoolOf(3), &PoolStacks[POOL_LINK_SIZE]);
     ReturnPoolBlock(first, 40);
     ReturnPoolBlock(second, 40);
+}
+
+// More idle blocks than a stack holds: the rest wait on the list, and
+// takes, sums and release see both alike.
+TEST_F(MemoryPools, BlocksPastTheStackWaitOnTheListAndCountAlike)
+{
+    constexpr size_t SIZE = 24, COUNT = (1u << 16) + 3;
+    int64_t bytes = MemoryBytesInUse(), requests = MemoryRequestCount();
+    std::vector<void *> blocks(COUNT);
+    for (void *&block : blocks) block = GetPoolBlock(SIZE);
+    for (void *block : blocks) ReturnPoolBlock(block, SIZE);
+    EXPECT_NE(PoolTable[SIZE], nullptr);
+    EXPECT_EQ(ListLength(SIZE), COUNT);
+    EXPECT_EQ(PooledFreeBytes(), (int64_t)(SIZE * COUNT));
+    EXPECT_EQ(MemoryBytesInUse(), bytes + (int64_t)(SIZE * COUNT));
+
+    // The stack's newest block goes first; once the stack is empty the list
+    // gives the rest, so every block comes back exactly once.
+    std::vector<void *> taken(COUNT);
+    for (void *&block : taken) block = GetPoolBlock(SIZE);
+    EXPECT_EQ(taken[0], blocks[(1u << 16) - 1]);
+    EXPECT_EQ(ListLength(SIZE), 0u);
+    EXPECT_EQ(MemoryRequestCount(), requests + (int64_t)COUNT);
+    std::vector<void *> sortedTaken = taken, sortedBlocks = blocks;
+    std::sort(sortedTaken.begin(), sortedTaken.end());
+    std::sort(sortedBlocks.begin(), sortedBlocks.end());
+    EXPECT_EQ(sortedTaken, sortedBlocks);
+
+    for (void *block : taken) ReturnPoolBlock(block, SIZE);
+    EXPECT_EQ(ReleasePooledMemory(-1, 0), (int64_t)(SIZE * COUNT));
+    EXPECT_EQ(MemoryBytesInUse(), bytes);
+    EXPECT_EQ(MemoryRequestCount(), requests);
+    EXPECT_EQ(ListLength(SIZE), 0u);
+    EXPECT_EQ(PoolTable[SIZE], nullptr);
 }
 
 TEST_F(MemoryPools, ConservationSwitchReturnsItsPreviousValue)
