@@ -199,23 +199,19 @@ void PassPartialMatchOn(struct partialMatchRecord *match, struct joinNode *join)
 
 namespace {
 
-// A walk along a memory's chain knows only the next match early. The
-// matches of a memory mostly lie a constant distance apart, as they were
-// made in turn, so the fields a walk reads (the link on, the flags and
-// count, the first bindings) of the match a few places further on are
-// asked for too, at the distance between this match and the next one
-// repeated. A wrong guess costs a load nothing waits for.
+// A walk along a memory's chain knows only the next match early, so the
+// fields a walk reads (the link on, the flags and count, the first
+// bindings) of the match a few places further on are asked for too, at
+// the address MatchAddressAhead guesses. A wrong guess costs a load
+// nothing waits for.
 inline void PrefetchAlongMemory(const struct partialMatchRecord *match)
 {
     const struct partialMatchRecord *next = match->next;
     if (next == nullptr) return;
     PrefetchPartialMatch(next);
-    constexpr uintptr_t AHEAD = 8;
-    uintptr_t guess = reinterpret_cast<uintptr_t>(next) +
-                      AHEAD * (reinterpret_cast<uintptr_t>(next) - reinterpret_cast<uintptr_t>(match));
-    __builtin_prefetch(reinterpret_cast<const void *>(guess + offsetof(struct partialMatchRecord, next)));
-    __builtin_prefetch(reinterpret_cast<const void *>(guess + offsetof(struct partialMatchRecord, bindings) +
-                                                      5 * sizeof(union partialMatchBinding)));
+    uintptr_t guess = MatchAddressAhead(match, next, 8);
+    PrefetchLineAt(guess + offsetof(struct partialMatchRecord, next));
+    PrefetchLineAt(guess + offsetof(struct partialMatchRecord, bindings) + 5 * sizeof(union partialMatchBinding));
 }
 
 // A match entering a join, from the left or the right, meets the memory it

@@ -6,6 +6,7 @@
 #define RETEUTIL_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include "match.h"
 #include "memalloc.h"
@@ -57,6 +58,26 @@ static inline void PrefetchPartialMatch(const struct partialMatchRecord *match)
     __builtin_prefetch(match);
     __builtin_prefetch((const char *)match + 64);
     __builtin_prefetch((const char *)match + 128);
+}
+/* Asks for the cache line of an address reckoned on plain numbers: it may
+   be a guess that lies in no block (see MatchAddressAhead), and asking for
+   it is harmless. Inline, since a call whose only effect is a prefetch is
+   dropped by the link-time optimiser. */
+static inline __attribute__((always_inline)) void PrefetchLineAt(uintptr_t address)
+{
+    __builtin_prefetch((const void *)address);
+}
+/* Where a walk along a memory's chain guesses the match `ahead` places
+   past next. The matches of a memory were mostly made in turn and lie at
+   an even step through memory, so the step from match to next is taken
+   again: a walk asks for that address long before it gets there, rather
+   than waiting on each link in turn. The guess is a plain number, which
+   only a prefetch may use. */
+static inline uintptr_t MatchAddressAhead(const struct partialMatchRecord *match,
+                                          const struct partialMatchRecord *next, uintptr_t ahead)
+{
+    uintptr_t at = (uintptr_t)next;
+    return at + ahead * (at - (uintptr_t)match);
 }
 /* The match after child in parent's list of the matches made from it. */
 static inline struct partialMatchRecord *NextChildOf(const struct partialMatchRecord *parent,

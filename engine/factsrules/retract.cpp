@@ -409,11 +409,6 @@ void TakeOutOfMemory(struct joinNode *join, struct partialMatchRecord *match)
     NoteBetaMatchRemoved(join, match);
 }
 
-// Asks for the cache line of an address reckoned on plain numbers: it may
-// be a guess that lies in no block (see StrideAhead), and asking for it is
-// harmless.
-inline void PrefetchLineAt(uintptr_t address) { __builtin_prefetch(reinterpret_cast<const void *>(address)); }
-
 // Asks for every cache line of a match whose block, at first, is size bytes
 // long: removal reads its last bindings and slots as well as its links.
 inline void PrefetchMatchLines(uintptr_t first, size_t size)
@@ -425,21 +420,10 @@ inline void PrefetchMatchLines(uintptr_t first, size_t size)
     PrefetchLineAt(first + size - 1);
 }
 
-// The matches of a memory built in one go lie at nearly even steps
-// through memory, the blocks of the matches made with each one in between,
-// so a walk down the memory finds the next one some lines away, and the
-// load of each link waits on the one before. Where the last step puts a
-// match a few steps on is asked for instead of the next match: that one
-// was asked for as many steps ago, when the steps are even (asking for an
-// address that holds no match is harmless).
+// A removal walk down a memory asks for the match a few places on, where
+// the last step puts it (MatchAddressAhead), instead of the next match:
+// that one was asked for as many steps ago, when the steps are even.
 constexpr uintptr_t STRIDE_AHEAD = 5;
-
-inline uintptr_t StrideAhead(const struct partialMatchRecord *match, const struct partialMatchRecord *next)
-{
-    uintptr_t at = reinterpret_cast<uintptr_t>(next);
-    uintptr_t step = at - reinterpret_cast<uintptr_t>(match);
-    return at + step * STRIDE_AHEAD;
-}
 
 // A match's flags and binding count, read as one word: matches of equal
 // shape have blocks of one size and are settled alike.
@@ -606,7 +590,7 @@ void RemoveWholeMemory(struct joinNode *join, int queue, DeferredDiscards &defer
     };
     for (struct partialMatchRecord *match = head; match != nullptr; removed++) {
         struct partialMatchRecord *next = match->next;
-        if (next != nullptr) PrefetchMatchLines(StrideAhead(match, next), size);
+        if (next != nullptr) PrefetchMatchLines(MatchAddressAhead(match, next, STRIDE_AHEAD), size);
         DeferredDiscards::Held fate;
         struct poolStack *pool = nullptr;
         if (const SettledShapes::Shape *shape = shapes.Of(match)) {
