@@ -509,7 +509,10 @@ class TemplateParser {
     }
 
     // A deffunction of one parameter that maps 0.0 to a float, else a
-    // system function of one float argument and a float result.
+    // system function of one float argument and a float result. A
+    // deffunction declared without actions is not tried: a saved file
+    // declares every deffunction by its parameters before its templates and
+    // gives the bodies later, and each use of the modifier checks its result.
     bool FindModifierFunction(const char *name, struct modifier *modifier)
     {
         DEFFUNCTION *deffunction = LookupVisibleDeffunction(name);
@@ -517,7 +520,7 @@ class TemplateParser {
             if ((deffunction->minNumberOfParameters != 1) || (deffunction->maxNumberOfParameters != 1)) {
                 return Fail("Deftemplate (modifier function requires exactly 1 arg)");
             }
-            if (!TrialCallReturnsFloat(deffunction)) {
+            if (!DeclaredWithoutActions(deffunction) && !TrialCallReturnsFloat(deffunction)) {
                 return Fail("Deftemplate (modifier function must accept and return FLOAT)");
             }
             modifier->deffunction = deffunction;
@@ -535,6 +538,14 @@ class TemplateParser {
         }
         modifier->function = function;
         return true;
+    }
+
+    // An empty body is kept as the constant FALSE alone.
+    static bool DeclaredWithoutActions(const DEFFUNCTION *deffunction)
+    {
+        const struct expr *code = deffunction->code;
+        return (code == nullptr) ||
+               ((code->type == SYMBOL) && (code->value == FalseAtom) && (code->argList == nullptr));
     }
 
     static bool TrialCallReturnsFloat(DEFFUNCTION *deffunction)
