@@ -136,7 +136,7 @@ void TakeBackToken(bool fromHeading)
 SYMBOL_HN *ReadMethodHeading(const char *logicalName, struct scanToken *token, unsigned *index)
 {
   *index = 0;
-  SYMBOL_HN *name = ParseConstructHeading(logicalName, token, "defmethod", nullptr, nullptr, "&", 0, 0, 1);
+  SYMBOL_HN *name = ParseConstructHeading(logicalName, token, "defmethod", nullptr, nullptr, "&", 1, 0, 1);
   if (name == nullptr) return nullptr;
   bool fromHeading = true;
   if (token->type == INTEGER)
