@@ -108,10 +108,12 @@ HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     ps->hdc = hdc;
     ps->rcPaint = r;
     setPaintClip(hdc, &r);
-    ps->fErase = TRUE;
+    // fErase tells the painter that the background still needs erasing: only
+    // when an erase was asked for and the erase message left it undone.
+    ps->fErase = FALSE;
     if (erase) {
         UINT m = (w->style & WS_MINIMIZE) && w->cls->icon ? WM_ICONERASEBKGND : WM_ERASEBKGND;
-        if (sendMsg(hwnd, m, hdc, 0)) ps->fErase = FALSE;
+        ps->fErase = sendMsg(hwnd, m, hdc, 0) ? FALSE : TRUE;
     }
     return hdc;
 }

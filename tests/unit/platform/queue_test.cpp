@@ -82,6 +82,32 @@ TEST_F(Queue, PaintComesFromUpdateRegionsAndBeginPaintValidates) {
     EXPECT_EQ(of(k, WM_PAINT).size(), 1u);
 }
 
+TEST_F(Queue, BeginPaintSaysWhetherTheBackgroundStillNeedsErasing) {
+    HWND h = top("E");
+    drain();
+    // The erase message's answer decides; without an erase request nothing is left to erase.
+    struct Case {
+        BOOL erase;
+        LRESULT answer;
+        size_t erases;
+        BOOL fErase;
+    } cases[] = {{FALSE, 1, 0, FALSE}, {TRUE, 1, 1, FALSE}, {TRUE, 0, 1, TRUE}};
+    for (const Case& c : cases) {
+        setHook([&](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
+            if (m != WM_ERASEBKGND) return false;
+            *r = c.answer;
+            return true;
+        });
+        seen().clear();
+        InvalidateRect(h, nullptr, c.erase);
+        PAINTSTRUCT ps;
+        BeginPaint(h, &ps);
+        EXPECT_EQ(of(h, WM_ERASEBKGND).size(), c.erases) << "erase " << c.erase << " answer " << c.answer;
+        EXPECT_EQ(ps.fErase, c.fErase) << "erase " << c.erase << " answer " << c.answer;
+        EndPaint(h, &ps);
+    }
+}
+
 TEST_F(Queue, NestedLoopsSeeMessagesPostedByHandlers) {
     HWND h = top("N");
     drain();
