@@ -111,6 +111,18 @@ void invalidateUncovered(Window* w) {
     invalidateScreenArea(w->parent, w->rect);
 }
 
+// The focus held by a window that is hidden or destroyed, or by one of its
+// descendants, goes back to the window's parent, so that the keys still
+// reach the panel or frame that holds it; a top-level window's goes nowhere.
+void revertFocus(HWND h) {
+    HWND f = focusWindow();
+    if (!f || !inTree(h, f)) return;
+    Window* w = win(h);
+    Window* p = w && w->parent ? win(w->parent) : nullptr;
+    if (p && !p->destroying && SetFocus(p->h) && focusWindow() == p->h) return;
+    if (focusWindow() && inTree(h, focusWindow())) SetFocus(0);
+}
+
 RECT iconRect(Window* w) {
     int slot = 0;
     if (w->parent) {
@@ -164,7 +176,8 @@ void setVisible(HWND h, bool on) {
     } else {
         w->style &= ~WS_VISIBLE;
         invalidateUncovered(w);
-        if (focusWindow() && inTree(h, focusWindow())) SetFocus(0);
+        revertFocus(h);
+        if (!(w = win(h))) return;
         if (captureWindow() && inTree(h, captureWindow())) ReleaseCapture();
         if (!w->parent && U().active == h) activateNextAfter(h);
     }
@@ -603,7 +616,7 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
         invalidateUncovered(w);
     }
     if (!w->parent && u.active == hwnd) activateNextAfter(hwnd);
-    if (u.focus && inTree(hwnd, u.focus)) SetFocus(0);
+    revertFocus(hwnd);
     if (u.capture && inTree(hwnd, u.capture)) u.capture = 0;
     if (!win(hwnd)) return TRUE;
     sendDestroyTree(hwnd);

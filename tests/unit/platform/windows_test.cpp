@@ -229,6 +229,40 @@ TEST_F(Windows, FocusMovesWithKillThenSetFocus) {
     EXPECT_EQ(GetFocus(), 0);
 }
 
+TEST_F(Windows, AHiddenOrDestroyedFocusWindowGivesTheFocusBackToItsParent) {
+    HWND f = top("F");
+    HWND panel = child(f, 1, 0, 0, 100, 100);
+    HWND a = child(panel, 2, 0, 0, 10, 10);
+    HWND b = child(panel, 3, 20, 0, 10, 10);
+    auto focusMessages = [&] {
+        std::vector<std::pair<HWND, UINT>> r;
+        for (const Seen& s : seen())
+            if (s.msg == WM_KILLFOCUS || s.msg == WM_SETFOCUS || s.msg == WM_DESTROY) r.push_back({s.hwnd, s.msg});
+        return r;
+    };
+    using Steps = std::vector<std::pair<HWND, UINT>>;
+    SetFocus(a);
+    seen().clear();
+    ShowWindow(a, SW_HIDE);
+    EXPECT_EQ(GetFocus(), panel);
+    EXPECT_EQ(focusMessages(), (Steps{{a, WM_KILLFOCUS}, {panel, WM_SETFOCUS}}));
+    EXPECT_EQ(of(a, WM_KILLFOCUS).at(0).wp, panel);
+    SetFocus(b);
+    seen().clear();
+    DestroyWindow(b);
+    EXPECT_EQ(GetFocus(), panel);
+    EXPECT_EQ(focusMessages(), (Steps{{b, WM_KILLFOCUS}, {panel, WM_SETFOCUS}, {b, WM_DESTROY}}));
+    // The focus deep inside a destroyed window goes to that window's parent.
+    HWND inner = child(panel, 4, 0, 0, 50, 50);
+    HWND deep = child(inner, 5, 0, 0, 10, 10);
+    SetFocus(deep);
+    DestroyWindow(inner);
+    EXPECT_EQ(GetFocus(), panel);
+    // A top-level window's focus goes nowhere when nothing else is active.
+    DestroyWindow(f);
+    EXPECT_EQ(GetFocus(), 0);
+}
+
 TEST_F(Windows, BringingATopLevelWindowToTopActivatesIt) {
     HWND a = top("A");
     HWND b = top("B");
