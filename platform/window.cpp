@@ -307,7 +307,7 @@ bool isEnabledForInput(const Window* w) {
     return w != nullptr;
 }
 
-void activateWindow(HWND h, int state) {
+void activateWindow(HWND h, int state, bool takeFocus) {
     UserState& u = U();
     if (h && !win(h)) return;
     if (u.active == h) return;
@@ -321,6 +321,11 @@ void activateWindow(HWND h, int state) {
         sendMsg(old, WM_ACTIVATE, WA_INACTIVE, MAKELPARAM(h, IsIconic(old) ? 1 : 0));
     if (h && win(h) && u.active == h)
         sendMsg(h, WM_ACTIVATE, static_cast<WPARAM>(state), MAKELPARAM(old, IsIconic(h) ? 1 : 0));
+    // When its handler left the focus outside, the window made active takes
+    // it (nobody has it while the window is minimized), so that keys never
+    // go to a window that is no longer active.
+    if (takeFocus && h && win(h) && u.active == h && !(u.focus && inTree(h, u.focus)))
+        SetFocus(IsIconic(h) ? 0 : h);
 }
 
 void activateNextAfter(HWND gone) {
@@ -771,7 +776,7 @@ HWND WINAPI SetFocus(HWND hwnd) {
         if (!isEnabledForInput(win(hwnd))) return 0;
         HWND top = topLevelOf(hwnd);
         if (top != u.active) {
-            activateWindow(top, WA_ACTIVE);
+            activateWindow(top, WA_ACTIVE, false);
             if (!win(hwnd)) return 0;
             if (u.focus == hwnd) return old;
             old = u.focus;

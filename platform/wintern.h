@@ -155,7 +155,7 @@ bool needsPaint(HWND* out);
 HWND focusWindow();
 HWND activeWindow();
 HWND captureWindow();
-void activateWindow(HWND h, int state);
+void activateWindow(HWND h, int state, bool takeFocus = true);
 void activateNextAfter(HWND gone);
 
 // Menu geometry and dumping.

@@ -263,6 +263,35 @@ TEST_F(Windows, AHiddenOrDestroyedFocusWindowGivesTheFocusBackToItsParent) {
     EXPECT_EQ(GetFocus(), 0);
 }
 
+TEST_F(Windows, AnActivatedWindowTakesTheFocusItsHandlerLeftOutside) {
+    // Handlers that answer WM_ACTIVATE themselves, without the default procedure.
+    setHook([](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
+        if (m != WM_ACTIVATE) return false;
+        *r = 0;
+        return true;
+    });
+    HWND a = top("A");
+    HWND ka = child(a, 1, 0, 0, 10, 10);
+    HWND b = top("B");
+    EXPECT_EQ(GetFocus(), b);
+    seen().clear();
+    SetFocus(ka);  // activates A on the way, and the focus stays where it was asked for
+    EXPECT_EQ(GetActiveWindow(), a);
+    EXPECT_EQ(GetFocus(), ka);
+    EXPECT_TRUE(of(a, WM_SETFOCUS).empty());
+    seen().clear();
+    BringWindowToTop(b);
+    EXPECT_EQ(GetFocus(), b);
+    ASSERT_EQ(of(ka, WM_KILLFOCUS).size(), 1u);
+    EXPECT_EQ(of(ka, WM_KILLFOCUS)[0].wp, b);
+    // Minimized, the active window holds no focus.
+    BringWindowToTop(a);
+    EXPECT_EQ(GetFocus(), a);
+    ShowWindow(b, SW_SHOWMINIMIZED);
+    EXPECT_EQ(GetActiveWindow(), b);
+    EXPECT_EQ(GetFocus(), 0);
+}
+
 TEST_F(Windows, BringingATopLevelWindowToTopActivatesIt) {
     HWND a = top("A");
     HWND b = top("B");
