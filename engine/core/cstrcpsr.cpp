@@ -81,6 +81,7 @@ int LoadConstructsFromSource(const char *logicalName)
 
     // A load run while another construct is parsed keeps that one's text apart.
     struct prettyPrintBuffer *outer = SetPrettyPrintBufferAside();
+    DeferImportChecks();
     struct scanToken token;
     ScanToken(logicalName, &token);
     int found = SeekConstructStart(logicalName, &token, 0, &noErrors);
@@ -99,6 +100,7 @@ int LoadConstructsFromSource(const char *logicalName)
             found = SeekConstructStart(logicalName, &token, 0, &noErrors);
         }
     }
+    if (!EndDeferredImportChecks()) noErrors = 0;
     if (!CompilationsWatched() && EchoWhileLoading()) WriteToLogicalName(LN_WDIALOG, "\n");
     RestorePrettyPrintBuffer(outer);
     return noErrors;

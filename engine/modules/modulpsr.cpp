@@ -4,6 +4,8 @@
 #include "modulpsr.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "bload.h"
 #include "constrct.h"
@@ -22,6 +24,14 @@ namespace {
 
 struct portableConstruct *PortableConstructs = nullptr;
 struct callListEntry *ModuleDefinedHooks = nullptr;
+
+// While a load reads constructs, the check that each named import names an
+// existing construct waits for the end of the load: a saved file defines
+// every module before the constructs that its imports name. The modules
+// whose check waits are kept by name, since the load may clear them.
+int ImportCheckDeferrals = 0;
+bool ImportCheckWaits = false;
+std::vector<std::string> ModulesAwaitingImportCheck;
 
 const char *IMPORT_WHAT = "defmodule import specification";
 const char *EXPORT_WHAT = "defmodule export specification";
@@ -198,6 +208,10 @@ bool ParseImportClause(const char *logicalName, struct scanToken *token,
             return false;
         }
     }
+    if (ImportCheckDeferrals > 0) {
+        ImportCheckWaits = true;
+        return true;
+    }
     return ImportedConstructsExist(module);
 }
 
@@ -313,6 +327,7 @@ int ParseModuleDefinition(const char *logicalName)
         return 1;
     }
 
+    ImportCheckWaits = false;
     struct scanToken token;
     SYMBOL_HN *name = ParseConstructHeading(logicalName, &token, "defmodule", FindModuleForHeading,
                                             MayRedefineModule, "+", 1, 1, 0);
@@ -350,6 +365,7 @@ int ParseModuleDefinition(const char *logicalName)
     module->prettyForm = GetMemoryConservation() ? nullptr : DuplicatePrettyPrintText();
 
     if (!isMain) AppendDefmodule(module);
+    if (ImportCheckWaits) ModulesAwaitingImportCheck.push_back(ValueToString(name));
     SetCurrentModule(module);
     for (struct callListEntry *entry = ModuleDefinedHooks; entry != nullptr;) {
         struct callListEntry *next = entry->next;
@@ -357,6 +373,21 @@ int ParseModuleDefinition(const char *logicalName)
         entry = next;
     }
     return 0;
+}
+
+void DeferImportChecks(void) { ImportCheckDeferrals++; }
+
+int EndDeferredImportChecks(void)
+{
+    if (--ImportCheckDeferrals > 0) return 1;
+    std::vector<std::string> waiting;
+    waiting.swap(ModulesAwaitingImportCheck);
+    int allFound = 1;
+    for (const std::string &name : waiting) {
+        struct defmodule *module = LookupDefmodule(name.c_str());
+        if ((module != nullptr) && !ImportedConstructsExist(module)) allFound = 0;
+    }
+    return allFound;
 }
 
 int DetectImportExportConflict(const char *kindName, struct defmodule *module, const char *name)

@@ -28,6 +28,13 @@ int ParseModuleDefinition(const char *logicalName);
 int DetectImportExportConflict(const char *kindName, struct defmodule *module, const char *name);
 void ReportMissingExport(const char *moduleName, const char *kindName, const char *constructName);
 
+/* A load brackets its constructs with these: the check that a named import
+   names an existing construct is made at the end, for every module that the
+   load defined; the end answers 0 when one was missing (reported). Nested
+   loads check once, at the end of the outermost. */
+void DeferImportChecks(void);
+int EndDeferredImportChecks(void);
+
 #ifdef __cplusplus
 }
 #endif
