@@ -147,8 +147,13 @@ HWND create(HWND h, const MDICREATESTRUCT* mc) {
     int k = static_cast<int>(m->children.size()) % 8;
     int x = mc->x, y = mc->y, cx = mc->cx, cy = mc->cy;
     auto isDefault = [](int v) { return v == CW_USEDEFAULT || v == -32768; };
+    // A default x or width brings the default y or height with it; a
+    // default y or height on its own is taken as well, else the child would
+    // stand 0x8000 pixels down or be that high.
     if (isDefault(x)) x = k * 20, y = k * 20;
+    else if (isDefault(y)) y = k * 20;
     if (isDefault(cx)) cx = cr.right * 2 / 3, cy = cr.bottom * 2 / 3;
+    else if (isDefault(cy)) cy = cr.bottom * 2 / 3;
     UINT id = m->firstId + static_cast<UINT>(m->children.size());
     HWND child = CreateWindowEx(0, mc->szClass, mc->szTitle, style & ~(WS_VISIBLE | WS_MAXIMIZE | WS_MINIMIZE),
                                 x, y, cx, cy, h, static_cast<HMENU>(id), mc->hOwner,

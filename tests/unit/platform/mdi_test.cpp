@@ -122,6 +122,43 @@ TEST_F(Mdi, MaximizedChildrenFillTheClientAndFollowIt) {
     EXPECT_FALSE(IsZoomed(a));
 }
 
+// A coordinate or extent left to the default takes the default even when
+// its partner is given: a child placed at a given x with its y left open,
+// or given a width with its height left open, gets the default y or height
+// (not 0x8000). A default x or width brings the default y or height with
+// it, whatever that one says.
+TEST_F(Mdi, EachDefaultedCoordinateAndExtentTakesTheDefault) {
+    RECT cr;
+    GetClientRect(client, &cr);
+    const int w = cr.right * 2 / 3, h = cr.bottom * 2 / 3;
+    const int D = CW_USEDEFAULT;
+    // The default place of the n-th child is 20 * n across and down.
+    const struct {
+        int x, y, cx, cy;
+        RECT want;  // in the client's coordinates
+    } cases[] = {
+        {D, 0, D, 0, {0, 0, w, h}},
+        {30, 50, 200, 100, {30, 50, 230, 150}},
+        {30, D, 200, 100, {30, 40, 230, 140}},
+        {D, 50, 200, 100, {60, 60, 260, 160}},
+        {30, 50, 200, D, {30, 50, 230, 50 + h}},
+        {30, 50, D, 100, {30, 50, 30 + w, 50 + h}},
+    };
+    POINT o{0, 0};
+    ClientToScreen(client, &o);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        MDICREATESTRUCT mc{"rec", "child", w16::Instance(), c.x, c.y, c.cx, c.cy, 0, 0};
+        HWND child = static_cast<HWND>(SendMessage(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mc)));
+        ASSERT_NE(child, 0);
+        RECT r;
+        GetWindowRect(child, &r);
+        OffsetRect(&r, -o.x, -o.y);
+        EXPECT_TRUE(EqualRect(&r, &c.want)) << "case " << i << ": " << r.left << " " << r.top << " " << r.right
+                                            << " " << r.bottom;
+    }
+}
+
 TEST_F(Mdi, TileCascadeAndNext) {
     HWND a = make("A"), b = make("B"), c = make("C");
     RECT cr;
