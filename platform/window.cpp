@@ -176,10 +176,11 @@ void setVisible(HWND h, bool on) {
     } else {
         w->style &= ~WS_VISIBLE;
         invalidateUncovered(w);
-        revertFocus(h);
-        if (!(w = win(h))) return;
-        if (captureWindow() && inTree(h, captureWindow())) ReleaseCapture();
+        // Another window becomes active first, and takes the focus with it.
         if (!w->parent && U().active == h) activateNextAfter(h);
+        revertFocus(h);
+        if (!win(h)) return;
+        if (captureWindow() && inTree(h, captureWindow())) ReleaseCapture();
     }
 }
 

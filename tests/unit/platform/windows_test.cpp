@@ -258,6 +258,17 @@ TEST_F(Windows, AHiddenOrDestroyedFocusWindowGivesTheFocusBackToItsParent) {
     SetFocus(deep);
     DestroyWindow(inner);
     EXPECT_EQ(GetFocus(), panel);
+    // Hiding the active window makes another active first; the focus moves there.
+    HWND other = top("O");
+    BringWindowToTop(f);
+    SetFocus(panel);
+    seen().clear();
+    ShowWindow(f, SW_HIDE);
+    EXPECT_EQ(GetActiveWindow(), other);
+    EXPECT_EQ(GetFocus(), other);
+    ASSERT_EQ(of(panel, WM_KILLFOCUS).size(), 1u);
+    EXPECT_EQ(of(panel, WM_KILLFOCUS)[0].wp, other);
+    DestroyWindow(other);
     // A top-level window's focus goes nowhere when nothing else is active.
     DestroyWindow(f);
     EXPECT_EQ(GetFocus(), 0);
