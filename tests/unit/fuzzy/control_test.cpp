@@ -60,12 +60,21 @@ std::unique_ptr<fl::Engine> OracleController()
     return engine;
 }
 
-class FuzzyControl : public enginetest::LanguageTest {};
+class FuzzyControl : public enginetest::LanguageTest {
+  protected:
+    // The controller's file, read into an engine emptied first: the tests
+    // share one engine.
+    void LoadController()
+    {
+        ASSERT_EQ(enginetest::RunCommand("(clear)"), "");
+        std::string load = std::string("(load \"") + QUORVEL_SCRIPTS_DIR "/fuzzy/control.cons" + "\")";
+        ASSERT_EQ(enginetest::RunCommand(load), "TRUE\n");
+    }
+};
 
 TEST_F(FuzzyControl, SettingsAreTheOraclesCentroids)
 {
-    std::string load = std::string("(load \"") + QUORVEL_SCRIPTS_DIR "/fuzzy/control.cons" + "\")";
-    ASSERT_EQ(enginetest::RunCommand(load), "TRUE\n");
+    LoadController();
     std::unique_ptr<fl::Engine> oracle = OracleController();
     // Inputs where one rule fires, where two rules share a conclusion,
     // where the conclusions overlap, and where a degree is 1.0.
@@ -80,6 +89,32 @@ TEST_F(FuzzyControl, SettingsAreTheOraclesCentroids)
         oracle->process();
         double expected = oracle->getOutputVariable("valve")->getValue();
         EXPECT_NEAR(ours, expected, 1e-4) << "error " << error << ", rate " << rate;
+    }
+}
+
+// The mean of the maxima of the same united conclusions. Where one plateau
+// (or one peak) holds the maximum, its two ends average to what the oracle
+// finds, also when the plateau reaches an end of the universe; the inputs
+// leave no two conclusions cut at the same highest degree.
+TEST_F(FuzzyControl, MaximumOfTheSettingIsTheOraclesMeanOfMaximum)
+{
+    LoadController();
+    std::unique_ptr<fl::Engine> oracle = OracleController();
+    const int resolution = 200000;
+    oracle->getOutputVariable("valve")->setDefuzzifier(new fl::MeanOfMaximum(resolution));
+    const std::pair<double, double> inputs[] = {{30, -5}, {20, 0}, {35, 2.5}, {50, 0}, {70, 4},
+                                                {85, 1}, {62.5, -1}, {12, 3}, {95, 9}, {5, -8}};
+    for (const auto &[error, rate] : inputs) {
+        char call[96];
+        std::snprintf(call, sizeof(call), "(valve-setting %.17g %.17g)", error, rate);
+        enginetest::RunCommand(call);
+        // After the reset of valve-setting the valve fact is the fourth.
+        double ours = std::stod(enginetest::RunCommand("(maximum-defuzzify 3)"));
+        oracle->getInputVariable("error")->setValue(error);
+        oracle->getInputVariable("rate")->setValue(rate);
+        oracle->process();
+        double expected = oracle->getOutputVariable("valve")->getValue();
+        EXPECT_NEAR(ours, expected, 2 * 100.0 / resolution) << "error " << error << ", rate " << rate;
     }
 }
 
