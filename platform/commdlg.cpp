@@ -60,7 +60,8 @@ bool deliver(OPENFILENAME* ofn, const std::string& path) {
     std::memcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
     size_t slash = path.rfind('/');
     size_t name = slash == std::string::npos ? 0 : slash + 1;
-    size_t dot = path.find('.', name);
+    size_t dot = path.rfind('.');  // the extension follows the name's last dot
+    if (dot != std::string::npos && dot < name) dot = std::string::npos;
     ofn->nFileOffset = static_cast<UINT>(name);
     ofn->nFileExtension = dot == std::string::npos ? 0 : static_cast<UINT>(dot + 1);
     if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0) {

@@ -59,6 +59,29 @@ TEST_F(CommonDialogs, FileDialogsReturnTheScriptedPathOrCancel) {
     EXPECT_EQ(ev[1].substr(ev[1].size() - 9), "-> cancel");
 }
 
+// Where the name and its extension start in the path given back: the
+// extension is what follows the name's last dot; dots in folders do not count.
+TEST_F(CommonDialogs, TheNameAndItsExtensionAreFoundInThePath) {
+    const struct {
+        const char* path;
+        unsigned offset, extension;
+    } cases[] = {
+        {"/rules/zoo.tar.clp", 7, 15},
+        {"/v1.2/zoo", 6, 0},
+        {"/v1.2/zoo.clp", 6, 10},
+        {"zoo.clp", 0, 4},
+    };
+    std::string script;
+    for (const auto& c : cases) script += std::string("file \"") + c.path + "\"\n";
+    ASSERT_TRUE(w16::LoadScript(script));
+    for (const auto& c : cases) {
+        ASSERT_TRUE(GetOpenFileName(&ofn)) << c.path;
+        EXPECT_STREQ(file, c.path);
+        EXPECT_EQ(ofn.nFileOffset, c.offset) << c.path;
+        EXPECT_EQ(ofn.nFileExtension, c.extension) << c.path;
+    }
+}
+
 TEST_F(CommonDialogs, APathThatDoesNotFitIsRefusedNotCut) {
     char small[8] = "";
     ofn.lpstrFile = small;
