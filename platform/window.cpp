@@ -119,7 +119,9 @@ void revertFocus(HWND h) {
     if (!f || !inTree(h, f)) return;
     Window* w = win(h);
     Window* p = w && w->parent ? win(w->parent) : nullptr;
-    if (p && !p->destroying && SetFocus(p->h) && focusWindow() == p->h) return;
+    // The focus messages may destroy the parent too: its handle is kept.
+    HWND parent = p && !p->destroying ? p->h : 0;
+    if (parent && SetFocus(parent) && focusWindow() == parent) return;
     if (focusWindow() && inTree(h, focusWindow())) SetFocus(0);
 }
 

@@ -525,6 +525,28 @@ TEST_F(Controls, AScrollHandlerThatDestroysTheFrameEndsThePress) {
     drain();
 }
 
+// Destroying a focused edit gives the focus back to its panel; the edit's
+// EN_KILLFOCUS may destroy the whole frame meanwhile (a text item's command
+// runs on every notification), and the destruction ends without touching
+// the windows gone.
+TEST_F(Controls, AFocusLossHandlerThatDestroysTheFrameEndsTheDestruction) {
+    HWND e = control("EDIT", "", WS_BORDER, 155, 10, 10, 100, 20);
+    SetFocus(e);
+    ASSERT_EQ(GetFocus(), e);
+    HWND f = frame;
+    setHook([this, e, f](HWND h, UINT m, WPARAM, LPARAM lp, LRESULT* r) {
+        if (h != panel || m != WM_COMMAND || LOWORD(lp) != e || HIWORD(lp) != EN_KILLFOCUS) return false;
+        DestroyWindow(f);
+        *r = 0;
+        return true;
+    });
+    EXPECT_TRUE(DestroyWindow(e));
+    setHook(nullptr);
+    EXPECT_FALSE(IsWindow(e));
+    EXPECT_FALSE(IsWindow(f));
+    EXPECT_EQ(GetFocus(), 0);
+}
+
 TEST_F(Controls, StaticTextHonoursPrefixesAndLetsClicksThrough) {
     HWND s = control("STATIC", "&File", 0, 170, 10, 10, 100, 20);
     HWND raw = control("STATIC", "&File", SS_NOPREFIX, 171, 10, 40, 100, 20);
