@@ -136,12 +136,41 @@ void ClearDefmodules()
     SetMainModuleFresh(1);
 }
 
+void SaveModulePrettyForm(const char *logicalName, const struct defmodule *module)
+{
+    if (module->prettyForm == nullptr) return;
+    WriteLongText(logicalName, module->prettyForm);
+    WriteToLogicalName(logicalName, "\n");
+}
+
+// The last module that MAIN imports from, or null. MAIN heads the module list
+// but may be defined again, while it is still fresh, with imports from the
+// modules defined before that.
+struct defmodule *LastSupplierOfMain()
+{
+    struct defmodule *last = nullptr;
+    for (struct defmodule *module = FirstModule->next; module != nullptr; module = module->next) {
+        for (struct portItem *item = FirstModule->importList; item != nullptr; item = item->next) {
+            if (item->moduleName == module->name) {
+                last = module;
+                break;
+            }
+        }
+    }
+    return last;
+}
+
+// Modules in definition order, except that MAIN follows the last module it
+// imports from, so that the file loads back. Every module importing from
+// MAIN was defined after MAIN was given its imports, so it still follows.
 void SaveDefmodules(const char *logicalName)
 {
-    for (struct defmodule *module = FirstModule; module != nullptr; module = module->next) {
-        if (module->prettyForm == nullptr) continue;
-        WriteLongText(logicalName, module->prettyForm);
-        WriteToLogicalName(logicalName, "\n");
+    if (FirstModule == nullptr) return;
+    struct defmodule *mainAfter = LastSupplierOfMain();
+    if (mainAfter == nullptr) SaveModulePrettyForm(logicalName, FirstModule);
+    for (struct defmodule *module = FirstModule->next; module != nullptr; module = module->next) {
+        SaveModulePrettyForm(logicalName, module);
+        if (module == mainAfter) SaveModulePrettyForm(logicalName, FirstModule);
     }
 }
 
