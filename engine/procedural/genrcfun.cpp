@@ -4,9 +4,12 @@
 // constructs call is kept), saving, and the description line of a method.
 #include "genrcfun.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bload.h"
 #include "classfun.h"
@@ -71,6 +74,63 @@ void WriteDefgenerics(const char *logicalName)
 
 // Methods come after every other construct, so that what their bodies and
 // queries name exists when they are read back.
+// Whether a method's text names its index, as in (defmethod g 3 ...).
+bool TextNamesIndex(const char *prettyForm)
+{
+  static const char opening[] = "(defmethod ";
+  if (std::strncmp(prettyForm, opening, sizeof opening - 1) != 0) return false;
+  const char *p = prettyForm + sizeof opening - 1;
+  while (*p != '\0' && !std::isspace((unsigned char)*p)) p++;
+  return (p[0] == ' ') && std::isdigit((unsigned char)p[1]);
+}
+
+// Whether reading the saved methods back in array order would give a method
+// written without an index the index of a method written later with one,
+// which would then replace it. The indexes are given out again as a load
+// gives them: the implicit methods keep theirs, a numbered method takes its
+// own, any other the next one.
+bool ArrayOrderReplacesMethod(const DEFGENERIC *generic)
+{
+  std::vector<unsigned> taken;
+  unsigned next = 1;
+  for (uint32_t i = 0; i < generic->methodCount; i++)
+  {
+    const DEFMETHOD &method = generic->methods[i];
+    if (!method.system) continue;
+    taken.push_back(method.index);
+    next = std::max(next, method.index + 1u);
+  }
+  for (uint32_t i = 0; i < generic->methodCount; i++)
+  {
+    const DEFMETHOD &method = generic->methods[i];
+    if (method.system || method.prettyForm == nullptr) continue;
+    if (!TextNamesIndex(method.prettyForm))
+    {
+      taken.push_back(next++);
+      continue;
+    }
+    if (std::find(taken.begin(), taken.end(), method.index) != taken.end()) return true;
+    taken.push_back(method.index);
+    next = std::max(next, method.index + 1u);
+  }
+  return false;
+}
+
+void WriteMethodsWhere(const char *logicalName, const DEFGENERIC *generic, bool numbered, bool unnumbered)
+{
+  for (uint32_t i = 0; i < generic->methodCount; i++)
+  {
+    const char *text = generic->methods[i].prettyForm;
+    if (text == nullptr) continue;
+    if (!(TextNamesIndex(text) ? numbered : unnumbered)) continue;
+    WriteLongText(logicalName, text);
+    WriteToLogicalName(logicalName, "\n");
+  }
+}
+
+// Methods in array order; but when that order would lose a method on
+// reading back, the numbered methods come first, so that every method
+// without an index is given one that no numbered method takes.
 void WriteDefmethods(const char *logicalName)
 {
   PushCurrentModule();
@@ -80,12 +140,13 @@ void WriteDefmethods(const char *logicalName)
     for (void *each = NextDefgeneric(nullptr); each != nullptr; each = NextDefgeneric(each))
     {
       DEFGENERIC *generic = AsGeneric(each);
-      for (uint32_t i = 0; i < generic->methodCount; i++)
+      if (ArrayOrderReplacesMethod(generic))
       {
-        if (generic->methods[i].prettyForm == nullptr) continue;
-        WriteLongText(logicalName, generic->methods[i].prettyForm);
-        WriteToLogicalName(logicalName, "\n");
+        WriteMethodsWhere(logicalName, generic, true, false);
+        WriteMethodsWhere(logicalName, generic, false, true);
       }
+      else
+        WriteMethodsWhere(logicalName, generic, true, true);
     }
   }
   PopCurrentModule();
