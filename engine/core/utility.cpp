@@ -172,9 +172,12 @@ char *AppendCharToBuffer(int character, char *buffer, size_t *length, size_t *si
         buffer = GrowBuffer(buffer, size, newSize);
         if (buffer == nullptr) return nullptr;
     }
+    // A zero byte would end the text where it stands and hide whatever comes
+    // after it (a command buffer holding one could never complete), so it is
+    // not stored.
     if (character == '\b') {
         if (*length > 0) (*length)--;
-    } else {
+    } else if (character != '\0') {
         buffer[(*length)++] = (char)character;
     }
     buffer[*length] = '\0';
