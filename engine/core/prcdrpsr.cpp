@@ -304,12 +304,14 @@ bool ParseLoopRange(const char *logicalName, EXPRESSION **start, EXPRESSION **en
         *start = first;
         *end = ParseOperand(logicalName, &token);
         if (*end == nullptr) return false;
+        AppendPrettyPrintText(" ");
         ScanToken(logicalName, &token);
         if (token.type != RIGHT_PAREN)
         {
           ReportSyntaxError("loop-for-count function");
           return false;
         }
+        CloseAfterLastItem();
       }
     }
     else
@@ -415,9 +417,11 @@ EXPRESSION *ParseReturn(EXPRESSION *top, const char *logicalName)
     return top;
   }
   top->argList = value;
+  AppendPrettyPrintText(" ");
   struct scanToken token;
   ScanToken(logicalName, &token);
   if (token.type != RIGHT_PAREN) return SyntaxError(top, "return function");
+  CloseAfterLastItem();
   return top;
 }
 
@@ -429,9 +433,11 @@ EXPRESSION *ParseBreak(EXPRESSION *top, const char *logicalName)
     WriteToLogicalName(LN_WERROR, "The break function not valid in this context.\n");
     return Fail(top);
   }
+  AppendPrettyPrintText(" ");
   struct scanToken token;
   ScanToken(logicalName, &token);
   if (token.type != RIGHT_PAREN) return SyntaxError(top, "break function");
+  CloseAfterLastItem();
   return top;
 }
 
