@@ -375,10 +375,13 @@ void ScanToken(const char *logicalName, struct scanToken *token)
 
 void PushBackToken(struct scanToken *token)
 {
+  // The token's text leaves the pretty-print buffer even when the token is the
+  // end of input, which is not kept, so that a caller undoing its own append
+  // next removes that append and not the token's.
+  UndoPrettyPrintAppend();
   if (token->type == END_OF_INPUT) return;
   DuplicateTokenRecord(&PushedBackToken, token);
   TokenIsPushedBack = true;
-  UndoPrettyPrintAppend();
 }
 
 void DropPushedBackToken(void)

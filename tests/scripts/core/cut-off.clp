@@ -1,0 +1,2 @@
+(deffacts d (a 1)
+  (b 2)
