@@ -207,12 +207,18 @@ kvSysDialog::kvSysDialog(kvSysWindow* parentSys, kvGenericWindow* object, int x,
 
 bool kvSysDialog::EraseBackground(HDC dc) { return EraseWithBackgroundBrush(this, dc); }
 
-// The dialog box and this system window are gone when it returns true.
+// The dialog box and this system window are gone when it returns true. Its
+// close handler, or a handler run while it is hidden, may have deleted it
+// already.
 bool kvSysDialog::OnClose() {
   auto* dialog = dynamic_cast<kvDialogBox*>(window);
-  if (!dialog || !dialog->OnClose()) return false;
+  if (!dialog) return false;
+  kvSysWindowWatch watch(this);
+  bool agrees = dialog->OnClose();
+  if (!watch.Alive()) return true;
+  if (!agrees) return false;
   dialog->Show(false);
-  delete dialog;
+  if (watch.Alive()) delete dialog;
   return true;
 }
 

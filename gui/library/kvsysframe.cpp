@@ -30,9 +30,13 @@ kvSysFrameWindow::kvSysFrameWindow(kvGenericFrame* served) : frame(served) {
 }
 
 // Deleting the frame deletes this system window: nothing of it is touched
-// afterwards.
+// afterwards. A close handler that deleted the frame itself has closed it.
 bool kvSysFrameWindow::OnClose() {
-  if (!window || !window->OnClose()) return false;
+  if (!window) return false;
+  kvSysWindowWatch watch(this);
+  bool agrees = window->OnClose();
+  if (!watch.Alive()) return true;
+  if (!agrees) return false;
   delete window;
   return true;
 }

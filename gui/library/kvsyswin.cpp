@@ -268,6 +268,15 @@ void Remember(kvSysWindow* sysWindow, UINT message, WPARAM wParam, LPARAM lParam
 
 namespace {
 
+// True when a handler took the message itself, or when it deleted the
+// window (a window's own callback may), so that nothing more is done with
+// the system window.
+template <typename Call>
+bool HandledOrGone(kvSysWindow* s, Call call) {
+  kvSysWindowWatch watch(s);
+  return call() || !watch.Alive();
+}
+
 // The messages that both procedures hand on alike; true when the message
 // was one of them, with its result.
 bool DispatchCommon(kvSysWindow* s, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -282,7 +291,7 @@ bool DispatchCommon(kvSysWindow* s, HWND hwnd, UINT message, WPARAM wParam, LPAR
                               wParam, lParam);
       return true;
     case WM_COMMAND:
-      if (!s->OnCommand(wParam, HIWORD(lParam), static_cast<HWND>(LOWORD(lParam))))
+      if (!HandledOrGone(s, [&] { return s->OnCommand(wParam, HIWORD(lParam), static_cast<HWND>(LOWORD(lParam))); }))
         *result = s->DefaultProc(message, wParam, lParam);
       return true;
     case WM_HSCROLL: s->OnHScroll(wParam, LOWORD(lParam), static_cast<HWND>(HIWORD(lParam))); return true;
@@ -311,16 +320,16 @@ extern "C" LRESULT CALLBACK KVWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LP
     case WM_SETFONT: return 0;
     case WM_INITDIALOG: return 1;
     case WM_DESTROY:
-      if (s->OnDestroy()) return 0;
+      if (HandledOrGone(s, [&] { return s->OnDestroy(); })) return 0;
       return s->DefaultProc(message, wParam, lParam);
     case WM_SETFOCUS:
-      if (s->OnSetFocus(static_cast<HWND>(wParam))) return 0;
+      if (HandledOrGone(s, [&] { return s->OnSetFocus(static_cast<HWND>(wParam)); })) return 0;
       return s->DefaultProc(message, wParam, lParam);
     case WM_KILLFOCUS:
-      if (s->OnKillFocus(LOWORD(lParam))) return 0;
+      if (HandledOrGone(s, [&] { return s->OnKillFocus(LOWORD(lParam)); })) return 0;
       return s->DefaultProc(message, wParam, lParam);
     case WM_PAINT:
-      if (s->OnPaint()) return 0;
+      if (HandledOrGone(s, [&] { return s->OnPaint(); })) return 0;
       return s->DefaultProc(message, wParam, lParam);
     case WM_CLOSE:
       // The window is never handed to the default procedure, which would
@@ -328,7 +337,7 @@ extern "C" LRESULT CALLBACK KVWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LP
       return s->OnClose() ? 0 : 1;
     case WM_ERASEBKGND:
       if (IsIconic(hwnd)) return 1;
-      if (s->EraseBackground(static_cast<HDC>(wParam))) return 1;
+      if (HandledOrGone(s, [&] { return s->EraseBackground(static_cast<HDC>(wParam)); })) return 1;
       return s->DefaultProc(message, wParam, lParam);
     case WM_KEYDOWN:
       switch (wParam) {

@@ -252,11 +252,16 @@ class ClosingDialog : public kvDialogBox {
       : kvDialogBox(nullptr, agrees ? "Agrees" : "Refuses", true, 50, 50, 200, 100), agrees(agrees), gone(gone) {}
   ~ClosingDialog() override { *gone = true; }
   bool OnClose() override {
+    if (deletesItself) {
+      delete this;
+      return true;
+    }
     if (!agrees) Show(false);  // ends the test's loop without going
     return agrees;
   }
   bool agrees;
   bool* gone;
+  bool deletesItself = false;
 };
 
 TEST_F(Dialogs, TheCloseBoxHidesAndDeletesADialogBoxThatAgrees) {
@@ -273,6 +278,16 @@ TEST_F(Dialogs, TheCloseBoxHidesAndDeletesADialogBoxThatAgrees) {
   refusing->Show(true);
   EXPECT_FALSE(gone);
   delete refusing;
+
+  // A close handler that deletes the dialog box itself has closed it.
+  gone = false;
+  auto* leaving = new ClosingDialog(true, &gone);
+  leaving->deletesItself = true;
+  ASSERT_TRUE(w16::LoadScript("close \"Agrees\"\n"));
+  leaving->Show(true);
+  EXPECT_TRUE(gone);
+  EXPECT_EQ(kvModalStack().Number(), 0);
+  EXPECT_TRUE(Enabled(frame));
 }
 
 // A presenter that notes what the file dialogs were asked and gives the

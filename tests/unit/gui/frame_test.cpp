@@ -279,6 +279,41 @@ TEST_F(Frames, AFrameMayGoWhileItIsResized) {
   }
 }
 
+// A frame that deletes itself from its close handler or its paint handler.
+class HandlerDeletingFrame : public NotingFrame {
+ public:
+  HandlerDeletingFrame(bool* gone, bool inPaint) : NotingFrame(nullptr, "Going", 0, 0, 300, 200), inPaint(inPaint) {
+    deleted = gone;
+  }
+  bool OnClose() override {
+    if (inPaint) return false;
+    delete this;
+    return true;
+  }
+  void OnPaint() override {
+    if (inPaint) delete this;
+  }
+  bool inPaint;
+};
+
+// The close box and a paint touch nothing of a frame that their handler
+// deleted.
+TEST_F(Frames, AFrameMayDeleteItselfFromItsCloseOrPaintHandler) {
+  for (bool inPaint : {false, true}) {
+    bool gone = false;
+    auto* frame = new HandlerDeletingFrame(&gone, inPaint);
+    frame->Show(true);
+    if (inPaint)
+      InvalidateRect(frame->Handle(), nullptr, TRUE);
+    else
+      ASSERT_TRUE(w16::LoadScript("close \"Going\"\n"));
+    RunInput();
+    EXPECT_TRUE(gone) << inPaint;
+    EXPECT_EQ(kvFramesAndDialogs().Number(), 0) << inPaint;
+    EXPECT_EQ(kvTopLevelWindows().Number(), 0) << inPaint;
+  }
+}
+
 TEST_F(Frames, MenuHelpTextsShowInTheFirstPaneUntilTheMenuCloses) {
   NotingFrame frame(nullptr, "Main", 0, 0, 400, 300);
   frame.SetMenuBar(FileAndHelp());
