@@ -30,6 +30,9 @@ struct InputState {
     DWORD lastDownTime = 0;
     POINT lastDownPt{};
     DWORD clock = 0;
+    // Raw inputs taken so far: tells a conversion whether its input was
+    // taken meanwhile.
+    unsigned long taken = 0;
 };
 
 InputState* is = nullptr;
@@ -217,17 +220,28 @@ HCURSOR currentCursor() { return I().shape; }
 void queueInput(const RawInput& in) { I().raw.push_back(in); }
 bool inputQueued() { return is && !is->raw.empty(); }
 
+// Converting a press activates windows, whose handlers may take input
+// themselves: a copy of the input is converted, and the message is kept
+// only while that input is still the first one waiting.
 bool peekInput(MSG* out) {
     InputState& s = I();
-    if (s.raw.empty()) return false;
-    if (!s.front) s.front = convert(s.raw.front());
+    while (!s.front) {
+        if (s.raw.empty()) return false;
+        RawInput in = s.raw.front();
+        unsigned long taken = s.taken;
+        MSG m = convert(in);
+        if (s.taken == taken && !s.front) s.front = m;
+    }
     *out = *s.front;
     return true;
 }
 
 void dropInput() {
     InputState& s = I();
-    if (!s.raw.empty()) s.raw.pop_front();
+    if (!s.raw.empty()) {
+        s.raw.pop_front();
+        s.taken++;
+    }
     s.front.reset();
 }
 

@@ -177,4 +177,30 @@ TEST_F(Input, MessageBoxAnswersComeFromTheScript) {
     EXPECT_EQ(ev[0], "MessageBox \"Question\" \"Really?\" -> 7");
 }
 
+// A press on an inactive window activates it first; a handler of that
+// activation that takes the waiting input itself gets the press, and the
+// press is not delivered a second time.
+TEST_F(Input, AnActivationHandlerMayTakeThePressThatActivatedItsWindow) {
+    HWND a = top("A", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 150);
+    HWND b = top("B", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 10, 200, 150);
+    drain();
+    ASSERT_EQ(GetActiveWindow(), b);
+    setHook([a](HWND h, UINT msg, WPARAM wp, LPARAM, LRESULT*) {
+        if (h == a && msg == WM_ACTIVATE && wp != WA_INACTIVE) {
+            MSG m;
+            while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+        }
+        return false;
+    });
+    seen().clear();
+    POINT p{20, 20};
+    ClientToScreen(a, &p);
+    w16::InjectButton(0, true, p.x, p.y);
+    w16::InjectButton(0, false, p.x, p.y);
+    drain();
+    setHook(nullptr);
+    EXPECT_EQ(GetActiveWindow(), a);
+    EXPECT_EQ(mouse(a), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+}
+
 }  // namespace
