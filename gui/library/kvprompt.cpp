@@ -127,10 +127,8 @@ void AddOkAndCancel(kvPromptDialog* prompt) {
 }
 
 // Shows the prompt until a button or the close box ends it; the prompt is
-// gone afterwards.
-void RunPrompt(kvPromptDialog* prompt) {
-  bool deleted = false;
-  prompt->deleted = &deleted;
+// gone afterwards (`deleted` is set when a handler deleted it).
+void RunPrompt(kvPromptDialog* prompt, const bool& deleted) {
   prompt->Show(true);
   if (deleted) return;
   prompt->deleted = nullptr;
@@ -142,6 +140,8 @@ bool RunChoicePrompt(const char* message, const char* caption, int count, const 
                      void* const* clientData, bool withData, kvGenericWindow* parent, int x, int y, bool centre,
                      int width, int height) {
   auto* prompt = new kvPromptDialog(parent, caption, true, x, y, 300, 250, 8);
+  bool deleted = false;
+  prompt->deleted = &deleted;
   std::vector<kvMessage*> lines = AddMessageLines(prompt, message);
   prompt->NewLine();
   kvListBox* list;
@@ -157,7 +157,7 @@ bool RunChoicePrompt(const char* message, const char* caption, int count, const 
   prompt->Fit();
   if (centre) CentreLines(lines);
   Position(prompt, x, y);
-  RunPrompt(prompt);
+  RunPrompt(prompt, deleted);
   return kvPromptAnswers().code == kvANSWER_OK;
 }
 
@@ -168,18 +168,23 @@ bool RunChoicePrompt(const char* message, const char* caption, int count, const 
 char* PromptForText(const char* message, const char* caption, const char* defaultText, kvGenericWindow* parent,
                     int x, int y, bool centre) {
   auto* prompt = new kvPromptDialog(parent, caption, true, x, y, 500, 160, 8);
+  bool deleted = false;
+  prompt->deleted = &deleted;
   std::vector<kvMessage*> lines = AddMessageLines(prompt, message);
   prompt->NewLine();
   auto* text = new kvText(prompt, nullptr, nullptr, defaultText, -1, -1, 320, -1, 0, "text");
   prompt->textItem = text;
   prompt->NewLine();
   AddOkAndCancel(prompt);
+  // Taking the focus runs the handlers of the window that loses it, which
+  // may delete the parent and the prompt with it: the prompt is cancelled.
   text->SetFocus();
+  if (deleted) return nullptr;
   prompt->Fit();
   prompt->Centre(1);
   if (centre) CentreLines(lines);
   Position(prompt, x, y);
-  RunPrompt(prompt);
+  RunPrompt(prompt, deleted);
   return kvPromptAnswers().code == kvANSWER_OK ? kvPromptAnswers().text : nullptr;
 }
 
@@ -208,6 +213,8 @@ void* PromptForChoiceData(const char* message, const char* caption, int count, c
 int ShowLibraryMessageBox(const char* message, const char* caption, int32_t style, kvGenericWindow* parent, int x,
                           int y) {
   auto* prompt = new kvPromptDialog(parent, caption, true, x, y, 500, 500, 8);
+  bool deleted = false;
+  prompt->deleted = &deleted;
   std::vector<kvMessage*> lines = AddMessageLines(prompt, message);
   prompt->NewLine();
   kvButton* yes = nullptr;
@@ -235,6 +242,6 @@ int ShowLibraryMessageBox(const char* message, const char* caption, int32_t styl
   if (style & 512) CentreLines(lines);
   if (ok && buttons == 1) ok->Centre(1);
   Position(prompt, x, y);
-  RunPrompt(prompt);
+  RunPrompt(prompt, deleted);
   return kvPromptAnswers().code;
 }

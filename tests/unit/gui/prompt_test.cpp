@@ -245,4 +245,33 @@ TEST_F(Prompts, APromptOwnedByAFrameThatGoesGoesWithIt) {
   EXPECT_EQ(kvModalStack().Number(), 0);
 }
 
+// A frame that deletes itself when it loses the activation, once armed.
+class DeactivationDeletingFrame : public NotingFrame {
+ public:
+  explicit DeactivationDeletingFrame(bool* gone) : NotingFrame(nullptr, "Owner", 50, 50, 300, 200) { deleted = gone; }
+  void OnActivated(bool active) override {
+    if (armed && !active) {
+      delete this;
+      return;
+    }
+    NotingFrame::OnActivated(active);
+  }
+  bool armed = false;
+};
+
+// The text of a prompt taking the focus deactivates the prompt's owner,
+// whose handler may delete it and the prompt with it: the prompt is then
+// cancelled.
+TEST_F(Prompts, APromptWhoseOwnerGoesWhileThePromptIsMadeIsCancelled) {
+  bool gone = false;
+  auto* owner = new DeactivationDeletingFrame(&gone);
+  owner->Show(true);
+  ASSERT_EQ(GetActiveWindow(), owner->Handle());
+  owner->armed = true;
+  EXPECT_EQ(PromptForText("Name:", "Ask", "x", owner), nullptr);
+  EXPECT_TRUE(gone);
+  EXPECT_EQ(kvPromptAnswers().code, kvANSWER_CANCEL);
+  EXPECT_EQ(kvModalStack().Number(), 0);
+}
+
 }  // namespace
