@@ -92,10 +92,12 @@ void kvDialogBox::GetPosition(int* x, int* y) {
   if (y) *y = r.top;
 }
 
+// Moving, showing and hiding run the dialog box's handlers, which may
+// delete it; each step goes on only while the dialog box exists.
 void kvDialogBox::SetSize(int x, int y, int width, int height) {
   KeepUnchanged(&x, &y, &width, &height);
-  MoveWindow(Handle(), x, y, width, height, TRUE);
-  OnSize(width, height);
+  HWND handle = Handle();
+  if (WindowOutlives(this, [&] { MoveWindow(handle, x, y, width, height, TRUE); })) OnSize(width, height);
 }
 
 void kvDialogBox::SetClientSize(int width, int height) {
@@ -105,8 +107,8 @@ void kvDialogBox::SetClientSize(int width, int height) {
   GetWindowRect(handle, &outer);
   int outerWidth = width + (outer.right - outer.left) - client.right;
   int outerHeight = height + (outer.bottom - outer.top) - client.bottom;
-  MoveWindow(handle, outer.left, outer.top, outerWidth, outerHeight, TRUE);
-  OnSize(outerWidth, outerHeight);
+  if (WindowOutlives(this, [&] { MoveWindow(handle, outer.left, outer.top, outerWidth, outerHeight, TRUE); }))
+    OnSize(outerWidth, outerHeight);
 }
 
 char* kvDialogBox::GetLabel() { return GetTitle(); }
@@ -128,14 +130,16 @@ void kvDialogBox::Show(bool show) {
   shown = show ? 1 : 0;
   HWND handle = Handle();
   if (!modal) {
-    ShowWindow(handle, show ? SW_SHOW : SW_HIDE);
-    if (show) BringWindowToTop(handle);
+    if (WindowOutlives(this, [&] { ShowWindow(handle, show ? SW_SHOW : SW_HIDE); }) && show)
+      BringWindowToTop(handle);
     return;
   }
   if (!show) {
-    LeaveModalStack();
-    ShowWindow(handle, SW_HIDE);
-    inModalLoop = 0;
+    if (WindowOutlives(this, [&] {
+          LeaveModalStack();
+          ShowWindow(handle, SW_HIDE);
+        }))
+      inModalLoop = 0;
     return;
   }
   if (inModalLoop) {
@@ -153,10 +157,12 @@ void kvDialogBox::Show(bool show) {
   }
   for (kvNode* node = kvFramesAndDialogs().Head(); node; node = node->Successor())
     EnableWindow(GetWindowHandle(static_cast<kvGenericWindow*>(node->Payload())), FALSE);
-  ShowWindow(handle, SW_SHOW);
-  EnableWindow(handle, TRUE);
-  BringWindowToTop(handle);
+  // On the stack before it is shown, so that a handler that deletes it
+  // while it is shown gives the other windows back.
   if (!stack.FindObject(this)) stack.Append(this);
+  if (!WindowOutlives(this, [&] { ShowWindow(handle, SW_SHOW); })) return;
+  EnableWindow(handle, TRUE);
+  if (!WindowOutlives(this, [&] { BringWindowToTop(handle); })) return;
   RunModalLoop();
 }
 

@@ -290,6 +290,45 @@ TEST_F(Dialogs, TheCloseBoxHidesAndDeletesADialogBoxThatAgrees) {
   EXPECT_TRUE(Enabled(frame));
 }
 
+// A dialog box that deletes itself from its size handler or when it is
+// activated, once armed.
+class HandlerDeletingDialog : public kvDialogBox {
+ public:
+  HandlerDeletingDialog(bool modal, bool* gone)
+      : kvDialogBox(nullptr, "Going", modal, 50, 50, 200, 100), gone(gone) {}
+  ~HandlerDeletingDialog() override { *gone = true; }
+  void OnSize(int, int) override {
+    if (onSize) delete this;
+  }
+  void OnActivated(bool active) override {
+    if (active && onActivation) delete this;
+  }
+  bool onSize = false;
+  bool onActivation = false;
+  bool* gone;
+};
+
+// Moving and showing touch nothing of a dialog box that a handler deleted
+// meanwhile; a modal one gone while it is shown gives the windows back.
+TEST_F(Dialogs, ADialogBoxMayGoWhileItIsMovedOrShown) {
+  const std::vector<std::function<void(kvDialogBox*)>> steps = {
+      [](kvDialogBox* d) { d->SetSize(10, 10, 250, 150); },
+      [](kvDialogBox* d) { d->SetClientSize(250, 150); },
+      [](kvDialogBox* d) { d->Show(true); },
+      [](kvDialogBox* d) { d->Show(true); },
+  };
+  for (size_t i = 0; i < steps.size(); i++) {
+    bool gone = false;
+    auto* dialog = new HandlerDeletingDialog(i == 3, &gone);
+    if (i < 2) dialog->onSize = true;
+    else dialog->onActivation = true;
+    steps[i](dialog);
+    EXPECT_TRUE(gone) << i;
+    EXPECT_EQ(kvModalStack().Number(), 0) << i;
+    EXPECT_TRUE(Enabled(frame)) << i;
+  }
+}
+
 // A presenter that notes what the file dialogs were asked and gives the
 // answer the test chose.
 class FilePresenter : public w16::Presenter {
