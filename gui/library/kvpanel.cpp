@@ -105,9 +105,12 @@ void kvPanel::SetColour3(kvColour*) {}
 void kvPanel::SetColour2(kvColour*) {}
 void kvPanel::SetColour1(kvColour*) {}
 
+// The size handler run by moving may delete the panel (or its frame).
 void kvPanel::SetSize(int x, int y, int width, int height) {
   KeepUnchanged(&x, &y, &width, &height);
-  if (sysWindow && sysWindow->hwnd) MoveWindow(sysWindow->hwnd, x, y, width, height, TRUE);
+  if (sysWindow && sysWindow->hwnd &&
+      !WindowOutlives(this, [&] { MoveWindow(sysWindow->hwnd, x, y, width, height, TRUE); }))
+    return;
   OnSize(width, height);
 }
 

@@ -225,9 +225,10 @@ kvTextWindow::~kvTextWindow() {
 
 kvSysTextWindow* kvTextWindow::Lines() const { return static_cast<kvSysTextWindow*>(sysWindow); }
 
+// The size handler run by moving may delete the text window (or its frame).
 void kvTextWindow::SetSize(int x, int y, int width, int height) {
   KeepUnchanged(&x, &y, &width, &height);
-  if (sysWindow) MoveWindow(sysWindow->hwnd, x, y, width, height, TRUE);
+  if (sysWindow && !WindowOutlives(this, [&] { MoveWindow(sysWindow->hwnd, x, y, width, height, TRUE); })) return;
   OnSize(width, height);
 }
 

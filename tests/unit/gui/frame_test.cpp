@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kvpanel.h"
 #include "kvsysframe.h"
 #include "kvtextwin.h"
 #include "kvwintest.h"
@@ -311,6 +312,52 @@ TEST_F(Frames, AFrameMayDeleteItselfFromItsCloseOrPaintHandler) {
     EXPECT_TRUE(gone) << inPaint;
     EXPECT_EQ(kvFramesAndDialogs().Number(), 0) << inPaint;
     EXPECT_EQ(kvTopLevelWindows().Number(), 0) << inPaint;
+  }
+}
+
+// A window of a frame whose size handler deletes a victim once (itself or
+// its frame).
+template <typename Window>
+class SizeDeletingWindow : public Window {
+ public:
+  using Window::Window;
+  void OnSize(int width, int height) override {
+    if (kvGenericWindow* going = victim) {
+      victim = nullptr;
+      delete going;
+      return;
+    }
+    Window::OnSize(width, height);
+  }
+  kvGenericWindow* victim = nullptr;
+};
+
+// Resizing a panel or a text window touches nothing of it once its size
+// handler deleted it or its frame.
+TEST_F(Frames, APanelOrTextWindowMayGoWhileItIsResized) {
+  for (int kind = 0; kind < 2; kind++) {
+    for (bool frameGoes : {false, true}) {
+      bool frameGone = false;
+      auto* frame = new NotingFrame(nullptr, "Main", 0, 0, 400, 300);
+      frame->deleted = &frameGone;
+      kvGenericWindow* window;
+      if (kind == 0) {
+        auto* panel = new SizeDeletingWindow<kvPanel>(frame, 0, 0, 100, 100);
+        panel->victim = frameGoes ? static_cast<kvGenericWindow*>(frame) : panel;
+        window = panel;
+      } else {
+        auto* text = new SizeDeletingWindow<kvTextWindow>(frame, 0, 0, 100, 100);
+        text->victim = frameGoes ? static_cast<kvGenericWindow*>(frame) : text;
+        window = text;
+      }
+      window->SetSize(5, 5, 120, 90);
+      EXPECT_EQ(frameGone, frameGoes) << kind;
+      if (!frameGone) {
+        EXPECT_EQ(frame->GetChildren()->Number(), 0) << kind;
+        delete frame;
+      }
+      EXPECT_EQ(kvFramesAndDialogs().Number(), 0) << kind;
+    }
   }
 }
 
