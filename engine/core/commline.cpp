@@ -195,14 +195,26 @@ int ExecuteCommandString(const char *text)
   return 1;
 }
 
+// Commands in evaluation (nested through eval or load) whose expressions
+// hold constructs.
+static int CommandsHoldingConstructs = 0;
+
 int EvaluateCommandExpression(struct expr *expression, DATA_OBJECT *result)
 {
-  // After a clear the constructs are gone, and with them the counts.
+  // A command that holds no construct may clear; after a clear the
+  // constructs are gone, and with them the counts.
   uint32_t clears = ClearCount();
-  RetainExpressionConstructs(expression);
+  int holds = RetainExpressionConstructs(expression);
+  CommandsHoldingConstructs += holds;
   int error = ComputeExpressionValue(expression, result);
+  CommandsHoldingConstructs -= holds;
   if (ClearCount() == clears) ReleaseExpressionConstructs(expression);
   return error;
+}
+
+int CommandHoldsConstructs(void)
+{
+  return CommandsHoldingConstructs > 0;
 }
 
 int TopLevelCallBeingParsed(void)

@@ -20,6 +20,9 @@ int ExecuteCommandString(const char *text);
    holding the constructs it refers to while it runs, so that the command
    cannot delete a construct it goes on to use. */
 int EvaluateCommandExpression(struct expr *expression, struct dataObject *result);
+/* 1 while such a command holds a construct: a clear would free it under the
+   command's remaining calls, so clear is refused until the command ends. */
+int CommandHoldsConstructs(void);
 int TopLevelCallBeingParsed(void);
 
 int AppendCommandChar(int character);

@@ -375,6 +375,7 @@ BEFORE_RESET_HOOK SetBeforeResetHook(BEFORE_RESET_HOOK hook)
 
 int ClearPermitted(void)
 {
+    if (CommandHoldsConstructs()) return 0;
     for (struct callListEntry *entry = ClearReadyFunctions; entry != nullptr;) {
         struct callListEntry *next = entry->next;
         if (((CLEAR_READY_FUNCTION)entry->function)() == 0) return 0;

@@ -185,13 +185,19 @@ static bool RefersToConstruct(const EXPRESSION *node)
          record->incrementBusyCount != nullptr && record->decrementBusyCount != nullptr;
 }
 
-void RetainExpressionConstructs(EXPRESSION *chain)
+int RetainExpressionConstructs(EXPRESSION *chain)
 {
+  int retained = 0;
   for (; chain != nullptr; chain = chain->nextArg)
   {
-    if (RefersToConstruct(chain)) PrimitiveTypeRecordOf(chain->type)->incrementBusyCount(chain->value);
-    RetainExpressionConstructs(chain->argList);
+    if (RefersToConstruct(chain))
+    {
+      PrimitiveTypeRecordOf(chain->type)->incrementBusyCount(chain->value);
+      retained = 1;
+    }
+    if (RetainExpressionConstructs(chain->argList)) retained = 1;
   }
+  return retained;
 }
 
 void ReleaseExpressionConstructs(EXPRESSION *chain)

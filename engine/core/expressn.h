@@ -56,8 +56,8 @@ void RetainExpressionAtoms(EXPRESSION *chain);
 void ReleaseExpressionAtoms(EXPRESSION *chain);
 /* Count up and down only the constructs the nodes refer to (calls of
    deffunctions and generic functions, defglobal references and the like),
-   leaving atoms alone. */
-void RetainExpressionConstructs(EXPRESSION *chain);
+   leaving atoms alone. Retaining says whether any construct was counted. */
+int RetainExpressionConstructs(EXPRESSION *chain);
 void ReleaseExpressionConstructs(EXPRESSION *chain);
 
 EXPRESSION *InternExpression(EXPRESSION *chain);
