@@ -145,6 +145,7 @@ void rasterFillPolygon(Target& t, const std::vector<POINT>& pts, const BrushSpec
     for (const POINT& p : pts) ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
     ymin = std::max(ymin, t.clip.top - t.oy);
     ymax = std::min(ymax, t.clip.bottom - t.oy);
+    const double left = t.clip.left - t.ox - 1.0, right = t.clip.right - t.ox;
     std::vector<std::pair<double, int>> xs;
     for (int y = ymin; y < ymax; ++y) {
         double sy = y + 0.5;
@@ -164,8 +165,10 @@ void rasterFillPolygon(Target& t, const std::vector<POINT>& pts, const BrushSpec
             wind += xs[i].second;
             bool in = fillMode == WINDING ? wind != 0 : (i % 2) == 0;
             if (!in) continue;
-            int x0 = static_cast<int>(std::ceil(xs[i].first - 0.5));
-            int x1 = static_cast<int>(std::ceil(xs[i + 1].first - 0.5));
+            // Only the part of the span inside the clip is visited, so an
+            // edge far past the surface costs no more than the surface.
+            int x0 = static_cast<int>(std::ceil(std::clamp(xs[i].first - 0.5, left, right)));
+            int x1 = static_cast<int>(std::ceil(std::clamp(xs[i + 1].first - 0.5, left, right)));
             for (int x = x0; x < x1; ++x) {
                 bool paint;
                 uint32_t c = brush.colourAt(x, y, &paint);

@@ -300,6 +300,27 @@ TEST_F(Gdi, AHugeEllipseDrawsTheEdgeItShows) {
     }
 }
 
+// A triangle whose far corners lie 10^9 pixels outside the bitmap fills
+// the part it covers, row by row at the cost of the visible span.
+TEST_F(Gdi, APolygonReachingFarOutsideFillsThePartItShows) {
+    WhiteMemoryBitmap bitmap;
+    HDC mem = bitmap.mem;
+    SelectObject(mem, GetStockObject(NULL_PEN));
+    const int far = 1000000000;
+    POINT pts[] = {{-far, 20}, {far, 20}, {50, 80}};
+    for (int mode : {ALTERNATE, WINDING}) {
+        SetPolyFillMode(mem, mode);
+        Polygon(mem, pts, 3);
+        for (int x : {0, 50, 99}) {
+            EXPECT_EQ(GetPixel(mem, x, 19), RGB(255, 255, 255)) << mode << " " << x;
+            EXPECT_EQ(GetPixel(mem, x, 20), RGB(0, 0, 0)) << mode << " " << x;
+        }
+        EXPECT_EQ(GetPixel(mem, 0, 79), RGB(0, 0, 0)) << mode;
+        EXPECT_EQ(GetPixel(mem, 0, 80), RGB(255, 255, 255)) << mode;
+        FillRect(mem, &bitmap.all, GetStockObject(WHITE_BRUSH));
+    }
+}
+
 #ifdef W16_SCREENSHOTS
 TEST_F(Gdi, ScreenshotShowsTheWindowWithALineARectangleAndText) {
     HWND h = top("Screenshot", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 320, 200);
