@@ -4,6 +4,7 @@
 #include "kvdialog.h"
 
 #include <memory>
+#include <vector>
 
 #include "kvapp.h"
 #include "kvframe.h"
@@ -150,16 +151,23 @@ void kvDialogBox::Show(bool show) {
   // be closed: there is nothing to show and no loop to run.
   if (!handle) return;
   inModalLoop = 1;
+  // On the stack before the other windows are disabled and it is shown, so
+  // that a handler that deletes it meanwhile gives those windows back.
   kvList& stack = kvModalStack();
+  if (!stack.FindObject(this)) stack.Append(this);
+  // Disabling the focus window runs its handlers, which may delete windows
+  // of both lists (or this dialog box): the handles are taken first.
+  std::vector<HWND> others;
   for (kvNode* node = stack.Head(); node; node = node->Successor()) {
     auto* below = static_cast<kvDialogBox*>(node->Payload());
-    if (below != this) EnableWindow(below->Handle(), FALSE);
+    if (below != this) others.push_back(below->Handle());
   }
   for (kvNode* node = kvFramesAndDialogs().Head(); node; node = node->Successor())
-    EnableWindow(GetWindowHandle(static_cast<kvGenericWindow*>(node->Payload())), FALSE);
-  // On the stack before it is shown, so that a handler that deletes it
-  // while it is shown gives the other windows back.
-  if (!stack.FindObject(this)) stack.Append(this);
+    others.push_back(GetWindowHandle(static_cast<kvGenericWindow*>(node->Payload())));
+  if (!WindowOutlives(this, [&] {
+        for (HWND other : others) EnableWindow(other, FALSE);
+      }))
+    return;
   if (!WindowOutlives(this, [&] { ShowWindow(handle, SW_SHOW); })) return;
   EnableWindow(handle, TRUE);
   if (!WindowOutlives(this, [&] { BringWindowToTop(handle); })) return;

@@ -329,6 +329,34 @@ TEST_F(Dialogs, ADialogBoxMayGoWhileItIsMovedOrShown) {
   }
 }
 
+// A frame that deletes itself when it loses the focus, once armed.
+class KillFocusDeletingFrame : public NotingFrame {
+ public:
+  explicit KillFocusDeletingFrame(bool* gone) : NotingFrame(nullptr, "Focused", 400, 300, 200, 100) { deleted = gone; }
+  void OnKillFocus() override {
+    if (armed) delete this;
+  }
+  bool armed = false;
+};
+
+// Showing a modal dialog box disables the focus frame, whose handler may
+// delete it while the other windows are being disabled.
+TEST_F(Dialogs, AFrameMayGoWhileAModalDialogBoxDisablesIt) {
+  bool frameGone = false, dialogGone = false;
+  auto* focused = new KillFocusDeletingFrame(&frameGone);
+  focused->Show(true);
+  SetFocus(focused->Handle());
+  ASSERT_EQ(GetFocus(), focused->Handle());
+  focused->armed = true;
+  auto* dialog = new ClosingDialog(true, &dialogGone);
+  ASSERT_TRUE(w16::LoadScript("close \"Agrees\"\n"));
+  dialog->Show(true);
+  EXPECT_TRUE(frameGone);
+  EXPECT_TRUE(dialogGone);
+  EXPECT_EQ(kvModalStack().Number(), 0);
+  EXPECT_TRUE(Enabled(frame));
+}
+
 // A presenter that notes what the file dialogs were asked and gives the
 // answer the test chose.
 class FilePresenter : public w16::Presenter {
