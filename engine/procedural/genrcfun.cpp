@@ -72,8 +72,6 @@ void WriteDefgenerics(const char *logicalName)
   SaveConstructsOfKind(logicalName, Kind);
 }
 
-// Methods come after every other construct, so that what their bodies and
-// queries name exists when they are read back.
 // Whether a method's text names its index, as in (defmethod g 3 ...).
 bool TextNamesIndex(const char *prettyForm)
 {
@@ -128,9 +126,11 @@ void WriteMethodsWhere(const char *logicalName, const DEFGENERIC *generic, bool 
   }
 }
 
-// Methods in array order; but when that order would lose a method on
-// reading back, the numbered methods come first, so that every method
-// without an index is given one that no numbered method takes.
+// Methods come after every other construct, so that what their bodies and
+// queries name exists when they are read back. They go in array order; but
+// when that order would lose a method on reading back, the numbered methods
+// come first, so that every method without an index is given one that no
+// numbered method takes.
 void WriteDefmethods(const char *logicalName)
 {
   PushCurrentModule();
