@@ -79,6 +79,15 @@ class ConnectionWatch {
   bool gone_ = false;
 };
 
+// The servers whose OnAcceptConnection runs, innermost first, each noting
+// whether the handler deleted it.
+struct AcceptWatch {
+  kvDDEObject* server;
+  AcceptWatch* outer;
+  bool gone;
+};
+AcceptWatch* acceptWatches = nullptr;
+
 }  // namespace
 
 void StartDDE() {
@@ -172,6 +181,8 @@ kvDDEObject::~kvDDEObject() {
     connection->OnDisconnect();
     if (watch.Alive()) delete connection;
   }
+  for (AcceptWatch* watch = acceptWatches; watch; watch = watch->outer)
+    if (watch->server == this) watch->gone = true;
   if (objectList) objectList->RemoveObject(this);
 }
 
@@ -278,12 +289,15 @@ int16_t kvDDEConnection::Poke(const char* item, const char* data, int32_t size, 
   return 1;
 }
 
+// The server's handler may end the conversation, and this connection's
+// OnDisconnect delete it: then nothing is received.
 char* kvDDEConnection::Request(const char* item, int32_t* size, int16_t format) {
   DWORD result = 0;
+  ConnectionWatch watch(this);
   HDDEDATA data = Transact(conversation, nullptr, DDEStringHandle(item), format, XTYP_REQUEST, &result);
   int32_t count = 0;
   if (data) {
-    count = Receive(data);
+    if (watch.Alive()) count = Receive(data);
     DdeFreeDataHandle(data);
   }
   if (size) *size = count;
@@ -328,7 +342,15 @@ HDDEDATA Connect(HSZ topicHandle, HSZ serviceHandle) {
     }
   }
   if (!server) return 0;
+  // A server that its own handler deleted takes no conversation.
+  AcceptWatch watch{server, acceptWatches, false};
+  acceptWatches = &watch;
   kvGenericConnection* connection = server->OnAcceptConnection(topic.data());
+  acceptWatches = watch.outer;
+  if (watch.gone) {
+    delete connection;
+    return 0;
+  }
   if (!connection) return 0;
   connection->owner = server;
   ListConnection(server, connection);

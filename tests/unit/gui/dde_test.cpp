@@ -27,6 +27,7 @@ class NotingConnection : public kvDDEConnection {
   }
   char* OnRequest(const char* t, const char* item, int32_t* size, int16_t) override {
     Note("request " + std::string(t) + " " + item + " " + std::to_string(*size));
+    if (disconnectOnRequest) Disconnect();
     if (reply.empty()) return nullptr;
     if (replySize >= 0) *size = replySize;
     return reply.data();
@@ -61,6 +62,7 @@ class NotingConnection : public kvDDEConnection {
   std::string reply;
   int32_t replySize = -1;
   bool keepOnDisconnect = false;
+  bool disconnectOnRequest = false;
 };
 
 class NotingServer : public kvDDEServer {
@@ -69,6 +71,11 @@ class NotingServer : public kvDDEServer {
   kvGenericConnection* OnAcceptConnection(const char* topic) override {
     log->push_back(std::string("accept ") + topic);
     if (std::strcmp(topic, "refused") == 0) return nullptr;
+    if (std::strcmp(topic, "leave") == 0) {
+      Strings* notes = log;
+      delete this;
+      return new NotingConnection("server", notes);
+    }
     last = new NotingConnection("server", log);
     last->keepOnDisconnect = keepConnections;
     return last;
@@ -284,6 +291,26 @@ TEST_F(Dde, DestroyingAServerOrClientEndsEachConnectionOnce) {
   client = nullptr;
   EXPECT_EQ(Take(), Strings({"client disconnect, listed no", "client deleted", "client disconnect, listed no",
                              "client deleted"}));
+}
+
+// A handler may end the conversation or delete its server; the
+// transaction under way then uses neither.
+TEST_F(Dde, ARequestWhoseServerEndsTheConversationReceivesNothing) {
+  Connect();
+  serverSide->reply = "answer";
+  serverSide->disconnectOnRequest = true;
+  int32_t size = 99;
+  EXPECT_EQ(clientSide->Request("x", &size, kvCF_TEXT), nullptr);
+  EXPECT_EQ(size, 0);
+  EXPECT_EQ(Take(), Strings({"server request rules x -1", "client disconnect, listed no", "client deleted"}));
+  delete serverSide;
+}
+
+TEST_F(Dde, AServerDeletedByItsOwnAcceptHandlerTakesNoConversation) {
+  EXPECT_EQ(client->MakeConnection("anyhost", "Quorvel", "leave"), nullptr);
+  server = nullptr;
+  EXPECT_EQ(Take(), Strings({"accept leave", "server deleted"}));
+  EXPECT_EQ(client->connections->Number(), 0);
 }
 
 TEST_F(Dde, TheCallbackAnswersNothingForConversationsItDoesNotKnow) {
