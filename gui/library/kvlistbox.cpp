@@ -340,9 +340,13 @@ int32_t kvListBox::Append(const char* text) {
 }
 
 // The strings are added to those already there, and counted as the
-// control takes them.
+// control takes them. Hiding the control may move the focus, and a focus
+// handler may delete the list box, its control with it: then nothing more
+// is done.
 int kvListBox::SetStrings(int n, const char* const* texts) {
-  ShowWindow(controlHandle, SW_HIDE);
+  HWND control = controlHandle;
+  ShowWindow(control, SW_HIDE);
+  if (!IsWindow(control)) return n;
   for (int i = 0; texts && i < n; i++) {
     if (SendMessage(controlHandle, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(texts[i])) >= 0) count++;
   }
