@@ -243,6 +243,19 @@ LRESULT WINAPI DefDlgProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             // The dialog manager turns the close box into Cancel.
             sendMsg(hwnd, WM_COMMAND, IDCANCEL, 0);
             return 0;
+        case WM_ACTIVATE:
+            // An activated dialog gives the focus to the control that had it
+            // last, or else to its first tab stop; the dialog itself keeps
+            // it only when no control takes it.
+            if (LOWORD(wp) != WA_INACTIVE && !HIWORD(lp) && !IsChild(hwnd, GetFocus())) {
+                HWND to = w->focusSave;
+                if (!IsChild(hwnd, to) || !shownAndEnabled(to)) to = GetNextDlgTabItem(hwnd, 0, FALSE);
+                if (to) {
+                    SetFocus(to);
+                    return 0;
+                }
+            }
+            return DefWindowProc(hwnd, msg, wp, lp);
         case WM_ERASEBKGND:
         default:
             return DefWindowProc(hwnd, msg, wp, lp);

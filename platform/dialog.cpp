@@ -10,12 +10,12 @@
 
 namespace w16 {
 
-namespace {
-
-bool usable(HWND h) {
+bool shownAndEnabled(HWND h) {
     Window* w = win(h);
     return w && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED);
 }
+
+namespace {
 
 // The direct child of the dialog that holds a window.
 HWND controlOf(HWND dlg, HWND h) {
@@ -64,7 +64,7 @@ HWND WINAPI GetNextDlgTabItem(HWND dlg, HWND ctl, BOOL previous) {
     size_t start = at == n ? (previous ? 0 : n - 1) : at;
     for (size_t step = 1; step <= n; ++step) {
         size_t i = previous ? (start + n - step) % n : (start + step) % n;
-        if (usable(kids[i]) && (win(kids[i])->style & WS_TABSTOP)) return kids[i];
+        if (shownAndEnabled(kids[i]) && (win(kids[i])->style & WS_TABSTOP)) return kids[i];
     }
     return 0;
 }
@@ -82,7 +82,7 @@ HWND WINAPI GetNextDlgGroupItem(HWND dlg, HWND ctl, BOOL previous) {
     size_t n = last - first + 1;
     for (size_t step = 1; step < n; ++step) {
         size_t i = previous ? first + (at - first + n - step) % n : first + (at - first + step) % n;
-        if (usable(kids[i])) return kids[i];
+        if (shownAndEnabled(kids[i])) return kids[i];
     }
     return from;
 }

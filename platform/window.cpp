@@ -786,6 +786,10 @@ HWND WINAPI SetFocus(HWND hwnd) {
         }
     }
     u.focus = hwnd;
+    // Each dialog that holds the new focus remembers it, so that activating
+    // the dialog again gives the focus back to this control.
+    for (Window* a = hwnd ? win(win(hwnd)->parent) : nullptr; a; a = win(a->parent))
+        if (a->dialog) a->focusSave = hwnd;
     if (old && win(old)) sendMsg(old, WM_KILLFOCUS, hwnd, 0);
     if (hwnd && win(hwnd) && u.focus == hwnd) sendMsg(hwnd, WM_SETFOCUS, old, 0);
     return old;

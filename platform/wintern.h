@@ -114,6 +114,7 @@ struct Window {
     int defId = 0;
     HFONT dlgFont = 0;
     HFONT templateFont = 0;  // the template's font, made for this dialog
+    HWND focusSave = 0;      // the control within the dialog that had the focus last
     // Control-class state kept by the class procedures.
     std::shared_ptr<void> control;
     DisplayList list;
@@ -140,6 +141,7 @@ POINT windowOriginOnScreen(const Window* w);
 POINT clientOriginOnScreen(const Window* w);
 bool isVisibleOnScreen(const Window* w);  // the window and all its ancestors visible
 bool isEnabledForInput(const Window* w);  // the window and all its ancestors enabled
+bool shownAndEnabled(HWND h);                // the window's own visible and enabled bits
 
 // Messages.
 LRESULT sendMsg(HWND h, UINT msg, WPARAM wp, LPARAM lp);

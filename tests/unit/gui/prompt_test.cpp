@@ -165,6 +165,16 @@ TEST_F(Prompts, ChoicePromptsBySelectionAndByDoubleClick) {
   EXPECT_EQ(PromptForChoice("Nothing to choose", "Choose", 0, nullptr, nullptr), nullptr);
 }
 
+// The list of a choice prompt has the focus when the prompt opens, so the
+// keys choose without a Tab first.
+TEST_F(Prompts, TheKeysOfAChoicePromptReachItsList) {
+  const char* rules[] = {"greet", "count", "stop"};
+  Script("key End\nkey Up\nkey Return\n");
+  EXPECT_STREQ(PromptForChoice("Rule:", "Choose", 3, rules, nullptr), "count");
+  Script("key Home\nclick \"OK\"\n");
+  EXPECT_EQ(PromptForChoiceIndex("Rule:", "Choose", 3, rules, nullptr), 0);
+}
+
 TEST_F(Prompts, TheLibrarysMessageDialog) {
   struct Case {
     int32_t style;

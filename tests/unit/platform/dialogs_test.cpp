@@ -90,3 +90,50 @@ TEST_F(Dialogs, ArrowsMoveWithinAGroup) {
 }
 
 }  // namespace
+
+// An activated dialog gives the focus to a control: the first usable tab
+// stop when it opens, the control that had the focus last when it is
+// activated again, and the first tab stop when that control can no longer
+// take it.
+TEST_F(Dialogs, AnActivatedDialogGivesTheFocusToAControl) {
+    DLGPROC plain = [](HWND, UINT, WPARAM, LPARAM) -> BOOL { return FALSE; };
+    HWND other = top("Other");
+    HWND dlg = CreateDialog(w16::Instance(), "kvDummyDialog", 0, plain);
+    ASSERT_NE(dlg, 0);
+    DWORD s = WS_CHILD | WS_VISIBLE;
+    child(dlg, 1, 0, 0, 50, 20, "rec", s);                    // no tab stop
+    HWND off = child(dlg, 2, 0, 20, 50, 20, "rec", s | WS_TABSTOP | WS_DISABLED);
+    HWND a = child(dlg, 3, 0, 40, 50, 20, "rec", s | WS_TABSTOP);
+    HWND b = child(dlg, 4, 0, 60, 50, 20, "rec", s | WS_TABSTOP);
+    (void)off;
+    ShowWindow(dlg, SW_SHOW);
+    EXPECT_EQ(GetActiveWindow(), dlg);
+    EXPECT_EQ(GetFocus(), a);
+    press(dlg, VK_TAB);
+    EXPECT_EQ(GetFocus(), b);
+    SetActiveWindow(other);
+    EXPECT_NE(GetFocus(), b);
+    SetActiveWindow(dlg);
+    EXPECT_EQ(GetFocus(), b);
+    // Hidden while the dialog is inactive, b gives way to the first tab stop.
+    SetActiveWindow(other);
+    ShowWindow(b, SW_HIDE);
+    SetActiveWindow(dlg);
+    EXPECT_EQ(GetFocus(), a);
+    // Disabled while it holds the focus (as under a modal dialog), it gives
+    // the focus back to the same control once enabled and active again.
+    ShowWindow(b, SW_SHOW);
+    SetFocus(b);
+    EnableWindow(dlg, FALSE);
+    EXPECT_EQ(GetFocus(), 0);
+    SetActiveWindow(other);
+    EnableWindow(dlg, TRUE);
+    SetActiveWindow(dlg);
+    EXPECT_EQ(GetFocus(), b);
+
+    // A dialog without a control that takes the focus keeps it itself.
+    HWND bare = CreateDialog(w16::Instance(), "kvDummyDialog", 0, plain);
+    child(bare, 1, 0, 0, 50, 20, "rec", s);
+    ShowWindow(bare, SW_SHOW);
+    EXPECT_EQ(GetFocus(), bare);
+}
