@@ -79,16 +79,16 @@ class ConnectionWatch {
   bool gone_ = false;
 };
 
-// The servers whose OnAcceptConnection runs, innermost first, each noting
-// whether the handler deleted it.
-struct AcceptWatch {
-  kvDDEObject* server;
-  AcceptWatch* outer;
-  bool gone;
-};
-AcceptWatch* acceptWatches = nullptr;
+// The watches of servers and clients, innermost first.
+kvDDEObjectWatch* objectWatches = nullptr;
 
 }  // namespace
+
+kvDDEObjectWatch::kvDDEObjectWatch(kvDDEObject* watched) : object_(watched), outer_(objectWatches) {
+  objectWatches = this;
+}
+
+kvDDEObjectWatch::~kvDDEObjectWatch() { objectWatches = outer_; }
 
 void StartDDE() {
   if (started) return;
@@ -174,6 +174,8 @@ kvDDEObject::kvDDEObject() {
 // A connection is taken out of the list before its handler runs, so one
 // that the handler deletes is never deleted again here.
 kvDDEObject::~kvDDEObject() {
+  for (kvDDEObjectWatch* watch = objectWatches; watch; watch = watch->outer_)
+    if (watch->object_ == this) watch->gone_ = true;
   while (kvNode* node = connections->Head()) {
     auto* connection = static_cast<kvGenericConnection*>(node->Payload());
     UnlistConnection(connection);
@@ -181,8 +183,6 @@ kvDDEObject::~kvDDEObject() {
     connection->OnDisconnect();
     if (watch.Alive()) delete connection;
   }
-  for (AcceptWatch* watch = acceptWatches; watch; watch = watch->outer)
-    if (watch->server == this) watch->gone = true;
   if (objectList) objectList->RemoveObject(this);
 }
 
@@ -206,10 +206,12 @@ int16_t kvDDEClient::ValidHost(const char*) { return 1; }
 kvGenericConnection* kvDDEClient::MakeConnection(const char*, const char* service, const char* topic) {
   HSZ serviceHandle = DdeCreateStringHandle(kvDDEInstanceId, service, CP_WINANSI);
   HSZ topicHandle = DdeCreateStringHandle(kvDDEInstanceId, topic, CP_WINANSI);
+  kvDDEObjectWatch watch(this);
   HCONV conversation = DdeConnect(kvDDEInstanceId, serviceHandle, topicHandle, nullptr);
   if (!conversation) return nullptr;
-  kvGenericConnection* connection = OnMakeConnection();
-  if (!connection) {
+  kvGenericConnection* connection = watch.Alive() ? OnMakeConnection() : nullptr;
+  if (!connection || !watch.Alive()) {
+    delete connection;
     DdeDisconnect(conversation);
     return nullptr;
   }
@@ -343,11 +345,9 @@ HDDEDATA Connect(HSZ topicHandle, HSZ serviceHandle) {
   }
   if (!server) return 0;
   // A server that its own handler deleted takes no conversation.
-  AcceptWatch watch{server, acceptWatches, false};
-  acceptWatches = &watch;
+  kvDDEObjectWatch watch(server);
   kvGenericConnection* connection = server->OnAcceptConnection(topic.data());
-  acceptWatches = watch.outer;
-  if (watch.gone) {
+  if (!watch.Alive()) {
     delete connection;
     return 0;
   }

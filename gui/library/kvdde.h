@@ -59,6 +59,24 @@ class kvDDEObject : public kvGenericIPCObject {
   ~kvDDEObject() override;
 };
 
+// Notes whether a server or client is deleted while code that runs its own
+// handlers or its peer's (a connect, a help command) is under way; watches
+// nest.
+class kvDDEObjectWatch {
+ public:
+  explicit kvDDEObjectWatch(kvDDEObject* watched);
+  ~kvDDEObjectWatch();
+  kvDDEObjectWatch(const kvDDEObjectWatch&) = delete;
+  kvDDEObjectWatch& operator=(const kvDDEObjectWatch&) = delete;
+  bool Alive() const { return !gone_; }
+
+ private:
+  friend class kvDDEObject;
+  kvDDEObject* object_;
+  kvDDEObjectWatch* outer_;
+  bool gone_ = false;
+};
+
 class kvGenericServer : public kvDDEObject {
  public:
   kvGenericServer();
@@ -87,7 +105,9 @@ class kvDDEClient : public kvGenericClient {
  public:
   int16_t ValidHost(const char* host) override;
   // The host is not used: conversations stay on this machine. A
-  // conversation whose connection object OnMakeConnection refuses is ended.
+  // conversation whose connection object OnMakeConnection refuses is ended,
+  // and so is one whose client the server's OnAcceptConnection or
+  // OnMakeConnection deleted (null is returned).
   kvGenericConnection* MakeConnection(const char* host, const char* service, const char* topic) override;
 };
 

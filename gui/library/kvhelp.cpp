@@ -77,9 +77,12 @@ int16_t kvHelpInstance::NativeHelp(UINT command, ULONG_PTR data) {
   return 1;
 }
 
+// The viewer's accept handler may delete this help client while it
+// connects: then nothing is sent.
 int16_t kvHelpInstance::ViewerCommand(const char* command) {
+  kvDDEObjectWatch watch(this);
   if (!connected) Connect();
-  if (!connection) return 0;
+  if (!watch.Alive() || !connection) return 0;
   return connection->Execute(command, -1, kvCF_TEXT);
 }
 
@@ -137,7 +140,10 @@ int16_t kvHelpInstance::Connect() {
   char service[16];
   std::snprintf(service, sizeof service, "%d", serverNumber);
   const char* topic = "KVHELP";
-  connection = dynamic_cast<kvHelpConnection*>(MakeConnection(hostName, service, topic));
+  kvDDEObjectWatch watch(this);
+  kvGenericConnection* made = MakeConnection(hostName, service, topic);
+  if (!watch.Alive()) return 0;
+  connection = dynamic_cast<kvHelpConnection*>(made);
   if (!connection) {
     char commandLine[64];
     std::snprintf(commandLine, sizeof commandLine, "kvhelp -server %d", serverNumber);
@@ -145,7 +151,9 @@ int16_t kvHelpInstance::Connect() {
     int64_t start = kvHelpWait.seconds();
     while (!connection && kvHelpWait.seconds() - start <= kRetrySeconds) {
       kvHelpWait.pause(kRetryPauseMs);
-      connection = dynamic_cast<kvHelpConnection*>(MakeConnection(hostName, service, topic));
+      made = MakeConnection(hostName, service, topic);
+      if (!watch.Alive()) return 0;
+      connection = dynamic_cast<kvHelpConnection*>(made);
     }
   }
   if (connection) {

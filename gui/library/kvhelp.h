@@ -33,7 +33,7 @@ class kvHelpInstance : public kvDDEClient {
   // Ends the conversation with the viewer when there is one.
   int16_t Quit();
   // Reaches the viewer, starting it when it does not answer; 0 after the
-  // time-out message.
+  // time-out message, and 0 when the viewer deleted this help client.
   int16_t Connect();
 
   char* fileName = nullptr;

@@ -76,6 +76,7 @@ class NotingServer : public kvDDEServer {
       delete this;
       return new NotingConnection("server", notes);
     }
+    if (std::strcmp(topic, "client leaves") == 0) delete doomed;
     last = new NotingConnection("server", log);
     last->keepOnDisconnect = keepConnections;
     return last;
@@ -83,6 +84,8 @@ class NotingServer : public kvDDEServer {
   Strings* log;
   NotingConnection* last = nullptr;
   bool keepConnections = false;
+  // The client that the topic "client leaves" deletes.
+  kvDDEClient* doomed = nullptr;
 };
 
 class NotingClient : public kvDDEClient {
@@ -311,6 +314,15 @@ TEST_F(Dde, AServerDeletedByItsOwnAcceptHandlerTakesNoConversation) {
   server = nullptr;
   EXPECT_EQ(Take(), Strings({"accept leave", "server deleted"}));
   EXPECT_EQ(client->connections->Number(), 0);
+}
+
+TEST_F(Dde, AClientDeletedByTheServersAcceptHandlerGetsNoConversation) {
+  server->doomed = client;
+  EXPECT_EQ(client->MakeConnection("anyhost", "Quorvel", "client leaves"), nullptr);
+  client = nullptr;
+  // The server's side of the conversation hears it end.
+  EXPECT_EQ(Take(), Strings({"accept client leaves", "server disconnect, listed no", "server deleted"}));
+  EXPECT_EQ(server->connections->Number(), 0);
 }
 
 TEST_F(Dde, TheCallbackAnswersNothingForConversationsItDoesNotKnow) {

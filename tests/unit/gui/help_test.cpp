@@ -114,12 +114,16 @@ class Viewer : public kvDDEServer {
   Viewer() { Create("4000"); }
   kvGenericConnection* OnAcceptConnection(const char* topic) override {
     topics.push_back(topic);
+    delete doomed;
+    doomed = nullptr;
     last = new Connection(this);
     return last;
   }
   Strings commands;
   Strings topics;
   Connection* last = nullptr;
+  // A help client that the next connection deletes.
+  kvHelpInstance* doomed = nullptr;
 };
 
 class NotingHelp : public kvHelpInstance {
@@ -211,6 +215,18 @@ TEST_F(ViewerHelp, TheViewerEndingTheConversationLeavesTheClientUnconnected) {
   EXPECT_EQ(help.serverNumber, -1);
   EXPECT_EQ(help.ShowSection(1), 1);
   EXPECT_EQ(viewer.commands, Strings({"s -1", "s 1"}));
+}
+
+TEST_F(ViewerHelp, AHelpClientThatTheViewerDeletesWhileConnectingSendsNothing) {
+  Viewer viewer;
+  auto* help = new NotingHelp();
+  help->Prepare("quorvel", 0);
+  viewer.doomed = help;
+  EXPECT_EQ(help->ShowContents(), 0);
+  EXPECT_EQ(viewer.topics, Strings({"KVHELP"}));
+  EXPECT_TRUE(viewer.commands.empty());
+  EXPECT_EQ(viewer.connections->Number(), 0);  // the conversation was ended
+  EXPECT_TRUE(w16::TakeEvents().empty());      // and the viewer not started
 }
 
 TEST_F(ViewerHelp, AViewerThatDoesNotAnswerTimesOutAfterThirtySeconds) {
