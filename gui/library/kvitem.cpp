@@ -37,7 +37,21 @@ void kvGenericItem::TakePanelSettings(kvGenericPanel* panel) {
   colour3 = panel->GetColour3();
 }
 
+namespace {
+
+// The items whose command is being processed, innermost first; an item
+// that goes clears its entries.
+struct CommandWatch {
+  kvGenericItem* item;
+  CommandWatch* outer;
+};
+CommandWatch* commandWatches = nullptr;
+
+}  // namespace
+
 kvGenericItem::~kvGenericItem() {
+  for (CommandWatch* watch = commandWatches; watch; watch = watch->outer)
+    if (watch->item == this) watch->item = nullptr;
   if (auto* panel = dynamic_cast<kvGenericPanel*>(parent); panel && panel->defaultItem == this)
     panel->defaultItem = nullptr;
 }
@@ -65,12 +79,19 @@ int16_t kvGenericItem::Command(kvCommandEvent*) { return 0; }
 int16_t kvGenericItem::ProcessCommand(kvCommandEvent*) { return 0; }
 
 // The item may be gone once its command function has run (a callback may
-// delete its own window), so nothing of it is read afterwards.
+// delete its own window), so nothing of it is read afterwards. A hook run
+// before may delete it too: its command function is then not called, and
+// the hooks after processing run as they would have.
 int16_t kvGenericItem::ProcessWithHooks(kvCommandEvent* event) {
+  CommandWatch watch{this, commandWatches};
+  commandWatches = &watch;
   int16_t answer = CallCommandHooks(event, true);
-  if (answer != 0) return answer;
-  if (commandFunction) commandFunction(this, event);
-  return CallCommandHooks(event, false);
+  if (answer == 0) {
+    if (watch.item && commandFunction) commandFunction(this, event);
+    answer = CallCommandHooks(event, false);
+  }
+  commandWatches = watch.outer;
+  return answer;
 }
 int16_t kvGenericItem::GetLabelPosition() { return labelPosition; }
 void kvGenericItem::SetLabelPosition(int16_t position) { labelPosition = position; }

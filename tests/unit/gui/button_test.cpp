@@ -223,4 +223,35 @@ TEST_F(Buttons, ACommandFunctionMayDeleteItsOwnButton) {
   EXPECT_EQ(owner->GetChildren()->Number(), 0);
 }
 
+// A hook before processing may delete the item it sees (or the item's
+// panel): the command function is not called, and the hooks after
+// processing still run.
+int16_t DeleteBefore(kvEvent* event, int16_t) {
+  NotedCommands().push_back("before");
+  delete event->eventObject;
+  return 0;
+}
+
+TEST_F(Buttons, AHookBeforeMayDeleteTheItemItSees) {
+  AddEventHook(DeleteBefore, true, false, true);
+  AddEventHook(After, false, false, true);
+  new kvButton(panel, NoteCommand, "Gone");
+  Run("click \"Gone\"\n");
+  EXPECT_EQ(TakeCommands(), (std::vector<std::string>{"before", "after"}));
+  EXPECT_EQ(panel->GetChildren()->Number(), 0);
+
+  // The same through a list box, whose command reads the item afterwards.
+  const char* texts[] = {"one", "two"};
+  auto* list = new kvListBox(panel, NoteCommand, nullptr, kvLB_SINGLE, 0, 0, 100, 80, 2, texts);
+  kvCommandEvent event(kvEVENT_LISTBOX_COMMAND);
+  event.eventObject = list;
+  event.commandInt = 1;
+  event.extraLong = 1;
+  EXPECT_EQ(list->Command(&event), 3);
+  EXPECT_EQ(TakeCommands(), (std::vector<std::string>{"before", "after"}));
+  EXPECT_EQ(panel->GetChildren()->Number(), 0);
+  RemoveEventHook(DeleteBefore, true);
+  RemoveEventHook(After, false);
+}
+
 }  // namespace
