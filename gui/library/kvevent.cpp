@@ -4,6 +4,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "kvlibdata.h"
 #include "kvutils.h"
@@ -103,12 +104,32 @@ class HookRecord : public kvRootObject {
   int16_t stop;
 };
 
+bool Listed(kvList& hooks, kvEventHookFunction function) {
+  for (kvNode* node = hooks.Head(); node; node = node->Successor())
+    if (static_cast<HookRecord*>(node->Payload())->function == function) return true;
+  return false;
+}
+
+// A hook may add or remove hooks (itself among them), which frees their
+// records, so the run takes each listed hook's function and stop flag
+// first. Hooks added meanwhile wait for the next run; hooks removed
+// meanwhile no longer run.
 int16_t RunHooks(kvList& hooks, kvEvent* event, int16_t value) {
-  int16_t answer = 0;
+  struct Entry {
+    kvEventHookFunction function;
+    int16_t stop;
+  };
+  std::vector<Entry> listed;
+  listed.reserve(static_cast<size_t>(hooks.Number()));
   for (kvNode* node = hooks.Head(); node; node = node->Successor()) {
     HookRecord* hook = static_cast<HookRecord*>(node->Payload());
-    answer = hook->function(event, value);
-    if (answer != 0 && hook->stop) return 1;
+    listed.push_back({hook->function, hook->stop});
+  }
+  int16_t answer = 0;
+  for (size_t i = 0; i < listed.size(); i++) {
+    if (i > 0 && !Listed(hooks, listed[i].function)) continue;
+    answer = listed[i].function(event, value);
+    if (answer != 0 && listed[i].stop) return 1;
   }
   return answer;
 }

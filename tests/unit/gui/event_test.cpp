@@ -229,6 +229,28 @@ TEST_F(Hooks, TheLastAnswerCountsUnlessAStopHookAnswers) {
   EXPECT_EQ(calls, "CB");
 }
 
+// A hook may remove itself or the next hook, or add one, while its list
+// runs: a removed hook no longer runs, an added one waits for the next run.
+int16_t HookRemovingItself(kvEvent*, int16_t) {
+  calls += "R";
+  RemoveEventHook(HookRemovingItself, true);
+  RemoveEventHook(HookB, true);
+  AddEventHook(HookC, true, false, true);
+  return 0;
+}
+
+TEST_F(Hooks, AHookMayChangeTheListWhileItRuns) {
+  kvCommandEvent event(10001);
+  AddEventHook(HookRemovingItself, true, false, true);
+  AddEventHook(HookB, true, false, true);
+  AddEventHook(HookA, true, false, true);
+  EXPECT_EQ(CallCommandHooks(&event, true), 5);
+  EXPECT_EQ(calls, "RA");
+  calls.clear();
+  EXPECT_EQ(CallCommandHooks(&event, true), 0);
+  EXPECT_EQ(calls, "AC");
+}
+
 TEST_F(Hooks, GeneralHooksPassTheValue) {
   kvMouseEvent event(10030);
   AddGeneralHook(HookB);
