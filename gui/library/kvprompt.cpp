@@ -51,6 +51,20 @@ kvPromptDialog::~kvPromptDialog() {
 
 bool kvPromptDialog::OnClose() { return true; }
 
+// A handler may delete the entry field or the list; OK then answers as if
+// nothing was entered or selected.
+void kvPromptDialog::RemoveChild(kvGenericWindow* child) {
+  if (child && child == textItem) {
+    textItem = nullptr;
+    textGone = true;
+  }
+  if (child && child == listBox) {
+    listBox = nullptr;
+    listGone = true;
+  }
+  kvDialogBox::RemoveChild(child);
+}
+
 namespace {
 
 // The prompt dialog that holds the button.
@@ -74,11 +88,19 @@ void OkPressed(kvGenericWindow* button, kvCommandEvent*) {
   kvPromptDialog* prompt = PromptOf(button);
   if (!prompt) return;
   kvPromptAnswer& answer = kvPromptAnswers();
-  if (prompt->textItem) Replace(answer.text, prompt->textItem->GetValue());
+  if (prompt->textItem) {
+    Replace(answer.text, prompt->textItem->GetValue());
+  } else if (prompt->textGone) {
+    Replace(answer.text, "");
+  }
   if (kvListBox* list = prompt->listBox) {
     Replace(answer.string, list->GetStringSelection());
     answer.index = list->GetSelection();
     answer.clientData = answer.index >= 0 ? list->GetClientData(answer.index) : nullptr;
+  } else if (prompt->listGone) {
+    Replace(answer.string, nullptr);
+    answer.index = -1;
+    answer.clientData = nullptr;
   }
   EndPrompt(button, kvANSWER_OK);
 }

@@ -22,11 +22,16 @@ class kvPromptDialog : public kvDialogBox {
 
   // The close box hides and deletes the prompt.
   bool OnClose() override;
+  // Forgets the entry field or the list when it leaves.
+  void RemoveChild(kvGenericWindow* child) override;
 
   // The entry field of a text prompt and the list of a choice prompt (not
   // owned: they are the dialog's items).
   kvText* textItem = nullptr;
   kvListBox* listBox = nullptr;
+  // Set when a handler deleted the entry field or the list.
+  bool textGone = false;
+  bool listGone = false;
   // Set when the prompt is deleted, for the prompt call that waits on it.
   bool* deleted = nullptr;
 };

@@ -284,4 +284,20 @@ TEST_F(Prompts, APromptWhoseOwnerGoesWhileThePromptIsMadeIsCancelled) {
   EXPECT_EQ(kvModalStack().Number(), 0);
 }
 
+// A handler may delete the prompt's entry field or list before OK acts: OK
+// then answers an empty text, or no selection.
+TEST_F(Prompts, OkAfterAHandlerDeletedTheFieldOrTheList) {
+  Inspect() = [](kvPromptDialog* prompt, kvButton*) {
+    delete prompt->textItem;
+    delete prompt->listBox;
+  };
+  Script("type \"typed\"\nclick \"OK\"\n");
+  EXPECT_STREQ(PromptForText("Name:", "Ask", "old", nullptr), "");
+  const char* rules[] = {"greet", "count"};
+  Script("click class:LISTBOX 20 8\nclick \"OK\"\n");
+  EXPECT_EQ(PromptForChoiceIndex("Rule:", "Choose", 2, rules, nullptr), -1);
+  EXPECT_EQ(kvPromptAnswers().code, kvANSWER_OK);
+  EXPECT_EQ(kvPromptAnswers().string, nullptr);
+}
+
 }  // namespace
