@@ -82,12 +82,15 @@ bool TextNamesIndex(const char *prettyForm)
   return (p[0] == ' ') && std::isdigit((unsigned char)p[1]);
 }
 
-// Whether reading the saved methods back in array order would give a method
-// written without an index the index of a method written later with one,
-// which would then replace it. The indexes are given out again as a load
-// gives them: the implicit methods keep theirs, a numbered method takes its
-// own, any other the next one.
-bool ArrayOrderReplacesMethod(const DEFGENERIC *generic)
+// The methods a save writes, in the order it writes them.
+using MethodOrder = std::vector<const DEFMETHOD *>;
+
+// Whether reading the methods back in that order would give a method written
+// without an index the index of a method written later with one, which would
+// then replace it. The indexes are given out again as a load gives them: the
+// implicit methods keep theirs, a numbered method takes its own, any other
+// the next one.
+bool OrderReplacesMethod(const DEFGENERIC *generic, const MethodOrder &order)
 {
   std::vector<unsigned> taken;
   unsigned next = 1;
@@ -98,39 +101,78 @@ bool ArrayOrderReplacesMethod(const DEFGENERIC *generic)
     taken.push_back(method.index);
     next = std::max(next, method.index + 1u);
   }
-  for (uint32_t i = 0; i < generic->methodCount; i++)
+  for (const DEFMETHOD *method : order)
   {
-    const DEFMETHOD &method = generic->methods[i];
-    if (method.system || method.prettyForm == nullptr) continue;
-    if (!TextNamesIndex(method.prettyForm))
+    if (!TextNamesIndex(method->prettyForm))
     {
       taken.push_back(next++);
       continue;
     }
-    if (std::find(taken.begin(), taken.end(), method.index) != taken.end()) return true;
-    taken.push_back(method.index);
-    next = std::max(next, method.index + 1u);
+    if (std::find(taken.begin(), taken.end(), method->index) != taken.end()) return true;
+    taken.push_back(method->index);
+    next = std::max(next, method->index + 1u);
   }
   return false;
 }
 
-void WriteMethodsWhere(const char *logicalName, const DEFGENERIC *generic, bool numbered, bool unnumbered)
+// The order with the methods that name their index first, when the given
+// order would lose a method on reading back.
+MethodOrder NumberedFirstWhereNeeded(const DEFGENERIC *generic, const MethodOrder &order)
 {
+  if (!OrderReplacesMethod(generic, order)) return order;
+  MethodOrder numberedFirst;
+  for (const DEFMETHOD *method : order)
+    if (TextNamesIndex(method->prettyForm)) numberedFirst.push_back(method);
+  for (const DEFMETHOD *method : order)
+    if (!TextNamesIndex(method->prettyForm)) numberedFirst.push_back(method);
+  return numberedFirst;
+}
+
+// Whether reading the methods back in that order places them as they stand
+// now. Each read method goes before the first one it precedes, and that
+// comparison is not transitive: with (?x ?y $?z), then ($?n INTEGER), then
+// (), each new method goes first, but read in that array order the first
+// method goes before the two others.
+bool OrderKeepsPlaces(const DEFGENERIC *generic, const MethodOrder &order)
+{
+  MethodOrder placed;
   for (uint32_t i = 0; i < generic->methodCount; i++)
+    if (generic->methods[i].system) placed.push_back(&generic->methods[i]);
+  for (const DEFMETHOD *method : order)
   {
-    const char *text = generic->methods[i].prettyForm;
-    if (text == nullptr) continue;
-    if (!(TextNamesIndex(text) ? numbered : unnumbered)) continue;
-    WriteLongText(logicalName, text);
-    WriteToLogicalName(logicalName, "\n");
+    auto at = placed.begin();
+    while (at != placed.end() &&
+           CompareMethodPrecedence(method->restrictions, method->restrictionCount, method->minRestrictions,
+                                   method->maxRestrictions, const_cast<DEFMETHOD *>(*at)) > 0)
+      ++at;
+    placed.insert(at, method);
   }
+  MethodOrder now;
+  for (uint32_t i = 0; i < generic->methodCount; i++)
+    if (generic->methods[i].system || generic->methods[i].prettyForm != nullptr) now.push_back(&generic->methods[i]);
+  return placed == now;
+}
+
+// The order in which a save writes a generic's methods: array order, unless
+// reading them back in it would place them otherwise; then index order,
+// which is the order they were made in, when that keeps their places.
+MethodOrder SavedMethodOrder(const DEFGENERIC *generic)
+{
+  MethodOrder arrayOrder;
+  for (uint32_t i = 0; i < generic->methodCount; i++)
+    if (generic->methods[i].prettyForm != nullptr) arrayOrder.push_back(&generic->methods[i]);
+  MethodOrder written = NumberedFirstWhereNeeded(generic, arrayOrder);
+  if (OrderKeepsPlaces(generic, written)) return written;
+  MethodOrder indexOrder = arrayOrder;
+  std::stable_sort(indexOrder.begin(), indexOrder.end(),
+                   [](const DEFMETHOD *a, const DEFMETHOD *b) { return a->index < b->index; });
+  MethodOrder byIndex = NumberedFirstWhereNeeded(generic, indexOrder);
+  return OrderKeepsPlaces(generic, byIndex) ? byIndex : written;
 }
 
 // Methods come after every other construct, so that what their bodies and
-// queries name exists when they are read back. They go in array order; but
-// when that order would lose a method on reading back, the numbered methods
-// come first, so that every method without an index is given one that no
-// numbered method takes.
+// queries name exists when they are read back. Their order is the one
+// SavedMethodOrder gives.
 void WriteDefmethods(const char *logicalName)
 {
   PushCurrentModule();
@@ -138,16 +180,11 @@ void WriteDefmethods(const char *logicalName)
   {
     SetCurrentModule(module);
     for (void *each = NextDefgeneric(nullptr); each != nullptr; each = NextDefgeneric(each))
-    {
-      DEFGENERIC *generic = AsGeneric(each);
-      if (ArrayOrderReplacesMethod(generic))
+      for (const DEFMETHOD *method : SavedMethodOrder(AsGeneric(each)))
       {
-        WriteMethodsWhere(logicalName, generic, true, false);
-        WriteMethodsWhere(logicalName, generic, false, true);
+        WriteLongText(logicalName, method->prettyForm);
+        WriteToLogicalName(logicalName, "\n");
       }
-      else
-        WriteMethodsWhere(logicalName, generic, true, true);
-    }
   }
   PopCurrentModule();
 }
