@@ -47,11 +47,19 @@ void FreeLink(struct dependencyLink *link)
     FreePoolRecord(dependencyLink, link);
 }
 
+// Whether an unblocked match binds what the basis binds first. A negated
+// pattern's binding is a placeholder, and a match set free again takes a
+// new one, so two placeholders count as the same binding: they bind no
+// entity.
 bool HoldsLeadingBindings(struct partialMatchRecord *candidate, struct partialMatchRecord *basis)
 {
     if (candidate->bindCount > basis->bindCount) return false;
-    for (uint32_t i = 0; i < candidate->bindCount; i++)
-        if (candidate->bindings[i].alpha != basis->bindings[i].alpha) return false;
+    for (uint32_t i = 0; i < candidate->bindCount; i++) {
+        struct alphaMatchRecord *held = candidate->bindings[i].alpha;
+        struct alphaMatchRecord *wanted = basis->bindings[i].alpha;
+        if (held == wanted) continue;
+        if (held == nullptr || wanted == nullptr || held->entity != nullptr || wanted->entity != nullptr) return false;
+    }
     return true;
 }
 
