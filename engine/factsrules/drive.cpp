@@ -291,6 +291,14 @@ template <bool fromLeft, bool negatedOrClosing>
                 PrefetchPartialMatch(candidates.items[candidates.reversed ? at - AHEAD : at + AHEAD]);
             if (compare(candidates.items[at])) break;
         }
+    } else if (fromLeft && negatedOrClosing && rightIsJoin) {
+        // A blocked inner match of a group is no match of the group: it
+        // blocks nothing at the join that closes it. Such a join keeps no
+        // index.
+        for (struct partialMatchRecord *other = memory; other != nullptr; other = other->next) {
+            PrefetchAlongMemory(other);
+            if (!other->isBlocked && compare(other)) break;
+        }
     } else {
         size_t length = 0;
         for (struct partialMatchRecord *other = memory; other != nullptr; other = other->next, length++) {
