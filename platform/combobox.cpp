@@ -93,6 +93,15 @@ void closeList(HWND h, bool choose, int index) {
     notifyParent(h, CBN_SELCHANGE);
 }
 
+// The user's choice of an item on the closed field.
+void selectItem(HWND h, int to) {
+    ComboState* s = stateOfCombo(h);
+    if (!s || to == s->sel) return;
+    s->sel = to;
+    syncText(h);
+    notifyParent(h, CBN_SELCHANGE);
+}
+
 // Up, Down, Home, End and the page keys on the closed field change the
 // selection as a choice of the user's.
 void stepSelection(HWND h, WPARAM vk) {
@@ -108,11 +117,21 @@ void stepSelection(HWND h, WPARAM vk) {
         case VK_END: to = count(*s) - 1; break;
         default: return;
     }
-    to = std::clamp(to, 0, count(*s) - 1);
-    if (to == s->sel) return;
-    s->sel = to;
-    syncText(h);
-    notifyParent(h, CBN_SELCHANGE);
+    selectItem(h, std::clamp(to, 0, count(*s) - 1));
+}
+
+// A letter picks the next item that begins with it: in the open list the
+// pick moves, on the closed field the selection changes.
+void pickByInitial(HWND h, char c) {
+    ComboState* s = stateOfCombo(h);
+    if (!s) return;
+    if (s->list) {
+        int to = findByInitial(s->items, dropListSelection(s->list), c);
+        if (to >= 0) dropListPick(s->list, to);
+        return;
+    }
+    int to = findByInitial(s->items, s->sel, c);
+    if (to >= 0) selectItem(h, to);
 }
 
 void paint(HWND h) {
@@ -272,6 +291,7 @@ LRESULT CALLBACK comboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             }
             return DefWindowProc(h, msg, wp, lp);
         case WM_CHAR:
+            if (wp > ' ') pickByInitial(h, static_cast<char>(wp));
             return 0;
         case kComboCloseMessage:
             closeList(h, wp != 0, static_cast<int>(lp));

@@ -2,6 +2,7 @@
 // parent's colours, the painter of the plain look, control text with
 // mnemonics, and the string lists of list and combo boxes.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <strings.h>
 
@@ -196,6 +197,19 @@ int findExact(const std::vector<ListItem>& items, int start, const char* s) {
     for (int k = 1; k <= n; ++k) {
         int i = (start + k) % n;
         if (strcasecmp(items[static_cast<size_t>(i)].text.c_str(), s) == 0) return i;
+    }
+    return -1;
+}
+
+int findByInitial(const std::vector<ListItem>& items, int start, char c) {
+    int n = static_cast<int>(items.size());
+    if (n == 0) return -1;
+    if (start < -1 || start >= n) start = -1;
+    int want = std::tolower(static_cast<unsigned char>(c));
+    for (int k = 1; k <= n; ++k) {
+        int i = (start + k) % n;
+        const std::string& t = items[static_cast<size_t>(i)].text;
+        if (!t.empty() && std::tolower(static_cast<unsigned char>(t[0])) == want) return i;
     }
     return -1;
 }

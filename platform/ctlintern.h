@@ -123,6 +123,9 @@ int insertItem(std::vector<ListItem>& items, int index, bool append, LPARAM text
 // The first item after start (round the end, -1: from the first) whose
 // text equals s without regard to case; -1 when none.
 int findExact(const std::vector<ListItem>& items, int start, const char* s);
+// The first item after start (round the end, -1: from the first) whose
+// text begins with the letter c without regard to case; -1 when none.
+int findByInitial(const std::vector<ListItem>& items, int start, char c);
 // Copies an item's text into a caller's buffer (the buffer has no size, as
 // the messages define); returns the length, or -1 for a bad index.
 LRESULT copyItemText(const std::vector<ListItem>& items, int index, LPARAM buf);
@@ -133,6 +136,7 @@ LRESULT copyItemText(const std::vector<ListItem>& items, int index, LPARAM buf);
 HWND createDropList(HWND combo, const RECT& screen, const std::vector<ListItem>& items, int sel, HFONT font);
 int dropListSelection(HWND list);
 void dropListKey(HWND list, WPARAM vk);
+void dropListPick(HWND list, int index);
 
 // Scroll bars. Geometry of a bar in any coordinates: the two arrow boxes,
 // the track between them and the square thumb.

@@ -154,6 +154,18 @@ void press(HWND h, int i, WPARAM keys, bool moving) {
     if (change) userChanged(h);
 }
 
+// The keys move the selection to an item (only the caret in a list of
+// several selections).
+void moveTo(HWND h, Window* w, ListState* s, int to, WPARAM keys) {
+    if (modeOf(w) == Multiple) {
+        s->caret = to;
+        showItem(h, to);
+        redraw(h);
+        return;
+    }
+    press(h, to, keys, false);
+}
+
 void key(HWND h, WPARAM vk) {
     Window* w = win(h);
     ListState* s = stateOfList(h);
@@ -173,14 +185,17 @@ void key(HWND h, WPARAM vk) {
             return;
         default: return;
     }
-    to = std::clamp(to, 0, count(*s) - 1);
-    if (modeOf(w) == Multiple) {
-        s->caret = to;
-        showItem(h, to);
-        redraw(h);
-        return;
-    }
-    press(h, to, GetKeyState(VK_SHIFT) < 0 ? MK_SHIFT : 0, false);
+    moveTo(h, w, s, std::clamp(to, 0, count(*s) - 1), GetKeyState(VK_SHIFT) < 0 ? MK_SHIFT : 0);
+}
+
+// A letter moves to the next item that begins with it, as an arrow key
+// would; Shift, which gives the capitals, extends no selection.
+void letter(HWND h, char c) {
+    Window* w = win(h);
+    ListState* s = stateOfList(h);
+    if (!w || !s) return;
+    int to = findByInitial(s->items, modeOf(w) == Single ? s->cur : s->caret, c);
+    if (to >= 0) moveTo(h, w, s, to, 0);
 }
 
 int itemAt(HWND h, int y) {
@@ -414,6 +429,9 @@ LRESULT CALLBACK listBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_KEYDOWN:
             key(h, wp);
             return 0;
+        case WM_CHAR:
+            if (wp > ' ') letter(h, static_cast<char>(wp));
+            return 0;
         case WM_VSCROLL: {
             int rows = rowsOf(w, *s);
             switch (wp) {
@@ -501,7 +519,13 @@ void dropListKey(HWND list, WPARAM vk) {
         case VK_END: to = count(*s) - 1; break;
         default: return;
     }
-    s->cur = std::clamp(to, 0, count(*s) - 1);
+    dropListPick(list, to);
+}
+
+void dropListPick(HWND list, int index) {
+    ListState* s = stateOfList(list);
+    if (!s || s->items.empty()) return;
+    s->cur = std::clamp(index, 0, count(*s) - 1);
     showItem(list, s->cur);
     redraw(list);
 }

@@ -166,13 +166,15 @@ TEST_F(Prompts, ChoicePromptsBySelectionAndByDoubleClick) {
 }
 
 // The list of a choice prompt has the focus when the prompt opens, so the
-// keys choose without a Tab first.
+// keys choose without a Tab first; a letter goes to the entry it begins.
 TEST_F(Prompts, TheKeysOfAChoicePromptReachItsList) {
   const char* rules[] = {"greet", "count", "stop"};
   Script("key End\nkey Up\nkey Return\n");
   EXPECT_STREQ(PromptForChoice("Rule:", "Choose", 3, rules, nullptr), "count");
   Script("key Home\nclick \"OK\"\n");
   EXPECT_EQ(PromptForChoiceIndex("Rule:", "Choose", 3, rules, nullptr), 0);
+  Script("type \"s\"\nkey Return\n");
+  EXPECT_STREQ(PromptForChoice("Rule:", "Choose", 3, rules, nullptr), "stop");
 }
 
 TEST_F(Prompts, TheLibrarysMessageDialog) {

@@ -438,6 +438,38 @@ TEST_F(Controls, ComboBoxSelectionsOfTheUserNotify) {
     EXPECT_EQ(codesFrom(c), (std::vector<int>{CBN_SELCHANGE, CBN_DROPDOWN, CBN_CLOSEUP}));
 }
 
+// A typed letter goes to the next item that begins with it, round the end
+// and without regard to case, as a choice of the user's; in a dropped list
+// it moves the pick, which Return then chooses.
+TEST_F(Controls, ATypedLetterGoesToTheNextItemThatBeginsWithIt) {
+    HWND l = control("LISTBOX", "", WS_BORDER | LBS_NOTIFY, 135, 10, 10, 150, 100);
+    HWND c = control("COMBOBOX", "", WS_BORDER | WS_VSCROLL | CBS_DROPDOWNLIST, 142, 200, 10, 120, 100);
+    for (const char* s : {"alpha", "beta", "Bravo", "charlie"}) {
+        SendMessage(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+        SendMessage(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    }
+    struct Step {
+        const char* typed;
+        int selection;
+    } steps[] = {{"b", 1}, {"B", 2}, {"b", 1}, {"x", 1}, {"c", 3}, {"A", 0}};
+    for (HWND h : {l, c}) {
+        SetFocus(h);
+        seen().clear();
+        UINT current = h == l ? LB_GETCURSEL : CB_GETCURSEL;
+        for (const Step& step : steps) {
+            script(std::string("type \"") + step.typed + "\"");
+            EXPECT_EQ(SendMessage(h, current, 0, 0), step.selection) << step.typed;
+        }
+        int change = h == l ? LBN_SELCHANGE : CBN_SELCHANGE;
+        EXPECT_EQ(codesFrom(h), std::vector<int>(5, change));
+    }
+    key(VK_F4);
+    script("type \"c\"");
+    EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 0);
+    key(VK_RETURN);
+    EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 3);
+}
+
 TEST_F(Controls, ScrollBarControlReportsActionsAndNeverMovesItsThumb) {
     HWND s = control("SCROLLBAR", "", SBS_HORZ, 150, 10, 10, 200, 16);
     SetScrollRange(s, SB_CTL, 0, 100, FALSE);
