@@ -226,9 +226,10 @@ Target targetOf(const DCObj* dc) {
         OffsetRect(&r, -topOrigin.x, -topOrigin.y);
         t.excl.push_back(r);
     };
+    // A group box leaves what lies beneath it to its parent.
     if (dc->type == DCObj::Client)
         for (HWND k : w->children)
-            if (win(k) && (win(k)->style & WS_VISIBLE)) addExcl(win(k));
+            if (Window* c = win(k); c && (c->style & WS_VISIBLE) && !isOverlay(c)) addExcl(c);
     for (const RECT& r : windowsAbove(w, topOrigin)) t.excl.push_back(r);
     t.ok = !IsRectEmpty(&t.clip);
     return t;
@@ -243,7 +244,7 @@ std::vector<RECT> windowsAbove(const Window* w, POINT origin) {
             if (s == x->h) break;
             Window* sib = win(s);
             // A group box's frame lies over its buttons without hiding them.
-            if (!sib || !(sib->style & WS_VISIBLE) || (sib->cls->overlays && sib->cls->overlays(sib))) continue;
+            if (!sib || !(sib->style & WS_VISIBLE) || isOverlay(sib)) continue;
             RECT r = screenRectOf(sib);
             OffsetRect(&r, -origin.x, -origin.y);
             out.push_back(r);

@@ -33,20 +33,27 @@ void invalidateWindow(Window* w, const RECT* r, bool erase) {
     if (erase) w->erase = true;
 }
 
+namespace {
+
+// Marks the part of a visible child's client area that lies in an area of
+// its parent's client area.
+void invalidateChildPart(Window* c, const RECT& area) {
+    RECT i;
+    if (!(c->style & WS_VISIBLE) || !IntersectRect(&i, &c->rect, &area)) return;
+    OffsetRect(&i, -c->rect.left, -c->rect.top);
+    Insets in = insetsOf(c);
+    OffsetRect(&i, -in.left, -in.top);
+    invalidateWindow(c, &i, true);
+}
+
+}  // namespace
+
 void invalidateScreenArea(HWND parent, const RECT& area) {
     Window* p = win(parent);
     if (!p) return;
     invalidateWindow(p, &area, true);
-    for (HWND k : p->children) {
-        Window* c = win(k);
-        if (!c || !(c->style & WS_VISIBLE)) continue;
-        RECT i;
-        if (!IntersectRect(&i, &c->rect, &area)) continue;
-        OffsetRect(&i, -c->rect.left, -c->rect.top);
-        Insets in = insetsOf(c);
-        OffsetRect(&i, -in.left, -in.top);
-        invalidateWindow(c, &i, true);
-    }
+    for (HWND k : p->children)
+        if (Window* c = win(k)) invalidateChildPart(c, area);
 }
 
 namespace {
@@ -108,6 +115,10 @@ HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     ps->hdc = hdc;
     ps->rcPaint = r;
     setPaintClip(hdc, &r);
+    // The window paints beneath its group boxes, which then paint again
+    // over it.
+    for (HWND k : w->children)
+        if (Window* c = win(k); c && isOverlay(c)) invalidateChildPart(c, r);
     // fErase tells the painter that the background still needs erasing: only
     // when an erase was asked for and the erase message left it undone.
     ps->fErase = FALSE;

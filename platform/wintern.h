@@ -122,6 +122,8 @@ struct Window {
 };
 
 Window* win(HWND h);
+// A window drawn over its parent and siblings without hiding them (a group box).
+inline bool isOverlay(const Window* w) { return w->cls->overlays && w->cls->overlays(w); }
 WndClass* findClass(const char* name, HINSTANCE inst);
 bool isChildStyle(const Window* w);
 HWND topLevelOf(HWND h);

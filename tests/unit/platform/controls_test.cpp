@@ -647,7 +647,7 @@ TEST_F(Controls, ScreenshotOfAPanelWithEachControl) {
     SendMessage(panel, DM_SETDEFID, 100, 0);
     HWND check = control("BUTTON", "Watch facts", BS_AUTOCHECKBOX | WS_TABSTOP, 102, 160, 10, 120, 20);
     SendMessage(check, BM_SETCHECK, 1, 0);
-    control("BUTTON", "Strategy", BS_GROUPBOX, 103, 8, 40, 200, 50);
+    HWND group = control("BUTTON", "Strategy", BS_GROUPBOX, 103, 8, 40, 200, 50);
     HWND depth = control("BUTTON", "Depth", BS_AUTORADIOBUTTON | WS_GROUP, 104, 16, 60, 80, 20);
     control("BUTTON", "Breadth", BS_AUTORADIOBUTTON, 105, 110, 60, 90, 20);
     SendMessage(depth, BM_SETCHECK, 1, 0);
@@ -686,6 +686,13 @@ TEST_F(Controls, ScreenshotOfAPanelWithEachControl) {
     EXPECT_EQ(pixel(list, 100, 16 + 8), 0x800000u); // the selected item, 0xBBGGRR navy
     EXPECT_EQ(pixel(list, 100, 8), 0xFFFFFFu);      // an item not selected
     EXPECT_EQ(pixel(edit, 90, 8), 0xFFFFFFu);       // the field
+    // The panel's grey shows inside the group box, whose frame stays over
+    // the panel painted again.
+    EXPECT_EQ(pixel(group, 100, 44), 0xC0C0C0u);
+    InvalidateRect(panel, nullptr, TRUE);
+    drain();
+    EXPECT_EQ(pixel(group, 100, 49), 0x000000u);
+    EXPECT_EQ(pixel(group, 100, 44), 0xC0C0C0u);
     EXPECT_NE(brush, 0);
 }
 
