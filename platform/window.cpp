@@ -86,15 +86,15 @@ void sendMove(HWND h) {
     sendMsg(h, WM_MOVE, 0, MAKELPARAM(o.x, o.y));
 }
 
-void sendSizeMessages(HWND h) {
+void sendSizeMessages(HWND h, bool sized = true, bool moved = true) {
     Window* w = win(h);
     if (!w) return;
     changed(h);
     WPARAM type = (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED
                   : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
                                              : SIZE_RESTORED;
-    sendMsg(h, WM_SIZE, type, MAKELPARAM(clientWidth(w), clientHeight(w)));
-    sendMove(h);
+    if (sized) sendMsg(h, WM_SIZE, type, MAKELPARAM(clientWidth(w), clientHeight(w)));
+    if (moved) sendMove(h);
 }
 
 // Marks a window and its visible descendants for painting.
@@ -735,10 +735,15 @@ BOOL WINAPI MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repa
         w->restore = r;
         return TRUE;
     }
+    // A window that neither moves nor changes size is left as it is; the
+    // messages tell only what changed.
+    if (EqualRect(&r, &w->rect)) return TRUE;
+    int oldWidth = clientWidth(w), oldHeight = clientHeight(w);
+    bool moved = r.left != w->rect.left || r.top != w->rect.top;
     if ((w->style & WS_VISIBLE) && repaint) invalidateUncovered(w);
     w->rect = r;
     if ((w->style & WS_VISIBLE) && repaint) invalidateTree(hwnd);
-    sendSizeMessages(hwnd);
+    sendSizeMessages(hwnd, clientWidth(w) != oldWidth || clientHeight(w) != oldHeight, moved);
     return TRUE;
 }
 

@@ -74,6 +74,10 @@ class ChildWindows : public LibraryTest {
     w16::InjectButton(0, down, p.x, p.y);
     RunInput();
   }
+  // The size message of the child's own size of 200 by 150, from which its
+  // system window sets up the scroll bars (moving it to that size again
+  // sends none).
+  void SendOwnSize() { SendMessage(child->Handle(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(200, 150)); }
   NotingFrame* frame = nullptr;
   EventWindow* child = nullptr;
 };
@@ -167,7 +171,7 @@ TEST_F(ChildWindows, ScrollRangesComeFromUnitsPixelsPerUnitAndTheClientSize) {
   s->unitsH = 5;
   s->pixelsPerUnitH = 20;
   s->scrollPositionV = 9;
-  MoveWindow(child->Handle(), 0, 0, 200, 150, TRUE);
+  SendOwnSize();
   int low = -1, high = -1;
   GetScrollRange(child->Handle(), SB_VERT, &low, &high);
   EXPECT_EQ(low, 0);
@@ -200,7 +204,7 @@ TEST_F(ChildWindows, ScrollStepsStayWithinTheRange) {
   s->unitsH = 30;
   s->pixelsPerUnitH = 10;
   s->unitsPerPageH = 4;
-  MoveWindow(child->Handle(), 0, 0, 200, 150, TRUE);  // largest: 4 vertically, 12 horizontally
+  SendOwnSize();  // largest: 4 vertically, 12 horizontally
   struct Case {
     bool vertical;
     int code;
@@ -229,7 +233,7 @@ TEST_F(ChildWindows, ScrollingMovesTheContentsOrRepaintsTheWholeWindow) {
   kvSysWindow* s = child->sysWindow;
   s->unitsV = 10;
   s->pixelsPerUnitV = 20;
-  MoveWindow(child->Handle(), 0, 0, 200, 150, TRUE);
+  SendOwnSize();
   w16::SetTrace(true);
   w16::TakeTrace();
   s->OnVScroll(SB_LINEDOWN, 0, 0);
@@ -251,7 +255,7 @@ TEST_F(ChildWindows, LongScrollsAreKeptIn32BitsAndShownClampedTo16) {
   kvSysWindow* s = child->sysWindow;
   s->unitsV = 100000;
   s->pixelsPerUnitV = 20;
-  MoveWindow(child->Handle(), 0, 0, 200, 150, TRUE);
+  SendOwnSize();
   int low, high;
   GetScrollRange(child->Handle(), SB_VERT, &low, &high);
   EXPECT_EQ(high, 32767);

@@ -85,6 +85,28 @@ TEST_F(Windows, MoveAndShowStatesSendSize) {
     EXPECT_TRUE(of(h, WM_SIZE).empty());
 }
 
+// A move tells only what changed: WM_SIZE for a new size, WM_MOVE for a
+// new place; the same rectangle again sends nothing and repaints nothing.
+TEST_F(Windows, MoveWindowSendsOnlyWhatChanged) {
+    HWND f = top("Main");
+    HWND c = child(f, 1, 10, 10, 100, 50);
+    struct Step {
+        int x, y, width, height;
+        size_t sizes, moves;
+    } steps[] = {{10, 10, 100, 50, 0, 0}, {20, 10, 100, 50, 0, 1}, {20, 10, 120, 60, 1, 0}, {0, 0, 80, 40, 1, 1}};
+    for (const Step& s : steps) {
+        drain();
+        seen().clear();
+        MoveWindow(c, s.x, s.y, s.width, s.height, TRUE);
+        drain();
+        std::string at = std::to_string(s.x) + "," + std::to_string(s.y) + " " + std::to_string(s.width) + "x" +
+                         std::to_string(s.height);
+        EXPECT_EQ(of(c, WM_SIZE).size(), s.sizes) << at;
+        EXPECT_EQ(of(c, WM_MOVE).size(), s.moves) << at;
+        EXPECT_EQ(of(c, WM_PAINT).empty(), s.sizes + s.moves == 0) << at;
+    }
+}
+
 TEST_F(Windows, DestroySendsDestroyToParentFirstThenChildren) {
     HWND p = top("P");
     HWND a = child(p, 1, 0, 0, 50, 50);
