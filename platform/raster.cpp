@@ -22,8 +22,10 @@ const uint8_t kHatch[6][8] = {
 };
 
 void plot(Target& t, int dx, int dy, uint32_t c, int rop) {
-    int sx = dx + t.ox, sy = dy + t.oy;
-    if (!t.inside(sx, sy)) return;
+    // Widened first: a point far outside the surface must not wrap into it.
+    int64_t sx = int64_t{dx} + t.ox, sy = int64_t{dy} + t.oy;
+    if (sx < t.clip.left || sx >= t.clip.right || sy < t.clip.top || sy >= t.clip.bottom) return;
+    if (!t.inside(static_cast<int>(sx), static_cast<int>(sy))) return;
     uint32_t& p = t.px[static_cast<size_t>(sy) * static_cast<size_t>(t.w) + static_cast<size_t>(sx)];
     p = applyRop2(rop, c, p) & 0xFFFFFF;
 }
@@ -42,36 +44,84 @@ bool dashOn(int style, int step) {
     }
 }
 
+// The pen at (x, y): one pixel, or a disc of the pen's width. Each row of
+// the disc is visited only where it lies inside the clip, so a pen far
+// wider than the surface costs no more than the pixels it reaches there.
 void stamp(Target& t, int x, int y, const PenSpec& pen, int rop) {
     if (pen.width <= 1) {
         plot(t, x, y, pen.colour, rop);
         return;
     }
-    int r = pen.width / 2;
-    for (int dy = -r; dy <= r; ++dy)
-        for (int dx = -r; dx <= r; ++dx)
-            if (dx * dx + dy * dy <= r * r + r) plot(t, x + dx, y + dy, pen.colour, rop);
+    const int64_t r = pen.width / 2, rr = r * r + r;
+    const int64_t top = std::max(-r, int64_t{t.clip.top} - t.oy - y);
+    const int64_t bottom = std::min(r, int64_t{t.clip.bottom} - 1 - t.oy - y);
+    const int64_t left = int64_t{t.clip.left} - t.ox - x, right = int64_t{t.clip.right} - 1 - t.ox - x;
+    for (int64_t dy = top; dy <= bottom; ++dy) {
+        // The half-width of this row: the largest w with w * w + dy * dy <= rr.
+        int64_t w = static_cast<int64_t>(std::sqrt(static_cast<double>(rr - dy * dy)));
+        while (w * w > rr - dy * dy) --w;
+        while ((w + 1) * (w + 1) <= rr - dy * dy) ++w;
+        for (int64_t dx = std::max(-w, left); dx <= std::min(w, right); ++dx)
+            plot(t, static_cast<int>(x + dx), static_cast<int>(y + dy), pen.colour, rop);
+    }
 }
 
-// Bresenham from a to b, the end point excluded. A line whose pen stays
-// wholly outside the clip only advances the dash pattern by its steps.
+// Bresenham from a to b, the end point excluded, advancing the dash
+// pattern by one a step. Only the steps whose pen can reach the clip are
+// walked: the walk starts at the first of them, its position, error term
+// and dash phase computed directly, and the pattern is advanced past the
+// rest without walking them, so a line from far away costs only the part
+// of it near the surface.
 void line(Target& t, POINT a, POINT b, const PenSpec& pen, int rop, int* step) {
-    int dx = std::abs(b.x - a.x), sx = a.x < b.x ? 1 : -1;
-    int dy = -std::abs(b.y - a.y), sy = a.y < b.y ? 1 : -1;
-    int reach = pen.width > 1 ? pen.width / 2 : 0;
-    if (std::max(a.x, b.x) + reach + t.ox < t.clip.left || std::min(a.x, b.x) - reach + t.ox >= t.clip.right ||
-        std::max(a.y, b.y) + reach + t.oy < t.clip.top || std::min(a.y, b.y) - reach + t.oy >= t.clip.bottom) {
-        *step = static_cast<int>((*step + static_cast<int64_t>(std::max(dx, -dy))) % kDashCycle);
+    const int64_t dx = std::abs(int64_t{b.x} - a.x), dy = std::abs(int64_t{b.y} - a.y);
+    const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+    const int64_t steps = std::max(dx, dy);
+    const int64_t reach = pen.width > 1 ? pen.width / 2 : 0;
+    // The device rectangle the pen's centre must be in to reach the clip.
+    const int64_t left = int64_t{t.clip.left} - t.ox - reach, right = int64_t{t.clip.right} - 1 - t.ox + reach;
+    const int64_t top = int64_t{t.clip.top} - t.oy - reach, bottom = int64_t{t.clip.bottom} - 1 - t.oy + reach;
+    // The steps [first, last) whose position on the axis that advances at
+    // every step lies within that rectangle.
+    int64_t first = 0, last = 0;
+    if (std::max(a.x, b.x) >= left && std::min(a.x, b.x) <= right && std::max(a.y, b.y) >= top &&
+        std::min(a.y, b.y) <= bottom) {
+        const bool shallow = dx >= dy;
+        const int64_t from = shallow ? a.x : a.y, lo = shallow ? left : top, hi = shallow ? right : bottom;
+        const int dir = shallow ? sx : sy;
+        first = std::max<int64_t>(0, dir > 0 ? lo - from : from - hi);
+        last = std::min(steps, (dir > 0 ? hi - from : from - lo) + 1);
+    }
+    if (first >= last) {
+        *step = static_cast<int>((*step + steps) % kDashCycle);
         return;
     }
-    int err = dx + dy;
-    int x = a.x, y = a.y;
-    while (x != b.x || y != b.y) {
-        if (dashOn(pen.style, *step)) stamp(t, x, y, pen, rop);
+    // After k steps along the major axis the minor axis has moved
+    // floor((2 * minor * k + major) / (2 * major)) times, and the error term
+    // is dx * (1 + y moves) - dy * (1 + x moves). Both are worked out from
+    // the quotient and remainder of minor * k / major, which fit 64 bits.
+    const int64_t major = std::max(dx, dy), minor = std::min(dx, dy);
+    const uint64_t product = static_cast<uint64_t>(minor) * static_cast<uint64_t>(first);
+    const int64_t quotient = static_cast<int64_t>(product / static_cast<uint64_t>(major));
+    const int64_t rem = static_cast<int64_t>(product % static_cast<uint64_t>(major));
+    const int64_t carry = 2 * rem >= major ? 1 : 0;
+    const int64_t moves = quotient + carry;
+    int64_t x, y, err;
+    if (dx >= dy) {
+        x = a.x + sx * first;
+        y = a.y + sy * moves;
+        err = dx - dy + carry * dx - rem;
+    } else {
+        x = a.x + sx * moves;
+        y = a.y + sy * first;
+        err = dx - dy + rem - carry * dy;
+    }
+    *step = static_cast<int>((*step + first) % kDashCycle);
+    for (int64_t k = first; k < last; ++k) {
+        if (dashOn(pen.style, *step)) stamp(t, static_cast<int>(x), static_cast<int>(y), pen, rop);
         *step = (*step + 1) % kDashCycle;
-        int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
+        int64_t e2 = 2 * err;
+        if (e2 >= -dy) {
+            err -= dy;
             x += sx;
         }
         if (e2 <= dx) {
@@ -79,6 +129,7 @@ void line(Target& t, POINT a, POINT b, const PenSpec& pen, int rop, int* step) {
             y += sy;
         }
     }
+    *step = static_cast<int>((*step + (steps - last)) % kDashCycle);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "w16test.h"
 
@@ -319,6 +321,65 @@ TEST_F(Gdi, APolygonReachingFarOutsideFillsThePartItShows) {
         EXPECT_EQ(GetPixel(mem, 0, 80), RGB(255, 255, 255)) << mode;
         FillRect(mem, &bitmap.all, GetStockObject(WHITE_BRUSH));
     }
+}
+
+// Lines from 10^9 pixels away draw the part they show, at the cost of that
+// part: the pen and its dashes are where a line walked from its far end
+// would put them.
+TEST_F(Gdi, LinesFromFarAwayDrawThePartTheyShow) {
+    WhiteMemoryBitmap bitmap;
+    HDC mem = bitmap.mem;
+    const int far = 1000000000;
+    auto row = [&](int y) {
+        std::string s;
+        for (int x = 0; x < 100; ++x) s += GetPixel(mem, x, y) == RGB(0, 0, 0) ? '#' : '.';
+        return s;
+    };
+    auto line = [&](int x1, int y1, int x2, int y2) {
+        MoveToEx(mem, x1, y1, nullptr);
+        LineTo(mem, x2, y2);
+    };
+    line(-far, 5, far, 5);
+    EXPECT_EQ(row(5), std::string(100, '#'));
+    EXPECT_EQ(row(4) + row(6), std::string(200, '.'));
+    // 10^9 steps before x = 0 put the dash pattern 280 steps in, as a line
+    // starting at x = -280 does.
+    HPEN dash = CreatePen(PS_DASH, 1, RGB(0, 0, 0));
+    SelectObject(mem, dash);
+    line(-far, 10, far, 10);
+    line(-280, 11, 200, 11);
+    EXPECT_EQ(row(10), row(11));
+    EXPECT_NE(row(10), std::string(100, '#'));
+    // A slope of 1/2 from far away meets the surface where the same slope
+    // from near does.
+    SelectObject(mem, GetStockObject(BLACK_PEN));
+    auto rows = [&] {
+        std::string s;
+        for (int y = 0; y < 100; ++y) s += row(y) + "\n";
+        return s;
+    };
+    FillRect(mem, &bitmap.all, GetStockObject(WHITE_BRUSH));
+    line(-far, -far / 2, far, far / 2);
+    std::string fromFar = rows();
+    FillRect(mem, &bitmap.all, GetStockObject(WHITE_BRUSH));
+    line(-200, -100, 200, 100);
+    EXPECT_EQ(fromFar, rows());
+    EXPECT_EQ(row(25).find('#'), 49u);
+    // A wide pen, and an outline of 3000 such points.
+    HPEN wide = CreatePen(PS_SOLID, 5, RGB(0, 0, 0));
+    SelectObject(mem, wide);
+    FillRect(mem, &bitmap.all, GetStockObject(WHITE_BRUSH));
+    line(far, 95, -far, 95);
+    EXPECT_EQ(row(93) + row(97), std::string(200, '#'));
+    EXPECT_EQ(row(98), std::string(100, '.'));
+    FillRect(mem, &bitmap.all, GetStockObject(WHITE_BRUSH));
+    std::vector<POINT> zigzag;
+    for (int i = 0; i < 3000; ++i) zigzag.push_back(POINT{i % 2 ? far : -far, 20 + i % 2});
+    Polyline(mem, zigzag.data(), static_cast<int>(zigzag.size()));
+    EXPECT_EQ(row(20) + row(21), std::string(200, '#'));
+    SelectObject(mem, GetStockObject(BLACK_PEN));
+    DeleteObject(dash);
+    DeleteObject(wide);
 }
 
 #ifdef W16_SCREENSHOTS
