@@ -3,6 +3,7 @@
 // its top-level window (or the bitmap of a memory DC).
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -140,8 +141,10 @@ void shape(DCObj* dc, const char* name, RECT r, const std::vector<POINT>& outlin
 }
 
 std::vector<POINT> roundRectPoints(RECT r, int ew, int eh) {
-    ew = std::min(ew, r.right - r.left);
-    eh = std::min(eh, r.bottom - r.top);
+    // The sides are widened first: a rectangle wider than the integer range
+    // does not wrap.
+    ew = static_cast<int>(std::min<int64_t>(ew, int64_t{r.right} - r.left));
+    eh = static_cast<int>(std::min<int64_t>(eh, int64_t{r.bottom} - r.top));
     RECT box{r.left, r.top, r.left + ew, r.top + eh};
     std::vector<POINT> pts;
     auto corner = [&](int bx, int by, double a0) {
@@ -173,7 +176,8 @@ BOOL arcLike(HDC hdc, const char* name, int kind, int l, int t, int r, int b, in
         return TRUE;
     }
     if (kind == 1)
-        pts.push_back(POINT{(box.left + box.right - 1) / 2, (box.top + box.bottom - 1) / 2});
+        pts.push_back(POINT{static_cast<int>((int64_t{box.left} + box.right - 1) / 2),
+                            static_cast<int>((int64_t{box.top} + box.bottom - 1) / 2)});
     shape(dc, name, box, pts, true, true, args);
     return TRUE;
 }

@@ -207,7 +207,7 @@ void rasterFillPolygon(Target& t, const std::vector<POINT>& pts, const BrushSpec
             int dir = a.y < b.y ? 1 : -1;
             if (a.y > b.y) std::swap(a, b);
             if (sy < a.y || sy >= b.y) continue;
-            double x = a.x + (sy - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y);
+            double x = a.x + (sy - a.y) * (double{1} * b.x - a.x) / (double{1} * b.y - a.y);
             xs.push_back({x, dir});
         }
         std::sort(xs.begin(), xs.end());
@@ -331,11 +331,19 @@ int curvePoints(double wanted, int least) {
     return static_cast<int>(std::clamp(wanted, static_cast<double>(least), 65536.0));
 }
 
+// The centre and radii of the ellipse in a box, worked out in floating
+// point so that a box wider than the integer range does not wrap.
+struct EllipseGeometry {
+    double cx, cy, rx, ry;
+    explicit EllipseGeometry(RECT box)
+        : cx((double{1} * box.left + box.right - 1) / 2.0), cy((double{1} * box.top + box.bottom - 1) / 2.0),
+          rx((double{1} * box.right - box.left - 1) / 2.0), ry((double{1} * box.bottom - box.top - 1) / 2.0) {}
+};
+
 }  // namespace
 
 std::vector<POINT> ellipsePoints(RECT box) {
-    double cx = (box.left + box.right - 1) / 2.0, cy = (box.top + box.bottom - 1) / 2.0;
-    double rx = (box.right - box.left - 1) / 2.0, ry = (box.bottom - box.top - 1) / 2.0;
+    auto [cx, cy, rx, ry] = EllipseGeometry(box);
     int n = curvePoints((std::fabs(rx) + std::fabs(ry)) * 2, 16);
     std::vector<POINT> pts;
     for (int i = 0; i < n; ++i) {
@@ -348,8 +356,7 @@ std::vector<POINT> ellipsePoints(RECT box) {
 }
 
 std::vector<POINT> arcPoints(RECT box, POINT start, POINT end) {
-    double cx = (box.left + box.right - 1) / 2.0, cy = (box.top + box.bottom - 1) / 2.0;
-    double rx = (box.right - box.left - 1) / 2.0, ry = (box.bottom - box.top - 1) / 2.0;
+    auto [cx, cy, rx, ry] = EllipseGeometry(box);
     double a0 = std::atan2(-(start.y - cy), start.x - cx);
     double a1 = std::atan2(-(end.y - cy), end.x - cx);
     if (a1 <= a0) a1 += 2 * kPi;

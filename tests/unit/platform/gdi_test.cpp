@@ -382,6 +382,25 @@ TEST_F(Gdi, LinesFromFarAwayDrawThePartTheyShow) {
     DeleteObject(wide);
 }
 
+// Shapes whose boxes are wider than the integer range still draw the top
+// edge where it crosses the bitmap.
+TEST_F(Gdi, ShapesWiderThanTheIntegerRangeDrawTheEdgeTheyShow) {
+    WhiteMemoryBitmap bitmap;
+    HDC mem = bitmap.mem;
+    SelectObject(mem, GetStockObject(NULL_BRUSH));
+    const int far = 2000000000;
+    for (const char* shape : {"Ellipse", "RoundRect"}) {
+        if (std::string(shape) == "Ellipse") Ellipse(mem, -far, 50, far, far);
+        else RoundRect(mem, -far, 50, far, far, 20, 20);
+        for (int x : {0, 50, 99}) {
+            EXPECT_EQ(GetPixel(mem, x, 49), RGB(255, 255, 255)) << shape << " " << x;
+            EXPECT_EQ(GetPixel(mem, x, 50), RGB(0, 0, 0)) << shape << " " << x;
+            EXPECT_EQ(GetPixel(mem, x, 51), RGB(255, 255, 255)) << shape << " " << x;
+        }
+        FillRect(mem, &bitmap.all, GetStockObject(WHITE_BRUSH));
+    }
+}
+
 #ifdef W16_SCREENSHOTS
 TEST_F(Gdi, ScreenshotShowsTheWindowWithALineARectangleAndText) {
     HWND h = top("Screenshot", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 320, 200);
