@@ -55,7 +55,32 @@ void kvGenericDC::DrawSpline(kvList* points) {
   DrawQuadraticSpline(this, &spline);
 }
 
-void AddSplinePoint(int16_t x, int16_t y) { OutputList().Append(new kvFloatPoint(x, y)); }
+// A point equal to the last one adds nothing to the polyline and is
+// skipped, so that sections far outside the 16-bit range, whose points all
+// round to the same corner, do not make one point of every split.
+void AddSplinePoint(int16_t x, int16_t y) {
+  kvList& output = OutputList();
+  if (kvNode* last = output.Tail(); last && PointAt(last)->x == x && PointAt(last)->y == y) return;
+  output.Append(new kvFloatPoint(x, y));
+}
+
+namespace {
+
+// Whether the four values all round to the same end of the 16-bit range
+// (a NaN rounds to neither). Halving keeps the points of a section's halves
+// between the extremes of its own, so a section whose coordinates all do
+// yields one point however it is split.
+bool RoundToOneEnd(float a, float b, float c, float d) {
+  constexpr float kTop = 32766.5f, kBottom = -32768.5f;
+  return (a >= kTop && b >= kTop && c >= kTop && d >= kTop) ||
+         (a <= kBottom && b <= kBottom && c <= kBottom && d <= kBottom);
+}
+
+bool RoundsToOnePoint(const Section& s) {
+  return RoundToOneEnd(s.x1, s.x2, s.x3, s.x4) && RoundToOneEnd(s.y1, s.y2, s.y3, s.y4);
+}
+
+}  // namespace
 
 void SubdivideSplineSection(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4) {
   sectionCount = 0;
@@ -65,7 +90,7 @@ void SubdivideSplineSection(float x1, float y1, float x2, float y2, float x3, fl
     float xm = (s.x2 + s.x3) / 2.0f, ym = (s.y2 + s.y3) / 2.0f;
     bool far = std::fabs(s.x1 - xm) >= kFlatEnough || std::fabs(s.y1 - ym) >= kFlatEnough ||
                std::fabs(xm - s.x4) >= kFlatEnough || std::fabs(ym - s.y4) >= kFlatEnough;
-    if (far && s.depth < kMaxDepth) {
+    if (far && s.depth < kMaxDepth && !RoundsToOnePoint(s)) {
       // The second half goes below the first, so the points come out in
       // the order of the curve.
       PushSection(Section{xm, ym, (xm + s.x3) / 2.0f, (ym + s.y3) / 2.0f, (s.x3 + s.x4) / 2.0f, (s.y3 + s.y4) / 2.0f,

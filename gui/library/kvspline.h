@@ -25,9 +25,11 @@ class kvSpline : public kvRootObject {
 void DrawQuadraticSpline(kvGenericDC* dc, kvSpline* spline);
 // Flattens one section (start point, two inner control points, end point)
 // into the output polyline. A section is split while its ends lie 5 units or
-// more from its middle, at most 16 times, so that any coordinates end.
+// more from its middle, at most 16 times, so that any coordinates end; a
+// section whose points all round to one corner beyond the 16-bit range is
+// not split at all, as every split would give that same point.
 void SubdivideSplineSection(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4);
-// Appends a point to the output polyline.
+// Appends a point to the output polyline, unless it equals the last one.
 void AddSplinePoint(int16_t x, int16_t y);
 // Draws the output polyline on the device context and empties it.
 void DrawSplinePoints(kvGenericDC* dc);
