@@ -1,11 +1,13 @@
 // kvdrawing_bench.cpp: draws 100,000 lines and 10,000 filled polygons on a
 // shown canvas through its device context (each primitive reaches the
 // display list and the raster), with a handle borrowed for each primitive
-// and for the whole series; and runs 10,000 DDE request round trips
-// between a client and a server of this process.
+// and for the whole series; draws lines, an outline and a spline from far
+// outside a memory bitmap; and runs 10,000 DDE request round trips between
+// a client and a server of this process.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <vector>
 
 #include "kvbench.h"
 #include "kvcanvas.h"
@@ -66,6 +68,45 @@ void BM_CanvasFilledPolygons(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPolygons);
 }
 BENCHMARK(BM_CanvasFilledPolygons)->Unit(benchmark::kMillisecond);
+
+// A memory device context on a bitmap of 100 by 100 pixels, with a user
+// scale of 1000 across: lines of 60,000 units run 60 million pixels, almost
+// all of them outside the bitmap.
+class FarOffDrawing {
+ public:
+  FarOffDrawing() : bitmap(100, 100, 0) {
+    memory.SelectObject(&bitmap);
+    memory.SetUserScale(1000.0f, 1.0f);
+  }
+  Library library;
+  kvBitmap bitmap;  // outlives the device context it is selected into
+  kvMemoryDC memory;
+};
+
+void BM_FarOffLine(benchmark::State& state) {
+  FarOffDrawing drawing;
+  for (auto _ : state) drawing.memory.DrawLine(-30000.0f, 5.0f, 30000.0f, 5.0f);
+}
+BENCHMARK(BM_FarOffLine)->Unit(benchmark::kMicrosecond);
+
+// An outline of 3000 such points, crossing the bitmap at every segment.
+void BM_FarOffOutline(benchmark::State& state) {
+  FarOffDrawing drawing;
+  std::vector<kvFloatPoint> points;
+  for (int i = 0; i < 3000; i++) points.emplace_back(i % 2 ? 30000.0f : -30000.0f, static_cast<float>(i % 100));
+  for (auto _ : state) drawing.memory.DrawLines(static_cast<int32_t>(points.size()), points.data(), 0.0f, 0.0f);
+}
+BENCHMARK(BM_FarOffOutline)->Unit(benchmark::kMillisecond);
+
+// A spline of 30 or 3000 control points at plus and minus 10^9, whose
+// sections saturate the 16-bit coordinates.
+void BM_FarOffSpline(benchmark::State& state) {
+  FarOffDrawing drawing;
+  std::vector<kvFloatPoint> points;
+  for (int i = 0; i < state.range(0); i++) points.emplace_back(i % 2 ? 1e9f : -1e9f, i % 3 ? 1e9f : -1e9f);
+  for (auto _ : state) drawing.memory.DrawSpline(static_cast<int32_t>(points.size()), points.data());
+}
+BENCHMARK(BM_FarOffSpline)->ArgName("points")->Arg(30)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 // A server connection that answers every request with the same text.
 class Answering : public kvDDEConnection {
