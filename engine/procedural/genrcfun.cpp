@@ -153,9 +153,95 @@ bool OrderKeepsPlaces(const DEFGENERIC *generic, const MethodOrder &order)
   return placed == now;
 }
 
+// Looks for an order in which reading the methods back places each one
+// where it stands now and gives no method written without an index the
+// index of a method written later with one. Reading a method never moves
+// those read before it, so the order is built a method at a time, each
+// landing between the neighbours it has now. Methods are tried in index
+// order, which is the order they were made in unless an index was written.
+// The search gives up after a bounded number of tries.
+class SavedOrderSearch
+{
+public:
+  SavedOrderSearch(const DEFGENERIC *generic, const MethodOrder &methods) : remaining(methods)
+  {
+    std::stable_sort(remaining.begin(), remaining.end(),
+                     [](const DEFMETHOD *a, const DEFMETHOD *b) { return a->index < b->index; });
+    for (uint32_t i = 0; i < generic->methodCount; i++)
+    {
+      if (!generic->methods[i].system) continue;
+      placed.push_back(&generic->methods[i]);
+      taken.push_back(generic->methods[i].index);
+      next = std::max(next, generic->methods[i].index + 1u);
+    }
+  }
+
+  bool Find(MethodOrder &order)
+  {
+    if (remaining.empty()) return true;
+    for (size_t i = 0; i < remaining.size(); i++)
+    {
+      if (++tries > TryLimit) return false;
+      const DEFMETHOD *method = remaining[i];
+      size_t at = Landing(method);
+      if (!LandsInPlace(method, at) || !IndexFree(method, i)) continue;
+      const unsigned savedNext = next;
+      const unsigned index = TextNamesIndex(method->prettyForm) ? method->index : next;
+      next = std::max(next, index + 1u);
+      taken.push_back(index);
+      placed.insert(placed.begin() + (std::ptrdiff_t)at, method);
+      remaining.erase(remaining.begin() + (std::ptrdiff_t)i);
+      order.push_back(method);
+      if (Find(order)) return true;
+      order.pop_back();
+      remaining.insert(remaining.begin() + (std::ptrdiff_t)i, method);
+      placed.erase(placed.begin() + (std::ptrdiff_t)at);
+      taken.pop_back();
+      next = savedNext;
+    }
+    return false;
+  }
+
+private:
+  static constexpr unsigned TryLimit = 20000;
+
+  // Where reading the method would put it among those read so far.
+  size_t Landing(const DEFMETHOD *method) const
+  {
+    size_t at = 0;
+    while (at < placed.size() &&
+           CompareMethodPrecedence(method->restrictions, method->restrictionCount, method->minRestrictions,
+                                   method->maxRestrictions, const_cast<DEFMETHOD *>(placed[at])) > 0)
+      at++;
+    return at;
+  }
+
+  bool LandsInPlace(const DEFMETHOD *method, size_t at) const
+  {
+    return (at == 0 || placed[at - 1] < method) && (at == placed.size() || method < placed[at]);
+  }
+
+  // A numbered method needs its index free; a method without one takes the
+  // next index, which no method still to be written may name.
+  bool IndexFree(const DEFMETHOD *method, size_t position) const
+  {
+    if (TextNamesIndex(method->prettyForm))
+      return std::find(taken.begin(), taken.end(), method->index) == taken.end();
+    for (size_t i = 0; i < remaining.size(); i++)
+      if (i != position && TextNamesIndex(remaining[i]->prettyForm) && remaining[i]->index == next) return false;
+    return true;
+  }
+
+  MethodOrder remaining;
+  MethodOrder placed;
+  std::vector<unsigned> taken;
+  unsigned next = 1;
+  unsigned tries = 0;
+};
+
 // The order in which a save writes a generic's methods: array order, unless
-// reading them back in it would place them otherwise; then index order,
-// which is the order they were made in, when that keeps their places.
+// reading them back in it would place them otherwise; then an order found by
+// SavedOrderSearch, when there is one.
 MethodOrder SavedMethodOrder(const DEFGENERIC *generic)
 {
   MethodOrder arrayOrder;
@@ -163,11 +249,8 @@ MethodOrder SavedMethodOrder(const DEFGENERIC *generic)
     if (generic->methods[i].prettyForm != nullptr) arrayOrder.push_back(&generic->methods[i]);
   MethodOrder written = NumberedFirstWhereNeeded(generic, arrayOrder);
   if (OrderKeepsPlaces(generic, written)) return written;
-  MethodOrder indexOrder = arrayOrder;
-  std::stable_sort(indexOrder.begin(), indexOrder.end(),
-                   [](const DEFMETHOD *a, const DEFMETHOD *b) { return a->index < b->index; });
-  MethodOrder byIndex = NumberedFirstWhereNeeded(generic, indexOrder);
-  return OrderKeepsPlaces(generic, byIndex) ? byIndex : written;
+  MethodOrder found;
+  return SavedOrderSearch(generic, arrayOrder).Find(found) ? found : written;
 }
 
 // Methods come after every other construct, so that what their bodies and
