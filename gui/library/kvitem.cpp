@@ -39,18 +39,17 @@ void kvGenericItem::TakePanelSettings(kvGenericPanel* panel) {
 
 namespace {
 
-// The items whose command is being processed, innermost first; an item
-// that goes clears its entries.
-struct CommandWatch {
-  kvGenericItem* item;
-  CommandWatch* outer;
-};
-CommandWatch* commandWatches = nullptr;
+// The watches in force, innermost first; an item that goes clears its own.
+kvItemWatch* itemWatches = nullptr;
 
 }  // namespace
 
+kvItemWatch::kvItemWatch(kvGenericItem* watched) : item(watched), outer(itemWatches) { itemWatches = this; }
+
+kvItemWatch::~kvItemWatch() { itemWatches = outer; }
+
 kvGenericItem::~kvGenericItem() {
-  for (CommandWatch* watch = commandWatches; watch; watch = watch->outer)
+  for (kvItemWatch* watch = itemWatches; watch; watch = watch->outer)
     if (watch->item == this) watch->item = nullptr;
   if (auto* panel = dynamic_cast<kvGenericPanel*>(parent); panel && panel->defaultItem == this)
     panel->defaultItem = nullptr;
@@ -83,15 +82,11 @@ int16_t kvGenericItem::ProcessCommand(kvCommandEvent*) { return 0; }
 // before may delete it too: its command function is then not called, and
 // the hooks after processing run as they would have.
 int16_t kvGenericItem::ProcessWithHooks(kvCommandEvent* event) {
-  CommandWatch watch{this, commandWatches};
-  commandWatches = &watch;
+  kvItemWatch watch(this);
   int16_t answer = CallCommandHooks(event, true);
-  if (answer == 0) {
-    if (watch.item && commandFunction) commandFunction(this, event);
-    answer = CallCommandHooks(event, false);
-  }
-  commandWatches = watch.outer;
-  return answer;
+  if (answer != 0) return answer;
+  if (watch.Alive() && commandFunction) commandFunction(this, event);
+  return CallCommandHooks(event, false);
 }
 int16_t kvGenericItem::GetLabelPosition() { return labelPosition; }
 void kvGenericItem::SetLabelPosition(int16_t position) { labelPosition = position; }

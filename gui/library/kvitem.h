@@ -201,6 +201,23 @@ class kvItem : public kvGenericItem {
   std::vector<int32_t> indexedIds;
 };
 
+// Watches an item across a call that may run handlers (its command
+// function, the hooks, the notifications of its control), any of which
+// may delete it: Alive() is false once it has gone. Watches nest.
+class kvItemWatch {
+ public:
+  explicit kvItemWatch(kvGenericItem* item);
+  ~kvItemWatch();
+  kvItemWatch(const kvItemWatch&) = delete;
+  kvItemWatch& operator=(const kvItemWatch&) = delete;
+  bool Alive() const { return item != nullptr; }
+
+ private:
+  friend class kvGenericItem;
+  kvGenericItem* item;
+  kvItemWatch* outer;
+};
+
 // The index beside the children of panels: an item's command is found
 // without walking every child of the panel. Sets decided when the index
 // knows the answer: exactly one item entered with the id sits under the

@@ -16,9 +16,12 @@ kvGenericText::kvGenericText() { kindId = kvKIND_TEXT; }
 
 kvGenericText::kvGenericText(kvGenericPanel* panel, kvCommandFunction) : kvItem(panel) { kindId = kvKIND_TEXT; }
 
+// Setting the text notifies the control's changes as commands, whose
+// function may delete the item: then the event is not processed.
 int16_t kvGenericText::Command(kvCommandEvent* event) {
+  kvItemWatch watch(this);
   SetValue(event->commandString);
-  return ProcessCommand(event);
+  return watch.Alive() ? ProcessCommand(event) : 0;
 }
 
 int16_t kvGenericText::ProcessCommand(kvCommandEvent* event) { return ProcessWithHooks(event); }
@@ -153,8 +156,9 @@ kvGenericMultiText::kvGenericMultiText(kvGenericPanel* panel, kvCommandFunction)
 }
 
 int16_t kvGenericMultiText::Command(kvCommandEvent* event) {
+  kvItemWatch watch(this);
   SetValue(event->commandString);
-  return ProcessCommand(event);
+  return watch.Alive() ? ProcessCommand(event) : 0;
 }
 
 int16_t kvGenericMultiText::ProcessCommand(kvCommandEvent* event) { return ProcessWithHooks(event); }

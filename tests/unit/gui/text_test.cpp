@@ -110,6 +110,22 @@ TEST_F(Texts, TypingMakesACommandForEveryNotificationWithTheCurrentText) {
   EXPECT_STREQ(text->GetValue(), "set by code");
 }
 
+// Command's new text makes the field notify its changes as commands, and
+// the command function may delete the field then: the event is not
+// processed afterwards.
+TEST_F(Texts, CommandStopsWhenTheNotificationsOfItsTextDeletedTheField) {
+  kvCommandFunction deleteItem = [](kvGenericWindow* item, kvCommandEvent*) { delete item; };
+  for (bool multiLine : {false, true}) {
+    kvText* text = multiLine ? new kvMultiText(panel, deleteItem, nullptr, nullptr)
+                             : new kvText(panel, deleteItem, nullptr, nullptr);
+    kvCommandEvent event(kvEVENT_TEXT_COMMAND);
+    char abc[] = "abc";
+    event.commandString = abc;
+    text->Command(&event);
+    EXPECT_EQ(panel->GetChildren()->Number(), 0) << multiLine;
+  }
+}
+
 TEST_F(Texts, ValuesAreReadWithinTheirLimits) {
   std::string long1500(1500, 'x');
   auto* line = new kvText(panel, nullptr, nullptr, nullptr);
