@@ -203,9 +203,14 @@ private:
         SetCapture(open_.front().wnd);
     }
 
+    // The item was reached before the owner's highlight handler ran, which
+    // may have taken it (or its pop-up) out of the menu.
     void openSubmenu(size_t level, int item) {
+        if (level >= open_.size()) return;
         std::vector<MenuEntry> items = menuEntries(open_[level].menu);
+        if (item < 0 || item >= static_cast<int>(items.size())) return;
         const MenuEntry& e = items[static_cast<size_t>(item)];
+        if (!IsMenu(e.popup)) return;
         if (!(e.flags & MF_POPUP) || !enabled(e)) return;
         if (open_.size() > level + 1 && open_[level + 1].menu == e.popup) return;
         closeFrom(level + 1);
@@ -227,8 +232,12 @@ private:
         else
             sendMsg(owner_, WM_MENUSELECT, e.id, MAKELPARAM(e.flags | MF_HILITE, bar_));
         if (!win(owner_)) return;
-        if (openIt && (e.flags & MF_POPUP) && enabled(e)) {
-            RECT r = menuBarItemRects(win(owner_))[static_cast<size_t>(i)];
+        // The owner's highlight handler may have changed the bar or
+        // destroyed the pop-up: a title that is gone opens nothing.
+        std::vector<RECT> rects = menuBarItemRects(win(owner_));
+        if (openIt && (e.flags & MF_POPUP) && enabled(e) && static_cast<size_t>(i) < rects.size() &&
+            IsMenu(e.popup)) {
+            RECT r = rects[static_cast<size_t>(i)];
             openPopup(e.popup, POINT{r.left, r.bottom}, i);
         }
         if (open_.empty()) SetCapture(owner_);
@@ -308,10 +317,7 @@ private:
             case WM_LBUTTONUP:
             case WM_RBUTTONUP:
                 if (inMenu && item >= 0) choose(open_[level].menu, item);
-                else if (barItem >= 0 && barItem == barSel_) {
-                    std::vector<MenuEntry> items = menuEntries(bar_);
-                    if (!(items[static_cast<size_t>(barItem)].flags & MF_POPUP)) choose(bar_, barItem);
-                }
+                else if (barItem >= 0 && barItem == barSel_) choose(bar_, barItem);
                 return;
             default:
                 return;
@@ -321,6 +327,20 @@ private:
     int selected(size_t level) {
         MenuView* v = viewOf(open_[level].wnd);
         return v ? v->sel : -1;
+    }
+
+    // Whether the menu's item there opens a pop-up; false for an item that
+    // is gone (a handler may have changed the menu since it was reached).
+    bool opensPopup(HMENU menu, int item) {
+        std::vector<MenuEntry> items = menuEntries(menu);
+        return item >= 0 && item < static_cast<int>(items.size()) && (items[static_cast<size_t>(item)].flags & MF_POPUP);
+    }
+
+    // The bar title that many places along from the one highlighted; -1 when
+    // the bar is empty.
+    int barStep(int by) {
+        int n = bar_ ? GetMenuItemCount(bar_) : 0;
+        return n > 0 ? ((barSel_ + by) % n + n) % n : -1;
     }
 
     void step(int by) {
@@ -339,10 +359,9 @@ private:
 
     void keyDown(WPARAM vk) {
         if (open_.empty()) {  // a title of the bar is highlighted
-            int n = bar_ ? GetMenuItemCount(bar_) : 0;
             if (vk == VK_ESCAPE) done_ = true;
             else if ((vk == VK_DOWN || vk == VK_RETURN) && barSel_ >= 0) openFromBar(barSel_);
-            else if ((vk == VK_LEFT || vk == VK_RIGHT) && n > 0) selectBar((barSel_ + (vk == VK_LEFT ? n - 1 : 1)) % n, false);
+            else if ((vk == VK_LEFT || vk == VK_RIGHT) && barStep(1) >= 0) selectBar(barStep(vk == VK_LEFT ? -1 : 1), false);
             return;
         }
         size_t level = open_.size() - 1;
@@ -361,20 +380,20 @@ private:
             case VK_UP: step(-1); return;
             case VK_DOWN: step(1); return;
             case VK_RIGHT:
-                if (sel >= 0 && (menuEntries(open_[level].menu)[static_cast<size_t>(sel)].flags & MF_POPUP)) {
+                if (opensPopup(open_[level].menu, sel)) {
                     openSubmenu(level, sel);
                     if (open_.size() > level + 1) step(1);
-                } else if (bar_) {
-                    openFromBar((barSel_ + 1) % GetMenuItemCount(bar_));
+                } else if (bar_ && barStep(1) >= 0) {
+                    openFromBar(barStep(1));
                 }
                 return;
             case VK_LEFT:
                 if (open_.size() > 1) closeFrom(open_.size() - 1);
-                else if (bar_) openFromBar((barSel_ + GetMenuItemCount(bar_) - 1) % GetMenuItemCount(bar_));
+                else if (bar_ && barStep(-1) >= 0) openFromBar(barStep(-1));
                 return;
             case VK_RETURN:
                 if (sel < 0) return;
-                if (menuEntries(open_[level].menu)[static_cast<size_t>(sel)].flags & MF_POPUP) {
+                if (opensPopup(open_[level].menu, sel)) {
                     openSubmenu(level, sel);
                     if (open_.size() > level + 1) step(1);
                 } else {

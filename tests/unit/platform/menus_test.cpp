@@ -161,4 +161,40 @@ TEST_F(Menus, ADisabledWindowsMenuBarDoesNothing) {
     EXPECT_EQ(ev[0], "script line 1: menu ignored, the window is disabled");
 }
 
+// The owner's highlight handler may empty the bar, or give the window
+// another one, while a title is being pressed: nothing opens or is
+// chosen, and the keys that move along the bar or into the gone pop-up do
+// nothing.
+TEST_F(Menus, AHighlightHandlerThatChangesTheBarOpensNothing) {
+    for (bool replace : {false, true}) {
+        HWND f = top("Frame");
+        HMENU bar = sample();
+        SetMenu(f, bar);
+        drain();
+        bool changed = false;
+        setHook([&](HWND, UINT msg, WPARAM, LPARAM lp, LRESULT*) {
+            if (msg != WM_MENUSELECT || !(LOWORD(lp) & MF_HILITE) || changed) return false;
+            changed = true;
+            if (replace) {
+                SetMenu(f, sample());
+                DestroyMenu(bar);
+            } else {
+                while (GetMenuItemCount(bar) > 0) DeleteMenu(bar, 0, MF_BYPOSITION);
+            }
+            return false;
+        });
+        POINT client{0, 0};
+        ClientToScreen(f, &client);
+        seen().clear();
+        w16::LoadScript("click @" + std::to_string(client.x + 10) + "," + std::to_string(client.y - 6) +
+                        "\nkey Right\nkey Left\nkey Down\nkey Escape\n");
+        loopUntilScriptTaken();
+        setHook(nullptr);
+        EXPECT_TRUE(changed) << replace;
+        EXPECT_TRUE(of(f, WM_INITMENUPOPUP).empty()) << replace;
+        EXPECT_TRUE(of(f, WM_COMMAND).empty()) << replace;
+        DestroyWindow(f);
+    }
+}
+
 }  // namespace
