@@ -150,16 +150,19 @@ bool kvSysMDIParent::OnPaint() {
   return PaintFrame(kvMDIParentFrameIcon, false);
 }
 
+// Sizing the client sizes a maximized child, whose handler may delete this
+// frame: nothing of it is touched afterwards.
 void kvSysMDIParent::OnSize(int width, int height, int sizeType) {
   NoteSizeType(sizeType);
   if (iconic) return;
+  kvSysWindowWatch watch(this);
   if (frame && frame->statusLine && frame->panes[0]) {
     PlaceClient(width, height);
-    frame->LayOutPanes();
+    if (watch.Alive()) frame->LayOutPanes();
   } else {
     DefaultProc(WM_SIZE, static_cast<WPARAM>(sizeType), MAKELPARAM(width, height));
   }
-  if (frame) frame->OnSize(width, height);
+  if (watch.Alive() && frame) frame->OnSize(width, height);
 }
 
 void kvSysMDIParent::PlaceClient(int width, int height) {

@@ -591,6 +591,36 @@ TEST_F(MDIFrames, ChildrenLiveInTheMDIClientAndReportItsCoordinates) {
   EXPECT_EQ(child->GetParent(), parent);
 }
 
+// A maximized child is sized with the MDI client while its parent is
+// sized; its size handler may delete the parent, which is then touched no
+// further.
+class ParentDeletingChild : public kvFrame {
+ public:
+  using kvFrame::kvFrame;
+  void OnSize(int width, int height) override {
+    kvFrame::OnSize(width, height);
+    if (kvGenericWindow* going = victim) {
+      victim = nullptr;
+      *deleted = true;
+      delete going;
+    }
+  }
+  kvGenericWindow* victim = nullptr;
+  bool* deleted = nullptr;
+};
+
+TEST_F(MDIFrames, AMaximizedChildsSizeHandlerMayDeleteTheParentBeingSized) {
+  bool deleted = false;
+  auto* child = new ParentDeletingChild(parent, "Doc", 10, 20, 200, 150, kChildStyle);
+  child->Maximize(true);
+  child->deleted = &deleted;
+  child->victim = parent;
+  parent->SetSize(-1, -1, 500, 400);  // the child goes with the parent
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(kvFramesAndDialogs().Number(), 0);
+  parent = nullptr;
+}
+
 TEST_F(MDIFrames, TheWindowMenuGoesBeforeHelpOrLast) {
   parent->SetMenuBar(FileAndHelp());
   EXPECT_EQ(MenuTexts(GetMenu(parent->Handle())), (std::vector<std::string>{"&File", "&Window", "&Help"}));
