@@ -204,8 +204,10 @@ bool kvSysChildWindow::OnCommand(WORD id, WORD notification, HWND) {
     kvPendingPopupMenu = nullptr;
     return menu->HandleItemCommand(static_cast<int16_t>(notification), static_cast<int16_t>(id)) != 0;
   }
+  // An item being deleted (its control going) takes no more commands.
   kvItem* item = FindItemById(window, static_cast<int16_t>(id));
-  return item && item->HandleItemCommand(static_cast<int16_t>(notification), static_cast<int16_t>(id)) != 0;
+  return item && !item->IsBeingDeleted() &&
+         item->HandleItemCommand(static_cast<int16_t>(notification), static_cast<int16_t>(id)) != 0;
 }
 
 // ---- the mouse ----

@@ -75,7 +75,10 @@ kvDialogBox::kvDialogBox(kvGenericWindow* parentFrame, const char* title, bool i
   modal = isModal ? 1 : 0;
 }
 
+// Hiding the dialog box runs its children's focus handlers, which may
+// delete it (or its parent) again: that waits, or does nothing.
 kvDialogBox::~kvDialogBox() {
+  BeginDeletion();
   for (ModalLoop* running = loop; running; running = running->outer) running->ended = true;
   loop = nullptr;
   inModalLoop = 0;

@@ -163,8 +163,10 @@ kvFrame::kvFrame(kvGenericFrame* parentFrame, const char* title, int x, int y, i
 }
 
 // Handlers of other windows, and of this one, may run while the frame goes:
-// its system window stays attached until the window destructor runs.
+// its system window stays attached until the window destructor runs, but
+// the frame itself runs no more handlers.
 kvFrame::~kvFrame() {
+  BeginDeletion();
   delete menuBar;
   menuBar = nullptr;
   DrainMessages();

@@ -94,6 +94,7 @@ kvPanel::kvPanel(kvPanel* parentPanel, int x, int y, int width, int height, int3
 // The items go while the panel is whole, before its window and layout
 // state (their destructors reset the layout).
 kvPanel::~kvPanel() {
+  BeginDeletion();
   DeleteChildren();
   // A nested panel placed last is not an item, whose destructor would have
   // reset the parent's layout; the parent forgets it here.

@@ -41,8 +41,10 @@ bool kvSysFrameWindow::OnClose() {
   return true;
 }
 
+// An MDI parent forwards menu help and commands to its active child, which
+// may be a frame being deleted: that one takes none.
 void kvSysFrameWindow::MenuSelect(WORD id, WORD flags, HMENU menu) {
-  if (!frame) return;
+  if (!frame || frame->IsBeingDeleted()) return;
   if (flags == 0xFFFF && menu == 0) {
     frame->OnMenuHighlight(-1);
     return;
@@ -260,12 +262,15 @@ void kvSysMDIChild::OnSize(int width, int height, int sizeType) {
 
 bool kvSysMDIChild::OnCommand(WORD id, WORD notification, HWND) {
   if (notification != 0) return false;
-  if (frame) frame->Command(static_cast<int16_t>(id));
+  if (frame && !frame->IsBeingDeleted()) frame->Command(static_cast<int16_t>(id));
   return true;
 }
 
+// A child frame being deleted keeps the menus and the active child right
+// but runs no activation handler.
 int16_t kvSysMDIChild::MDIActivate(bool activate, HWND, HWND) {
   kvSysMDIParent* p = parentSys;
+  kvGenericFrame* served = frame && !frame->IsBeingDeleted() ? frame : nullptr;
   if (activate) {
     active = 1;
     p->activeChild = this;
@@ -273,14 +278,14 @@ int16_t kvSysMDIChild::MDIActivate(bool activate, HWND, HWND) {
       p->parentMenu = 0;
       p->ShowMenu(menu);
     }
-    if (frame) frame->OnActivated(true);
+    if (served) served->OnActivated(true);
     return 0;
   }
   if (p->activeChild == this) p->activeChild = nullptr;
   // The frame's handler may delete the child frame, or the parent frame
   // with it.
   kvSysWindowWatch child(this), parentWatch(p);
-  if (frame) frame->OnActivated(false);
+  if (served) served->OnActivated(false);
   if (!parentWatch.Alive()) return 0;
   if (child.Alive()) active = 0;
   if (p->menu) {

@@ -119,7 +119,8 @@ void kvSysWindow::OnMouseEnter(int, int, WORD) {}
 void kvSysWindow::OnMouseLeave(int, int, WORD) {}
 void kvSysWindow::OnChar(WORD, bool) {}
 
-// An MDI parent that becomes active also activates its active child.
+// An MDI parent that becomes active also activates its active child, unless
+// that child is being deleted.
 int kvSysWindow::OnActivate(int state, HWND, bool) {
   if (!window) return 1;
   bool active = state == WA_ACTIVE || state == WA_CLICKACTIVE;
@@ -127,8 +128,10 @@ int kvSysWindow::OnActivate(int state, HWND, bool) {
   window->OnActivated(active);
   if (!active || !watch.Alive()) return 0;
   auto* mdi = dynamic_cast<kvSysMDIParent*>(this);
-  if (mdi && mdi->frame && mdi->frame->style == kvMDI_PARENT && mdi->activeChild && mdi->activeChild->window)
-    mdi->activeChild->window->OnActivated(true);
+  kvSysMDIChild* child = mdi ? mdi->activeChild : nullptr;
+  if (child && mdi->frame && mdi->frame->style == kvMDI_PARENT && child->window &&
+      !child->window->IsBeingDeleted())
+    child->window->OnActivated(true);
   return 0;
 }
 
@@ -258,6 +261,26 @@ LRESULT DetachedDefault(kvSysWindow* sysWindow, HWND hwnd, UINT message, WPARAM 
   return result;
 }
 
+// True when the system window serves a window that is being deleted: the
+// window (its derived parts already gone, or going) runs no more handlers.
+bool ServesWindowBeingDeleted(kvSysWindow* sysWindow) {
+  return sysWindow->window && sysWindow->window->IsBeingDeleted();
+}
+
+// A message for a window being deleted: a close is refused (the deletion
+// under way destroys the window), the MDI activation still keeps the
+// frames' menus and active child right, and the rest goes to the default
+// procedure, as for a detached system window.
+LRESULT WhileBeingDeleted(kvSysWindow* sysWindow, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CLOSE: return 1;
+    case WM_MDIACTIVATE:
+      return sysWindow->MDIActivate(wParam != 0, static_cast<HWND>(LOWORD(lParam)),
+                                    static_cast<HWND>(HIWORD(lParam)));
+    default: return sysWindow->DefaultProc(message, wParam, lParam);
+  }
+}
+
 void Remember(kvSysWindow* sysWindow, UINT message, WPARAM wParam, LPARAM lParam) {
   sysWindow->lastMessage = message;
   sysWindow->lastWParam = wParam;
@@ -313,6 +336,7 @@ extern "C" LRESULT CALLBACK KVWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LP
   }
   if (!s->hwnd) return DetachedDefault(s, hwnd, message, wParam, lParam);
   Remember(s, message, wParam, lParam);
+  if (ServesWindowBeingDeleted(s)) return WhileBeingDeleted(s, message, wParam, lParam);
 
   LRESULT result;
   if (DispatchCommon(s, hwnd, message, wParam, lParam, &result)) return result;
@@ -382,6 +406,9 @@ extern "C" BOOL CALLBACK KVDLGPROC(HWND hwnd, UINT message, WPARAM wParam, LPARA
   if (!s) return 0;
   if (!s->hwnd) return static_cast<BOOL>(DetachedDefault(s, hwnd, message, wParam, lParam));
   Remember(s, message, wParam, lParam);
+  // The dialog manager's own handling, and no close, for a dialog box being
+  // deleted.
+  if (ServesWindowBeingDeleted(s)) return message == WM_CLOSE ? 1 : 0;
 
   LRESULT result;
   if (DispatchCommon(s, hwnd, message, wParam, lParam, &result)) return static_cast<BOOL>(result);

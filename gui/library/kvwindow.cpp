@@ -4,6 +4,7 @@
 #include "kvwindow.h"
 
 #include <cstring>
+#include <vector>
 
 #include "kvapp.h"
 #include "kvgdi.h"
@@ -19,12 +20,60 @@ kvGenericWindow::kvGenericWindow() {
 
 // The Windows window's destructor has already detached the window, deleted
 // the children and destroyed the system window; what is left here is the
-// children list and the name.
+// children list and the name. Then the ancestors held since the deletion
+// began are given back, nearest first: one that a handler deleted
+// meanwhile goes now. They are listed first, since the parent may go.
 kvGenericWindow::~kvGenericWindow() {
   delete children;
   children = nullptr;
   delete[] name;
   name = nullptr;
+  if (beingDeleted) ReleaseChain(parent);
+}
+
+// The destructor runs first and the memory is freed afterwards, as for any
+// deletion; a deletion that may not run now does nothing, or waits.
+void kvGenericWindow::operator delete(kvGenericWindow* window, std::destroying_delete_t) {
+  if (!window || window->beingDeleted) return;
+  if (window->holds > 0) {
+    window->deletePending = 1;
+    return;
+  }
+  window->BeginDeletion();
+  void* block = dynamic_cast<void*>(window);
+  window->~kvGenericWindow();
+  ::operator delete(block);
+}
+
+void* kvGenericWindow::operator new(std::size_t size) { return ::operator new(size); }
+
+void kvGenericWindow::operator delete(void* block) { ::operator delete(block); }
+
+// While a window goes, its ancestors stay: a handler that deletes one of
+// them would otherwise free the parent that the window is still leaving.
+void kvGenericWindow::BeginDeletion() {
+  if (beingDeleted) return;
+  beingDeleted = 1;
+  deletePending = 0;
+  HoldChain(parent);
+}
+
+// A window is held with its ancestors, since deleting any of them would
+// delete it too.
+void kvGenericWindow::HoldChain(kvGenericWindow* first) {
+  for (kvGenericWindow* up = first; up; up = up->parent) up->holds++;
+}
+
+// Nearest first; the chain is listed before, since a window that goes frees
+// the link to its parent.
+void kvGenericWindow::ReleaseChain(kvGenericWindow* first) {
+  std::vector<kvGenericWindow*> chain;
+  for (kvGenericWindow* up = first; up; up = up->parent) chain.push_back(up);
+  for (kvGenericWindow* window : chain) {
+    if (--window->holds > 0 || !window->deletePending || window->beingDeleted) continue;
+    window->deletePending = 0;
+    delete window;
+  }
 }
 
 void kvGenericWindow::SetCommandFunction(kvCommandFunction function) {
@@ -68,13 +117,24 @@ void kvGenericWindow::RemoveChild(kvGenericWindow* child) {
 // Each child is deleted while its node heads the list, so the removal in
 // its destructor finds it at once and a window of many children is emptied
 // in linear time. A child that names another parent would not take itself
-// out of this list: it is taken out here first.
+// out of this list: it is taken out here first. A child whose deletion is
+// under way (a handler run while it goes called this again) leaves the list
+// itself when it is done, and a held child goes when its holds end: both
+// are passed over. The window is held meanwhile, so that a child's handler
+// that deletes it waits until the walk is done.
 void kvGenericWindow::DeleteChildren() {
-  while (children && children->Head()) {
-    kvNode* first = children->Head();
-    auto* child = static_cast<kvGenericWindow*>(first->Payload());
-    if (child->parent != this) children->DeleteNode(first);
+  kvWindowHold hold(this);
+  kvNode* node = children ? children->Head() : nullptr;
+  while (node) {
+    auto* child = static_cast<kvGenericWindow*>(node->Payload());
+    if (child->beingDeleted || child->holds > 0) {
+      if (!child->beingDeleted) delete child;  // goes when its holds end
+      node = node->Successor();
+      continue;
+    }
+    if (child->parent != this) children->DeleteNode(node);
     delete child;
+    node = children->Head();
   }
 }
 
@@ -93,6 +153,7 @@ HWND GetWindowHandle(kvGenericWindow* window) {
 kvWindow::kvWindow() = default;
 
 kvWindow::~kvWindow() {
+  BeginDeletion();
   if (parent) parent->RemoveChild(this);
   DeleteChildren();
   switch (windowKind) {

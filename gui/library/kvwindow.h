@@ -7,7 +7,9 @@
 // enabling, dropped files, pop-up menus).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "kvroot.h"
 #include "kvsyswin.h"
@@ -79,8 +81,32 @@ class kvGenericWindow : public kvRootObject {
   virtual void AddChild(kvGenericWindow* child);
   // Takes the child's node out of the children; the child is not deleted.
   virtual void RemoveChild(kvGenericWindow* child);
-  // Deletes every child; each child's destructor leaves this list.
+  // Deletes every child; each child's destructor leaves this list. A child
+  // already being deleted is left to the deletion under way, and one that
+  // is held goes once its holds end.
   virtual void DeleteChildren();
+
+  // Deleting a window goes through here. Handlers run while a window is
+  // being deleted (its children going, messages drained, the focus and the
+  // activation handed on) may delete it, or an ancestor, again: deleting a
+  // window already being deleted does nothing, and a held window (every
+  // ancestor of a window being deleted; a window whose children are being
+  // deleted, with its ancestors) goes as soon as its last hold ends. So a
+  // handler, a rule program's too, may delete any window it knows whenever
+  // it runs. A window that may be going already is deleted through a
+  // kvGenericWindow pointer: its derived parts may be gone.
+  void operator delete(kvGenericWindow* window, std::destroying_delete_t);
+  // The allocation that goes with it; a window whose construction fails is
+  // freed by the plain form, since the deletion above needs a window.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block);
+  // True from the start of the window's deletion on: its window procedure
+  // then runs none of its handlers (see KVWNDPROC).
+  bool IsBeingDeleted() const { return beingDeleted != 0; }
+  // Marks the deletion as begun and holds the ancestors; deleting does it
+  // first, and the destructors of windows that are not deleted (automatic
+  // ones) do it themselves. Doing it again does nothing.
+  void BeginDeletion();
 
   void SetUserPointer(void* pointer) { userPointer = pointer; }
   void* GetUserPointer() const { return userPointer; }
@@ -95,6 +121,30 @@ class kvGenericWindow : public kvRootObject {
   kvSysWindow* sysWindow = nullptr;
   char* name = nullptr;
   kvCommandFunction commandFunction = nullptr;
+
+ private:
+  friend class kvWindowHold;
+  // Holds a window and its ancestors, or gives those holds back: a window
+  // whose last hold ends goes then when a delete waits for it.
+  static void HoldChain(kvGenericWindow* first);
+  static void ReleaseChain(kvGenericWindow* first);
+
+  int16_t beingDeleted = 0;
+  int16_t deletePending = 0;
+  int32_t holds = 0;
+};
+
+// Holds a window (and its ancestors) for the life of the hold: deleting it
+// meanwhile waits until the last hold ends.
+class kvWindowHold {
+ public:
+  explicit kvWindowHold(kvGenericWindow* window) : held(window) { kvGenericWindow::HoldChain(held); }
+  ~kvWindowHold() { kvGenericWindow::ReleaseChain(held); }
+  kvWindowHold(const kvWindowHold&) = delete;
+  kvWindowHold& operator=(const kvWindowHold&) = delete;
+
+ private:
+  kvGenericWindow* held;
 };
 
 // Window kinds of the Windows window.

@@ -1,0 +1,258 @@
+// Windows deleted again while they are being deleted: by a handler of the
+// window itself, of a child or of another window, run while the children
+// go, while messages are drained, or while the focus and the activation
+// are handed on; and an ancestor deleted meanwhile, which goes once the
+// window is gone.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kvdialog.h"
+#include "kvlist.h"
+#include "kvpanel.h"
+#include "kvsysframe.h"
+#include "kvwintest.h"
+
+namespace {
+
+class Deletion : public LibraryTest {};
+
+// A child window whose focus and activation handlers run what the test
+// gives them, and which notes that it went.
+class HandlerWindow : public EventWindow {
+ public:
+  HandlerWindow(kvGenericWindow* parentWindow, bool* gone)
+      : EventWindow(parentWindow, 10, 10, 60, 40), gone(gone) {}
+  ~HandlerWindow() override { *gone = true; }
+  void OnKillFocus() override {
+    if (onKillFocus) onKillFocus();
+  }
+  std::function<void()> onKillFocus;
+  bool* gone;
+};
+
+// A frame whose activation handler runs what the test gives it.
+class ActivationFrame : public NotingFrame {
+ public:
+  ActivationFrame(kvGenericFrame* parentFrame, const char* title, bool* gone,
+                  int32_t frameStyle = kvDEFAULT_FRAME_STYLE)
+      : NotingFrame(parentFrame, title, 20, 20, 300, 200, frameStyle) {
+    deleted = gone;
+  }
+  void OnActivated(bool active) override {
+    NotingFrame::OnActivated(active);
+    if (onActivated) onActivated(active);
+  }
+  std::function<void(bool)> onActivated;
+};
+
+// A modeless dialog box that notes that it went.
+class NotingDialog : public kvDialogBox {
+ public:
+  NotingDialog(kvGenericWindow* parentFrame, bool* gone)
+      : kvDialogBox(parentFrame, "Dialog", false, 40, 40, 200, 150), gone(gone) {}
+  ~NotingDialog() override { *gone = true; }
+  bool* gone;
+};
+
+// A shown frame that owns a shown modeless dialog box, whose child window
+// has the focus: it loses the focus when the dialog box is hidden as it goes.
+struct FocusInADialogBox {
+  FocusInADialogBox() {
+    frame = new NotingFrame(nullptr, "Frame", 0, 0, 400, 300);
+    frame->deleted = &frameGone;
+    frame->Show(true);
+    dialog = new NotingDialog(frame, &dialogGone);
+    dialog->Show(true);
+    child = new HandlerWindow(dialog, &childGone);
+    child->SetFocus();
+  }
+  kvGenericWindow* Victim(bool deletesFrame) const {
+    return deletesFrame ? static_cast<kvGenericWindow*>(frame) : dialog;
+  }
+  bool frameGone = false, dialogGone = false, childGone = false;
+  NotingFrame* frame;
+  NotingDialog* dialog;
+  HandlerWindow* child;
+};
+
+// A frame deletes its children; a modeless dialog box among them is hidden
+// as it goes, and the focused child of the dialog box loses the focus. Its
+// handler deletes the frame, or the dialog box, again.
+TEST_F(Deletion, AFocusHandlerRunWhileAFrameDeletesItsChildrenMayDeleteItAgain) {
+  for (bool deletesFrame : {true, false}) {
+    FocusInADialogBox w;
+    ASSERT_EQ(GetFocus(), w.child->Handle());
+    int calls = 0;
+    kvGenericWindow* victim = w.Victim(deletesFrame);
+    w.child->onKillFocus = [&] {
+      calls++;
+      delete victim;
+    };
+    delete w.frame;
+    EXPECT_EQ(calls, 1) << deletesFrame;
+    EXPECT_TRUE(w.frameGone && w.dialogGone && w.childGone) << deletesFrame;
+    EXPECT_EQ(kvFramesAndDialogs().Number(), 0) << deletesFrame;
+    EXPECT_EQ(kvTopLevelWindows().Number(), 0) << deletesFrame;
+  }
+}
+
+// A dialog box being deleted hides its window first; its focused child's
+// handler deletes the dialog box again, or the frame that owns it, which
+// then goes once the dialog box is gone.
+TEST_F(Deletion, AChildsHandlerRunWhileADialogBoxGoesMayDeleteItOrItsFrame) {
+  for (bool deletesFrame : {false, true}) {
+    FocusInADialogBox w;
+    kvGenericWindow* victim = w.Victim(deletesFrame);
+    w.child->onKillFocus = [&] {
+      delete victim;
+      // The frame waits for the dialog box, which is still leaving it.
+      EXPECT_FALSE(w.frameGone);
+    };
+    delete w.dialog;
+    EXPECT_TRUE(w.dialogGone && w.childGone) << deletesFrame;
+    EXPECT_EQ(w.frameGone, deletesFrame);
+    if (!deletesFrame) {
+      EXPECT_EQ(w.frame->GetChildren()->Number(), 0);
+      delete w.frame;
+    }
+    EXPECT_EQ(kvFramesAndDialogs().Number(), 0) << deletesFrame;
+  }
+}
+
+// A frame that goes hands the activation to another frame, whose handler
+// deletes the frame being deleted again; or the frame goes with its MDI
+// parent, and the MDI child activated next deletes that parent again.
+TEST_F(Deletion, AnActivationHandlerRunWhileAFrameGoesMayDeleteItAgain) {
+  bool goingGone = false, otherGone = false;
+  auto* other = new ActivationFrame(nullptr, "Other", &otherGone);
+  other->Show(true);
+  auto* going = new ActivationFrame(nullptr, "Going", &goingGone);
+  going->Show(true);
+  ASSERT_EQ(GetActiveWindow(), going->Handle());
+  int calls = 0;
+  kvGenericWindow* victim = going;
+  other->onActivated = [&](bool active) {
+    if (!active) return;
+    calls++;
+    delete victim;
+  };
+  delete going;
+  EXPECT_TRUE(goingGone);
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(otherGone);
+  delete other;
+
+  constexpr int32_t parentStyle = kvDEFAULT_FRAME_STYLE - kvSDI + kvMDI_PARENT;
+  constexpr int32_t childStyle = kvDEFAULT_FRAME_STYLE - kvSDI + kvMDI_CHILD;
+  bool parentGone = false, firstGone = false, secondGone = false;
+  auto* parent = new ActivationFrame(nullptr, "Parent", &parentGone, parentStyle);
+  parent->Show(true);
+  auto* second = new ActivationFrame(parent, "Second", &secondGone, childStyle);
+  auto* first = new ActivationFrame(parent, "First", &firstGone, childStyle);
+  // The first child (which goes first) is the active one; activating the
+  // second deletes the parent.
+  parent->GetChildren()->RemoveObject(first);
+  parent->GetChildren()->Insert(first);
+  int activations = 0;
+  kvGenericWindow* parentWindow = parent;
+  second->onActivated = [&](bool active) {
+    if (!active) return;
+    activations++;
+    delete parentWindow;
+  };
+  delete parent;
+  EXPECT_EQ(activations, 1);
+  EXPECT_TRUE(parentGone && firstGone && secondGone);
+  EXPECT_EQ(kvFramesAndDialogs().Number(), 0);
+}
+
+// An ancestor of a frame that is going, deleted by a handler run meanwhile,
+// waits until the frame is gone: an MDI child that goes activates the next
+// one, whose handler deletes the MDI parent; a child frame that goes brings
+// its parent to the top, and the frame that was active deletes itself and
+// that parent as it is deactivated.
+TEST_F(Deletion, AnAncestorDeletedWhileAFrameGoesWaitsForIt) {
+  constexpr int32_t parentStyle = kvDEFAULT_FRAME_STYLE - kvSDI + kvMDI_PARENT;
+  constexpr int32_t childStyle = kvDEFAULT_FRAME_STYLE - kvSDI + kvMDI_CHILD;
+  for (bool mdi : {true, false}) {
+    bool parentGone = false, childGone = false, otherGone = false;
+    auto* parent = new ActivationFrame(nullptr, "Parent", &parentGone, mdi ? parentStyle : kvDEFAULT_FRAME_STYLE);
+    parent->Show(true);
+    ActivationFrame* other = nullptr;
+    if (mdi) other = new ActivationFrame(parent, "Next", &otherGone, childStyle);
+    auto* child = new ActivationFrame(parent, "Child", &childGone, mdi ? childStyle : kvDEFAULT_FRAME_STYLE);
+    child->Show(true);
+    if (!mdi) {
+      other = new ActivationFrame(nullptr, "Active", &otherGone);
+      other->Show(true);
+    }
+    int calls = 0;
+    bool goneInHandler = true;
+    other->onActivated = [&](bool active) {
+      if (active != mdi || calls++) return;
+      // Copied first: were the parent to go at once, this handler would go
+      // with it in the MDI case.
+      bool* gone = &parentGone;
+      bool* seen = &goneInHandler;
+      kvGenericWindow* itself = mdi ? nullptr : other;
+      delete parent;
+      *seen = *gone;
+      if (itself) delete itself;
+    };
+    delete child;
+    EXPECT_EQ(calls, 1) << mdi;
+    EXPECT_FALSE(goneInHandler) << mdi;  // the child was still leaving it
+    EXPECT_TRUE(childGone && parentGone && otherGone) << mdi;
+    EXPECT_EQ(kvFramesAndDialogs().Number(), 0) << mdi;
+    EXPECT_EQ(kvTopLevelWindows().Number(), 0) << mdi;
+  }
+}
+
+// A frame whose messages are drained while it goes: a paint handler of its
+// panel, run by the drain, deletes the frame again.
+class PaintHandlerPanel : public kvPanel {
+ public:
+  using kvPanel::kvPanel;
+  void OnPaint() override {
+    if (onPaint) onPaint();
+  }
+  std::function<void()> onPaint;
+};
+
+TEST_F(Deletion, AHandlerRunByTheDrainOfAFrameMayDeleteItAgain) {
+  ScriptedApp app;
+  bool frameGone = false;
+  auto* frame = new NotingFrame(nullptr, "Drained", 0, 0, 400, 300);
+  frame->deleted = &frameGone;
+  frame->Show(true);
+  auto* panel = new PaintHandlerPanel(frame, 0, 0, 300, 200);
+  RunInput();
+  int paints = 0;
+  kvGenericWindow* frameWindow = frame;
+  panel->onPaint = [&] {
+    paints++;
+    delete frameWindow;
+  };
+  InvalidateRect(panel->GetSysWindow()->hwnd, nullptr, TRUE);
+  delete frame;
+  EXPECT_EQ(paints, 1);
+  EXPECT_TRUE(frameGone);
+  EXPECT_EQ(kvFramesAndDialogs().Number(), 0);
+}
+
+// Deleting the children of a window that a child's handler deletes: the
+// window waits until the walk is done, and the children are all gone.
+TEST_F(Deletion, AWindowDeletedWhileItDeletesItsChildrenGoesAfterwards) {
+  FocusInADialogBox w;
+  kvGenericWindow* frameWindow = w.frame;
+  w.child->onKillFocus = [&] {
+    delete frameWindow;
+    EXPECT_FALSE(w.frameGone);
+  };
+  w.frame->DeleteChildren();
+  EXPECT_TRUE(w.dialogGone && w.childGone && w.frameGone);
+  EXPECT_EQ(kvFramesAndDialogs().Number(), 0);
+}
+
+}  // namespace
