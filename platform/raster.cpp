@@ -232,9 +232,14 @@ void rasterFillPolygon(Target& t, const std::vector<POINT>& pts, const BrushSpec
 void rasterFillRect(Target& t, RECT r, const BrushSpec& brush, int rop) {
     if (!t.ok || brush.null) return;
     if (brush.style != BS_HATCHED && brush.style != BS_PATTERN && rop == R2_COPYPEN) {
-        // A solid copy: whole rows at a time.
-        int x0 = std::max(r.left + t.ox, t.clip.left), x1 = std::min(r.right + t.ox, t.clip.right);
-        int y0 = std::max(r.top + t.oy, t.clip.top), y1 = std::min(r.bottom + t.oy, t.clip.bottom);
+        // A solid copy: whole rows at a time. The origin is added in 64 bits
+        // and the sides are brought within the clip, so that a side near the
+        // end of the integer range does not wrap.
+        auto within = [](int64_t v, int64_t lo, int64_t hi) { return static_cast<int>(std::min(std::max(v, lo), hi)); };
+        const int x0 = within(int64_t{r.left} + t.ox, t.clip.left, t.clip.right);
+        const int x1 = within(int64_t{r.right} + t.ox, x0, std::max(x0, t.clip.right));
+        const int y0 = within(int64_t{r.top} + t.oy, t.clip.top, t.clip.bottom);
+        const int y1 = within(int64_t{r.bottom} + t.oy, y0, std::max(y0, t.clip.bottom));
         uint32_t c = brush.colour & 0xFFFFFF;
         for (int y = y0; y < y1; ++y) {
             uint32_t* row = t.px + static_cast<size_t>(y) * static_cast<size_t>(t.w);
@@ -304,7 +309,8 @@ void rasterBlit(Target& dst, RECT d, Target* src, POINT s, uint32_t rop, const B
             uint32_t& D = dst.px[static_cast<size_t>(sy) * static_cast<size_t>(dst.w) + static_cast<size_t>(sx)];
             uint32_t S = 0;
             if (src && src->ok) {
-                int ssx = s.x + (x - d.left) + src->ox, ssy = s.y + (y - d.top) + src->oy;
+                int64_t ssx = int64_t{s.x} + (int64_t{x} - d.left) + src->ox;
+                int64_t ssy = int64_t{s.y} + (int64_t{y} - d.top) + src->oy;
                 if (ssx >= 0 && ssy >= 0 && ssx < src->w && ssy < src->h)
                     S = src->px[static_cast<size_t>(ssy) * static_cast<size_t>(src->w) + static_cast<size_t>(ssx)];
             }

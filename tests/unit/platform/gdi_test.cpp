@@ -189,6 +189,22 @@ TEST_F(Gdi, ClipRectanglesIntersectAndPixelsHonourThem) {
     ReleaseDC(h, dc);
 }
 
+// A child window's pixels lie at an offset in its top-level window's
+// surface; a fill whose sides reach the ends of the integer range still
+// covers the whole child.
+TEST_F(Gdi, AFillReachingTheEndsOfTheIntegerRangeCoversAChildWindow) {
+    HWND h = top("Offset", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    HWND c = child(h, 1, 10, 20, 50, 40);
+    HDC dc = GetDC(c);
+    RECT all{0, 0, 50, 40};
+    FillRect(dc, &all, GetStockObject(WHITE_BRUSH));
+    RECT huge{-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647};
+    FillRect(dc, &huge, GetStockObject(BLACK_BRUSH));
+    for (POINT p : {POINT{0, 0}, POINT{49, 39}, POINT{25, 20}})
+        EXPECT_EQ(GetPixel(dc, p.x, p.y), RGB(0, 0, 0)) << p.x << "," << p.y;
+    ReleaseDC(c, dc);
+}
+
 TEST_F(Gdi, HiddenEntriesLeaveTheDisplayList) {
     HWND h = top("List");
     HDC dc = GetDC(h);
