@@ -1,7 +1,8 @@
 // Dialog boxes: their default place and size, geometry on the screen,
 // modeless and modal showing, nested modal dialog boxes and the windows
 // they disable, a modal dialog box deleted while shown, the quit message
-// inside a modal loop, the close box; and the file selector.
+// inside a modal loop, the close box, the focus in modal dialog boxes; and
+// the file selector.
 #include <functional>
 #include <memory>
 #include <string>
@@ -152,6 +153,41 @@ TEST_F(Dialogs, NestedModalDialogBoxesDisableAndEnableTheRightWindows) {
   delete first;
   delete second;
   delete other;
+}
+
+// A modal dialog box opens with the focus on its first control, and one
+// shown above it and hidden again gives the focus back to the control that
+// had it: the space bar presses the button with the focus.
+TEST_F(Dialogs, TheFocusIsOnTheFirstControlAndComesBackAfterANestedDialogBox) {
+  auto* first = new kvDialogBox(nullptr, "First", true, 50, 50, 300, 200);
+  auto* second = new kvDialogBox(nullptr, "Second", true, 80, 80, 300, 200);
+  std::vector<kvButton*> buttons = {Button(first, "Top"), Button(first, "Open second"), Button(first, "Close first"),
+                                    Button(second, "Close second")};
+  std::vector<std::string> noted;
+  auto note = [&](const std::string& when) {
+    std::string focus = "none";
+    for (kvButton* button : buttons)
+      if (GetFocus() == button->controlHandle) focus = button->GetLabel();
+    noted.push_back(when + ": " + focus);
+  };
+  Pressed() = [&](const std::string& caption) {
+    note(caption);
+    if (caption == "Open second") {
+      second->Show(true);
+      note("second hidden");
+    } else if (caption == "Close second") {
+      second->Show(false);
+    } else if (caption == "Close first") {
+      first->Show(false);
+    }
+  };
+  ASSERT_TRUE(w16::LoadScript("key space\nkey tab\nkey space\nkey space\nkey tab\nkey space\n"));
+  first->Show(true);
+  EXPECT_EQ(noted, (std::vector<std::string>{"Top: Top", "Open second: Open second", "Close second: Close second",
+                                             "second hidden: Open second", "Close first: Close first"}));
+  EXPECT_EQ(w16::ScriptRemaining(), 0u);
+  delete first;
+  delete second;
 }
 
 TEST_F(Dialogs, ReturnInAModalDialogBoxPressesItsDefaultButton) {
