@@ -10,6 +10,7 @@
 
 #include "kvapp.h"
 #include "kvframe.h"
+#include "kvlist.h"
 #include "kvmsgbox.h"
 #include "kvutils.h"
 
@@ -43,9 +44,15 @@ kvHelpInstance::kvHelpInstance(bool nativeHelp) {
   native = nativeHelp ? 1 : 0;
 }
 
-// The connection may outlive this object; it must not call back.
+// The connections may outlive this object, or hear their conversation end
+// while it goes; they must not call back. A command sent while connecting
+// can leave more than one listed.
 kvHelpInstance::~kvHelpInstance() {
   if (connection) connection->help = nullptr;
+  for (kvNode* node = connections->Head(); node; node = node->Successor()) {
+    auto* listed = dynamic_cast<kvHelpConnection*>(static_cast<kvGenericConnection*>(node->Payload()));
+    if (listed && listed->help == this) listed->help = nullptr;
+  }
   delete[] fileName;
   fileName = nullptr;
   delete[] hostName;
@@ -166,12 +173,16 @@ int16_t kvHelpInstance::Connect() {
   return 0;
 }
 
+// OnQuit may delete the help client; its state is then left alone.
 int16_t kvHelpConnection::OnDisconnect() {
   if (kvHelpInstance* client = help) {
+    kvDDEObjectWatch watch(client);
     client->OnQuit();
-    client->connected = 0;
-    client->connection = nullptr;
-    client->serverNumber = -1;
+    if (watch.Alive()) {
+      client->connected = 0;
+      client->connection = nullptr;
+      client->serverNumber = -1;
+    }
   }
   delete this;
   return 1;

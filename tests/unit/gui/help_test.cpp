@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kvhelp.h"
+#include "kvlist.h"
 #include "kvwintest.h"
 
 namespace {
@@ -116,21 +117,31 @@ class Viewer : public kvDDEServer {
     topics.push_back(topic);
     delete doomed;
     doomed = nullptr;
+    if (kvHelpInstance* inner = nested) {
+      nested = nullptr;
+      inner->ShowContents();
+    }
     last = new Connection(this);
     return last;
   }
   Strings commands;
   Strings topics;
   Connection* last = nullptr;
-  // A help client that the next connection deletes.
+  // A help client that the next connection deletes, and one that it sends
+  // a command.
   kvHelpInstance* doomed = nullptr;
+  kvHelpInstance* nested = nullptr;
 };
 
 class NotingHelp : public kvHelpInstance {
  public:
   NotingHelp() : kvHelpInstance(false) {}
-  void OnQuit() override { quits++; }
+  void OnQuit() override {
+    quits++;
+    if (leaveOnQuit) delete this;
+  }
   int quits = 0;
+  bool leaveOnQuit = false;
 };
 
 // The wait for the viewer runs on a clock that each pause moves on by a
@@ -169,6 +180,12 @@ class ViewerHelp : public LibraryTest {
     setenv("PATH", path.c_str(), 1);
     kvHelpWait = saved;
     LibraryTest::TearDown();
+  }
+  // A help client for the viewer, with its file, that a test deletes.
+  static NotingHelp* NewHelp() {
+    auto* help = new NotingHelp();
+    help->Prepare("quorvel", 0);
+    return help;
   }
   kvHelpWaiting saved{};
   std::string path;
@@ -219,14 +236,36 @@ TEST_F(ViewerHelp, TheViewerEndingTheConversationLeavesTheClientUnconnected) {
 
 TEST_F(ViewerHelp, AHelpClientThatTheViewerDeletesWhileConnectingSendsNothing) {
   Viewer viewer;
-  auto* help = new NotingHelp();
-  help->Prepare("quorvel", 0);
+  NotingHelp* help = NewHelp();
   viewer.doomed = help;
   EXPECT_EQ(help->ShowContents(), 0);
   EXPECT_EQ(viewer.topics, Strings({"KVHELP"}));
   EXPECT_TRUE(viewer.commands.empty());
   EXPECT_EQ(viewer.connections->Number(), 0);  // the conversation was ended
   EXPECT_TRUE(w16::TakeEvents().empty());      // and the viewer not started
+}
+
+TEST_F(ViewerHelp, AHelpClientThatOnQuitDeletesIsLeftAlone) {
+  Viewer viewer;
+  NotingHelp* help = NewHelp();
+  help->leaveOnQuit = true;
+  EXPECT_EQ(help->ShowContents(), 1);
+  ASSERT_NE(viewer.last, nullptr);
+  EXPECT_EQ(viewer.last->Disconnect(), 1);
+  delete viewer.last;
+}
+
+// A command that the viewer's accept handler sends makes a second
+// conversation; neither calls back once the help client is gone.
+TEST_F(ViewerHelp, NoConversationOfADeletedHelpClientCallsItBack) {
+  Viewer viewer;
+  NotingHelp* help = NewHelp();
+  viewer.nested = help;
+  EXPECT_EQ(help->ShowContents(), 1);
+  EXPECT_EQ(viewer.commands, Strings({"s -1", "s -1"}));
+  EXPECT_EQ(help->connections->Number(), 2);
+  delete help;
+  EXPECT_EQ(viewer.connections->Number(), 2);
 }
 
 TEST_F(ViewerHelp, AViewerThatDoesNotAnswerTimesOutAfterThirtySeconds) {
