@@ -59,26 +59,6 @@ std::vector<BYTE> Outgoing(const char* data, int32_t size) {
   return out;
 }
 
-// Notes whether a connection was deleted while one of its handlers ran.
-class ConnectionWatch {
- public:
-  explicit ConnectionWatch(kvGenericConnection* watched) : connection_(watched), saved_(watched->gone) {
-    watched->gone = &gone_;
-  }
-  ~ConnectionWatch() {
-    if (!gone_) connection_->gone = saved_;
-    else if (saved_) *saved_ = true;
-  }
-  ConnectionWatch(const ConnectionWatch&) = delete;
-  ConnectionWatch& operator=(const ConnectionWatch&) = delete;
-  bool Alive() const { return !gone_; }
-
- private:
-  kvGenericConnection* connection_;
-  bool* saved_;
-  bool gone_ = false;
-};
-
 // The watches of servers and clients, innermost first.
 kvDDEObjectWatch* objectWatches = nullptr;
 
@@ -89,6 +69,16 @@ kvDDEObjectWatch::kvDDEObjectWatch(kvDDEObject* watched) : object_(watched), out
 }
 
 kvDDEObjectWatch::~kvDDEObjectWatch() { objectWatches = outer_; }
+
+kvConnectionWatch::kvConnectionWatch(kvGenericConnection* watched) : connection_(watched), saved_(watched->gone) {
+  watched->gone = &gone_;
+}
+
+// An outer watch of the same connection hears of its deletion too.
+kvConnectionWatch::~kvConnectionWatch() {
+  if (!gone_) connection_->gone = saved_;
+  else if (saved_) *saved_ = true;
+}
 
 void StartDDE() {
   if (started) return;
@@ -179,7 +169,7 @@ kvDDEObject::~kvDDEObject() {
   while (kvNode* node = connections->Head()) {
     auto* connection = static_cast<kvGenericConnection*>(node->Payload());
     UnlistConnection(connection);
-    ConnectionWatch watch(connection);
+    kvConnectionWatch watch(connection);
     connection->OnDisconnect();
     if (watch.Alive()) delete connection;
   }
@@ -295,7 +285,7 @@ int16_t kvDDEConnection::Poke(const char* item, const char* data, int32_t size, 
 // OnDisconnect delete it: then nothing is received.
 char* kvDDEConnection::Request(const char* item, int32_t* size, int16_t format) {
   DWORD result = 0;
-  ConnectionWatch watch(this);
+  kvConnectionWatch watch(this);
   HDDEDATA data = Transact(conversation, nullptr, DDEStringHandle(item), format, XTYP_REQUEST, &result);
   int32_t count = 0;
   if (data) {

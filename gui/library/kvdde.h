@@ -165,6 +165,22 @@ class kvGenericConnection : public kvRootObject {
   bool* gone = nullptr;
 };
 
+// Notes whether a connection is deleted while one of its handlers, or a
+// transaction that runs the peer's, is under way; watches nest.
+class kvConnectionWatch {
+ public:
+  explicit kvConnectionWatch(kvGenericConnection* watched);
+  ~kvConnectionWatch();
+  kvConnectionWatch(const kvConnectionWatch&) = delete;
+  kvConnectionWatch& operator=(const kvConnectionWatch&) = delete;
+  bool Alive() const { return !gone_; }
+
+ private:
+  kvGenericConnection* connection_;
+  bool* saved_;
+  bool gone_ = false;
+};
+
 class kvDDEConnection : public kvGenericConnection {
  public:
   int16_t Execute(const char* data, int32_t size, int16_t format) override;

@@ -173,11 +173,14 @@ int16_t kvHelpInstance::Connect() {
   return 0;
 }
 
-// OnQuit may delete the help client; its state is then left alone.
+// OnQuit may delete the help client, whose state is then left alone, or
+// call Quit, which deletes this connection.
 int16_t kvHelpConnection::OnDisconnect() {
+  kvConnectionWatch self(this);
   if (kvHelpInstance* client = help) {
     kvDDEObjectWatch watch(client);
     client->OnQuit();
+    if (!self.Alive()) return 1;
     if (watch.Alive()) {
       client->connected = 0;
       client->connection = nullptr;

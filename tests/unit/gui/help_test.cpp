@@ -138,9 +138,11 @@ class NotingHelp : public kvHelpInstance {
   NotingHelp() : kvHelpInstance(false) {}
   void OnQuit() override {
     quits++;
+    if (quitOnQuit) Quit();
     if (leaveOnQuit) delete this;
   }
   int quits = 0;
+  bool quitOnQuit = false;
   bool leaveOnQuit = false;
 };
 
@@ -253,6 +255,21 @@ TEST_F(ViewerHelp, AHelpClientThatOnQuitDeletesIsLeftAlone) {
   ASSERT_NE(viewer.last, nullptr);
   EXPECT_EQ(viewer.last->Disconnect(), 1);
   delete viewer.last;
+}
+
+TEST_F(ViewerHelp, AHelpClientMayQuitWhenTheViewerQuits) {
+  Viewer viewer;
+  NotingHelp help;
+  help.Prepare("quorvel", 0);
+  help.quitOnQuit = true;
+  EXPECT_EQ(help.ShowContents(), 1);
+  ASSERT_NE(viewer.last, nullptr);
+  EXPECT_EQ(viewer.last->Disconnect(), 1);
+  delete viewer.last;
+  EXPECT_EQ(help.quits, 1);
+  EXPECT_EQ(help.connected, 0);
+  EXPECT_EQ(help.connection, nullptr);
+  EXPECT_EQ(help.connections->Number(), 0);
 }
 
 // A command that the viewer's accept handler sends makes a second
