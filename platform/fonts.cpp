@@ -3,6 +3,7 @@
 // so that drawn text covers exactly the extent the model reports. Without
 // FreeType (or without the fonts) each character is drawn as a small box.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -161,7 +162,8 @@ void rasterText(Target& t, int x, int y, const std::string& text, const TextStyl
     if (style.opaque) {
         BrushSpec bk;
         bk.colour = style.bk;
-        rasterFillRect(t, RECT{x, y, x + n * style.cell, y + style.height}, bk, R2_COPYPEN);
+        int right = static_cast<int>(std::min<long long>(INT_MAX, x + n * 1LL * style.cell));
+        rasterFillRect(t, RECT{x, y, right, y + style.height}, bk, R2_COPYPEN);
     }
     int ascent = style.height - style.height / 4;
 #ifdef W16_HAVE_FREETYPE
@@ -174,9 +176,16 @@ void rasterText(Target& t, int x, int y, const std::string& text, const TextStyl
         faceId = it->second;
     }
 #endif
-    for (int i = 0; i < n; ++i) {
+    // Only the characters that can reach the clip are drawn, so that text
+    // running far past the surface costs what it shows; a glyph may overhang
+    // its cell, hence a margin of cells on each side.
+    long long cell = std::max(style.cell, 1);
+    bool rowsShown = y + 2LL * style.height > t.clip.top - t.oy && y - 1LL * style.height < t.clip.bottom - t.oy;
+    int first = static_cast<int>(std::clamp<long long>((t.clip.left - t.ox - 1LL * x) / cell - 3, 0, n));
+    int last = rowsShown ? static_cast<int>(std::clamp<long long>((t.clip.right - t.ox - 1LL * x) / cell + 3, 0, n)) : 0;
+    for (int i = first; i < last; ++i) {
         unsigned ch = static_cast<unsigned char>(text[static_cast<size_t>(i)]);
-        int cx = x + i * style.cell;
+        int cx = static_cast<int>(x + i * cell);
         if (ch == ' ') continue;
 #ifdef W16_HAVE_FREETYPE
         if (face) {
@@ -190,10 +199,14 @@ void rasterText(Target& t, int x, int y, const std::string& text, const TextStyl
 #endif
         drawBox(t, cx, y, style.cell, style.height, style.colour);
     }
-    if (style.lf.lfUnderline)
-        for (int i = 0; i < n * style.cell; ++i) blend(t, x + i, y + ascent + 1, style.colour, 255);
-    if (style.lf.lfStrikeOut)
-        for (int i = 0; i < n * style.cell; ++i) blend(t, x + i, y + ascent / 2 + 1, style.colour, 255);
+    // The lines too are walked across the clip only.
+    long long lineFrom = std::max<long long>(0, t.clip.left - t.ox - 1LL * x);
+    long long lineTo = std::min<long long>(n * 1LL * style.cell, t.clip.right - t.ox - 1LL * x);
+    for (long long i = lineFrom; i < lineTo; ++i) {
+        int lx = static_cast<int>(x + i);
+        if (style.lf.lfUnderline) blend(t, lx, y + ascent + 1, style.colour, 255);
+        if (style.lf.lfStrikeOut) blend(t, lx, y + ascent / 2 + 1, style.colour, 255);
+    }
 }
 
 }  // namespace w16

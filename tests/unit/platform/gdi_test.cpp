@@ -417,6 +417,32 @@ TEST_F(Gdi, ShapesWiderThanTheIntegerRangeDrawTheEdgeTheyShow) {
     }
 }
 
+// Only the characters that reach the bitmap are drawn: a long text from
+// far away leaves the same pixels as its last characters alone.
+TEST_F(Gdi, TextRunningFarPastTheSurfaceDrawsThePartItShows) {
+    WhiteMemoryBitmap whole, tail;
+    HFONT font = CreateFont(1000, 0, 0, 0, FW_NORMAL, 0, TRUE, TRUE, 0, 0, 0, PROOF_QUALITY, FF_SWISS, "Arial");
+    SelectObject(whole.mem, font);
+    SelectObject(tail.mem, font);
+    SIZE cell{};
+    GetTextExtentPoint(whole.mem, "W", 1, &cell);
+    ASSERT_EQ(cell.cx, 500);
+    std::string text(100000, 'W');
+    int count = static_cast<int>(text.size());
+    TextOut(whole.mem, 60 - (count - 2) * cell.cx, -400, text.c_str(), count);
+    TextOut(tail.mem, 60 - cell.cx, -400, "WWW", 3);
+    TextOut(tail.mem, 0, 1000000, text.c_str(), count);  // far below: nothing
+    int differ = 0, dark = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            differ += GetPixel(whole.mem, x, y) != GetPixel(tail.mem, x, y);
+            dark += GetPixel(tail.mem, x, y) != RGB(255, 255, 255);
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(dark, 0);
+    DeleteObject(font);
+}
+
 #ifdef W16_SCREENSHOTS
 TEST_F(Gdi, ScreenshotShowsTheWindowWithALineARectangleAndText) {
     HWND h = top("Screenshot", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 320, 200);
