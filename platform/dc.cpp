@@ -3,6 +3,7 @@
 // and printer DCs; attributes, mapping modes, clipping, text metrics and
 // device capabilities.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -665,7 +666,7 @@ BOOL WINAPI GetTextExtentPoint(HDC hdc, LPCSTR text, int count, LPSIZE size) {
     if (count < 0) count = text ? static_cast<int>(std::strlen(text)) : 0;
     FontObj* f = fontOf(dc->font);
     FontMetrics m = metricsOf(f ? f->lf : LOGFONT{});
-    size->cx = count * m.aveWidth;
+    size->cx = static_cast<int>(std::min<long long>(INT_MAX, 1LL * count * m.aveWidth));
     size->cy = m.height;
     return TRUE;
 }

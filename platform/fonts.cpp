@@ -127,7 +127,8 @@ const Glyph* glyphFor(FT_Face face, int faceId, int height, int cell, unsigned c
     if (it != c.glyphs.end()) return &it->second;
     Glyph g;
     // An em of 0.85 cell heights puts ascender and descender inside the cell.
-    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(1, height * 85 / 100)));
+    // No surface is more than 8192 pixels high, nor any glyph drawn on one.
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::clamp<long long>(height * 85LL / 100, 1, 8192)));
     FT_UInt idx = FT_Get_Char_Index(face, ch);
     FT_Matrix m{0x10000, 0, 0, 0x10000};
     if (FT_Load_Glyph(face, idx, FT_LOAD_DEFAULT) == 0) {

@@ -2,6 +2,8 @@
 // objects; selection into device contexts and deletion (a selected object is
 // detached first); the text-metrics model.
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -130,13 +132,15 @@ HBRUSH realBrush(HBRUSH h, COLORREF* sysColour) {
     return brushOf(h) ? h : 0;
 }
 
+// Worked out in 64 bits: a height as large as an int holds (or the most
+// negative one) is measured as the largest int instead of overflowing.
 FontMetrics metricsOf(const LOGFONT& lf) {
     FontMetrics m;
-    int h = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
+    long long h = std::min<long long>(std::llabs(static_cast<long long>(lf.lfHeight)), INT_MAX);
     if (h == 0) h = 16;
-    m.height = h;
-    m.aveWidth = lf.lfWidth > 0 ? lf.lfWidth : (h + 1) / 2;
-    m.descent = h / 4;
+    m.height = static_cast<int>(h);
+    m.aveWidth = lf.lfWidth > 0 ? lf.lfWidth : static_cast<int>((h + 1) / 2);
+    m.descent = m.height / 4;
     m.weight = lf.lfWeight ? lf.lfWeight : FW_NORMAL;
     return m;
 }

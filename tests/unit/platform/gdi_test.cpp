@@ -1,6 +1,7 @@
 // GDI: device-context state, mapping modes, the display list in device
 // coordinates, the text-metrics model, object selection and deletion,
 // clipping, raster operations and screenshots.
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -440,6 +441,36 @@ TEST_F(Gdi, TextRunningFarPastTheSurfaceDrawsThePartItShows) {
         }
     EXPECT_EQ(differ, 0);
     EXPECT_GT(dark, 0);
+    DeleteObject(font);
+}
+
+// Fonts as large as an int holds are measured without overflowing.
+TEST_F(Gdi, TheLargestFontsAreMeasuredWithoutOverflow) {
+    HDC dc = CreateCompatibleDC(0);
+    for (int height : {INT_MIN, INT_MIN + 1, INT_MAX}) {
+        HFONT font = CreateFont(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, PROOF_QUALITY, FF_SWISS, "Arial");
+        HGDIOBJ old = SelectObject(dc, font);
+        TEXTMETRIC tm{};
+        GetTextMetrics(dc, &tm);
+        EXPECT_EQ(tm.tmHeight, INT_MAX) << height;
+        EXPECT_EQ(tm.tmAveCharWidth, INT_MAX / 2 + 1) << height;
+        SIZE extent{};
+        GetTextExtentPoint(dc, "abc", 3, &extent);
+        EXPECT_EQ(extent.cx, INT_MAX) << height;
+        SelectObject(dc, old);
+        DeleteObject(font);
+    }
+    DeleteDC(dc);
+}
+
+// A character taller than any surface is drawn at the largest size a
+// surface can show instead of one computed past the range of an int.
+TEST_F(Gdi, TextTallerThanAnySurfaceIsDrawnAtTheLargestSize) {
+    WhiteMemoryBitmap bitmap;
+    HFONT font = CreateFont(100000000, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, PROOF_QUALITY, FF_SWISS, "Arial");
+    SelectObject(bitmap.mem, font);
+    SetBkMode(bitmap.mem, TRANSPARENT);
+    EXPECT_TRUE(TextOut(bitmap.mem, -20000000, -75000000, "W", 1));
     DeleteObject(font);
 }
 
