@@ -211,11 +211,14 @@ char* kvRadioBox::GetLabel() { return LabelWindowText(labelWindow); }
 
 void kvRadioBox::SetLabel(const char* text) { SetLabelWindowText(labelWindow, text); }
 
+// Hiding the focused button gives the focus to the panel, whose handler
+// may delete the radio box: then nothing more of it is shown or hidden.
 void kvRadioBox::Show(bool show) {
   int how = show ? SW_SHOW : SW_HIDE;
+  kvItemWatch watch(this);
   if (labelWindow) ShowWindow(labelWindow, how);
-  if (controlHandle) ShowWindow(controlHandle, how);
-  for (int i = 0; i < count; i++) ShowWindow(buttons[i], how);
+  if (watch.Alive() && controlHandle) ShowWindow(controlHandle, how);
+  for (int i = 0; watch.Alive() && i < count; i++) ShowWindow(buttons[i], how);
 }
 
 // A click on a button that is not the radio box's keeps the selection and
