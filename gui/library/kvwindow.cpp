@@ -20,19 +20,23 @@ kvGenericWindow::kvGenericWindow() {
 
 // The Windows window's destructor has already detached the window, deleted
 // the children and destroyed the system window; what is left here is the
-// children list and the name. Then the ancestors held since the deletion
-// began are given back, nearest first: one that a handler deleted
-// meanwhile goes now. They are listed first, since the parent may go.
+// children list and the name. A window that is not deleted (an automatic
+// one) then gives back the holds on its ancestors; a deleted one does so
+// once it is freed.
 kvGenericWindow::~kvGenericWindow() {
   delete children;
   children = nullptr;
   delete[] name;
   name = nullptr;
-  if (beingDeleted) ReleaseChain(parent);
+  if (beingDeleted == kvBEING_DESTROYED) ReleaseChain(parent);
 }
 
 // The destructor runs first and the memory is freed afterwards, as for any
-// deletion; a deletion that may not run now does nothing, or waits.
+// deletion; a deletion that may not run now does nothing, or waits. An
+// ancestor that a handler deleted meanwhile goes only after the window is
+// freed: the ancestor's handlers may delete the window again, and while
+// its last destructors run it is an object of an abstract class, which
+// cannot be deleted even to do nothing.
 void kvGenericWindow::operator delete(kvGenericWindow* window, std::destroying_delete_t) {
   if (!window || window->beingDeleted) return;
   if (window->holds > 0) {
@@ -40,9 +44,12 @@ void kvGenericWindow::operator delete(kvGenericWindow* window, std::destroying_d
     return;
   }
   window->BeginDeletion();
+  window->beingDeleted = kvBEING_FREED;
+  kvGenericWindow* up = window->parent;
   void* block = dynamic_cast<void*>(window);
   window->~kvGenericWindow();
   ::operator delete(block);
+  ReleaseChain(up);
 }
 
 void* kvGenericWindow::operator new(std::size_t size) { return ::operator new(size); }
@@ -53,7 +60,7 @@ void kvGenericWindow::operator delete(void* block) { ::operator delete(block); }
 // them would otherwise free the parent that the window is still leaving.
 void kvGenericWindow::BeginDeletion() {
   if (beingDeleted) return;
-  beingDeleted = 1;
+  beingDeleted = kvBEING_DESTROYED;
   deletePending = 0;
   HoldChain(parent);
 }

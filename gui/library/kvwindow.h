@@ -129,6 +129,9 @@ class kvGenericWindow : public kvRootObject {
   static void HoldChain(kvGenericWindow* first);
   static void ReleaseChain(kvGenericWindow* first);
 
+  // 0 while the window is whole; then destroyed in place, or deleted (its
+  // memory freed after the destructor).
+  enum : int16_t { kvBEING_DESTROYED = 1, kvBEING_FREED = 2 };
   int16_t beingDeleted = 0;
   int16_t deletePending = 0;
   int32_t holds = 0;

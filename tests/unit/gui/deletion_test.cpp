@@ -13,7 +13,22 @@
 #include "kvsysframe.h"
 #include "kvwintest.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
+
+// Whether a deleted window's memory is freed already; known only under the
+// address sanitizer, and taken as freed otherwise.
+bool Freed(const void* window) {
+#if defined(__SANITIZE_ADDRESS__)
+  return __asan_address_is_poisoned(window) != 0;
+#else
+  (void)window;
+  return true;
+#endif
+}
 
 class Deletion : public LibraryTest {};
 
@@ -39,11 +54,15 @@ class ActivationFrame : public NotingFrame {
       : NotingFrame(parentFrame, title, 20, 20, 300, 200, frameStyle) {
     deleted = gone;
   }
+  ~ActivationFrame() override {
+    if (onDestroyed) onDestroyed();
+  }
   void OnActivated(bool active) override {
     NotingFrame::OnActivated(active);
     if (onActivated) onActivated(active);
   }
   std::function<void(bool)> onActivated;
+  std::function<void()> onDestroyed;
 };
 
 // A modeless dialog box that notes that it went.
@@ -168,7 +187,8 @@ TEST_F(Deletion, AnActivationHandlerRunWhileAFrameGoesMayDeleteItAgain) {
 }
 
 // An ancestor of a frame that is going, deleted by a handler run meanwhile,
-// waits until the frame is gone: an MDI child that goes activates the next
+// waits until the frame is gone (and freed, so that the ancestor's own
+// handlers find nothing half destroyed): an MDI child that goes activates the next
 // one, whose handler deletes the MDI parent; a child frame that goes brings
 // its parent to the top, and the frame that was active deletes itself and
 // that parent as it is deactivated.
@@ -200,6 +220,7 @@ TEST_F(Deletion, AnAncestorDeletedWhileAFrameGoesWaitsForIt) {
       *seen = *gone;
       if (itself) delete itself;
     };
+    parent->onDestroyed = [&, child] { EXPECT_TRUE(Freed(child)) << mdi; };
     delete child;
     EXPECT_EQ(calls, 1) << mdi;
     EXPECT_FALSE(goneInHandler) << mdi;  // the child was still leaving it
