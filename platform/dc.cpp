@@ -41,10 +41,13 @@ HDC makeDC(DCObj::Type type, HWND hwnd) {
     return raw->h;
 }
 
+// a * b / c, rounded; a result too large for a long (only from coordinates
+// and extents near the ends of the int range) is held inside its range.
 long mulDiv(long a, long b, long c) {
     if (c == 0) return 0;
     double v = static_cast<double>(a) * static_cast<double>(b) / static_cast<double>(c);
-    return std::lround(v);
+    constexpr double kLimit = 0x1p62;
+    return std::lround(std::clamp(v, -kLimit, kLimit));
 }
 
 void adjustIsotropic(DCObj* dc) {
@@ -154,26 +157,28 @@ void detachFromDCs(HGDIOBJ obj, HGDIOBJ replacement) {
     }
 }
 
-POINT toDevice(const DCObj* dc, int x, int y) {
+int clampToInt(long v) { return static_cast<int>(std::clamp<long>(v, INT_MIN, INT_MAX)); }
+
+POINT toDevice(const DCObj* dc, long x, long y) {
     POINT p;
-    p.x = static_cast<int>(mulDiv(x - dc->winOrg.x, dc->vpExt.cx, dc->winExt.cx)) + dc->vpOrg.x;
-    p.y = static_cast<int>(mulDiv(y - dc->winOrg.y, dc->vpExt.cy, dc->winExt.cy)) + dc->vpOrg.y;
+    p.x = clampToInt(mulDiv(x - dc->winOrg.x, dc->vpExt.cx, dc->winExt.cx) + dc->vpOrg.x);
+    p.y = clampToInt(mulDiv(y - dc->winOrg.y, dc->vpExt.cy, dc->winExt.cy) + dc->vpOrg.y);
     return p;
 }
 
-POINT toLogical(const DCObj* dc, int x, int y) {
+POINT toLogical(const DCObj* dc, long x, long y) {
     POINT p;
-    p.x = static_cast<int>(mulDiv(x - dc->vpOrg.x, dc->winExt.cx, dc->vpExt.cx)) + dc->winOrg.x;
-    p.y = static_cast<int>(mulDiv(y - dc->vpOrg.y, dc->winExt.cy, dc->vpExt.cy)) + dc->winOrg.y;
+    p.x = clampToInt(mulDiv(x - dc->vpOrg.x, dc->winExt.cx, dc->vpExt.cx) + dc->winOrg.x);
+    p.y = clampToInt(mulDiv(y - dc->vpOrg.y, dc->winExt.cy, dc->vpExt.cy) + dc->winOrg.y);
     return p;
 }
 
 int deviceWidth(const DCObj* dc, int logical) {
-    return static_cast<int>(std::labs(mulDiv(logical, dc->vpExt.cx, dc->winExt.cx)));
+    return clampToInt(std::labs(mulDiv(logical, dc->vpExt.cx, dc->winExt.cx)));
 }
 
 int deviceHeight(const DCObj* dc, int logical) {
-    return static_cast<int>(std::labs(mulDiv(logical, dc->vpExt.cy, dc->winExt.cy)));
+    return clampToInt(std::labs(mulDiv(logical, dc->vpExt.cy, dc->winExt.cy)));
 }
 
 Target targetOf(const DCObj* dc) {

@@ -2,6 +2,7 @@
 // the display list of the DC's window, and rasterised into the surface of
 // its top-level window (or the bitmap of a memory DC).
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -105,7 +106,7 @@ void record(const DCObj* dc, DrawOp op, bool coversClient = false) {
     if (top) CurrentPresenter().WindowChanged(top);
 }
 
-RECT deviceRect(const DCObj* dc, int l, int t, int r, int b) {
+RECT deviceRect(const DCObj* dc, long l, long t, long r, long b) {
     POINT a = toDevice(dc, l, t), c = toDevice(dc, r, b);
     return RECT{std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
 }
@@ -241,8 +242,10 @@ COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
     if (!dc) return 0xFFFFFFFF;
     POINT p = toDevice(dc, x, y);
     Target t = targetOf(dc);
-    if (!t.ok || !t.inside(p.x + t.ox, p.y + t.oy)) return 0xFFFFFFFF;
-    return t.px[static_cast<size_t>(p.y + t.oy) * static_cast<size_t>(t.w) + static_cast<size_t>(p.x + t.ox)];
+    long sx = long{p.x} + t.ox, sy = long{p.y} + t.oy;
+    if (!t.ok || sx != clampToInt(sx) || sy != clampToInt(sy) || !t.inside(static_cast<int>(sx), static_cast<int>(sy)))
+        return 0xFFFFFFFF;
+    return t.px[static_cast<size_t>(sy) * static_cast<size_t>(t.w) + static_cast<size_t>(sx)];
 }
 
 BOOL WINAPI Polyline(HDC hdc, const POINT* pts, int count) {
@@ -347,7 +350,7 @@ BOOL WINAPI PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
     W16_TRACE("PatBlt", hdc, x, y, width, height, rop);
     DCObj* dc = dcOf(hdc);
     if (!dc) return FALSE;
-    RECT r = deviceRect(dc, x, y, x + width, y + height);
+    RECT r = deviceRect(dc, x, y, long{x} + width, long{y} + height);
     record(dc, DrawOp{"PatBlt", {r.left, r.top, r.right, r.bottom}, "",
                       brushText(dc->brush) + " rop=" + std::to_string(rop)},
            rop == PATCOPY && fullClientCover(dc, r));
@@ -361,7 +364,7 @@ BOOL WINAPI BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx
     DCObj* d = dcOf(dst);
     if (!d) return FALSE;
     DCObj* s = dcOf(src);
-    RECT r = deviceRect(d, x, y, x + width, y + height);
+    RECT r = deviceRect(d, x, y, long{x} + width, long{y} + height);
     POINT sp = s ? toDevice(s, sx, sy) : POINT{sx, sy};
     record(d, DrawOp{"BitBlt", {r.left, r.top, r.right, r.bottom, sp.x, sp.y}, "",
                      "rop=" + std::to_string(rop)});
@@ -383,7 +386,8 @@ BOOL WINAPI TextOut(HDC hdc, int x, int y, LPCSTR text, int count) {
                         (dc->bkMode == OPAQUE ? " bg=" + hex(dc->bk) : std::string(" transparent"));
     DrawOp op{"TextOut", {p.x, p.y}, s, attrs};
     if (dc->bkMode == OPAQUE && !s.empty()) {
-        int box[4] = {p.x, p.y, p.x + static_cast<int>(s.size()) * style.cell, p.y + style.height};
+        int box[4] = {p.x, p.y, clampToInt(p.x + static_cast<long>(s.size()) * style.cell),
+                      clampToInt(long{p.y} + style.height)};
         std::copy(box, box + 4, op.cover);
         if (Window* w = win(dc->hwnd); w && (dc->type == DCObj::Client || dc->type == DCObj::NonClient))
             w->list.dropCovered(box[0], box[1], box[2], box[3]);
@@ -444,6 +448,8 @@ BOOL WINAPI DrawIcon(HDC hdc, int x, int y, HICON icon) {
     if (!t.ok) return TRUE;
     BrushSpec face;
     face.colour = RGB(255, 255, 128);
+    // An icon whose far edge lies past the range of an int shows nothing.
+    if (p.x > INT_MAX - kIconSize || p.y > INT_MAX - kIconSize) return TRUE;
     rasterFillRect(t, RECT{p.x, p.y, p.x + kIconSize, p.y + kIconSize}, face, R2_COPYPEN);
     PenSpec pen;
     rasterPolyline(t, {{p.x, p.y}, {p.x + kIconSize - 1, p.y}, {p.x + kIconSize - 1, p.y + kIconSize - 1},
@@ -465,14 +471,14 @@ int WINAPI DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format) {
     }
     SIZE ext;
     GetTextExtentPoint(hdc, s.c_str(), static_cast<int>(s.size()), &ext);
-    int x = rect->left, y = rect->top;
-    if (format & DT_CENTER) x = (rect->left + rect->right - ext.cx) / 2;
-    else if (format & DT_RIGHT) x = rect->right - ext.cx;
+    long x = rect->left, y = rect->top;
+    if (format & DT_CENTER) x = (long{rect->left} + rect->right - ext.cx) / 2;
+    else if (format & DT_RIGHT) x = long{rect->right} - ext.cx;
     if (format & DT_SINGLELINE) {
-        if (format & DT_VCENTER) y = (rect->top + rect->bottom - ext.cy) / 2;
-        else if (format & DT_BOTTOM) y = rect->bottom - ext.cy;
+        if (format & DT_VCENTER) y = (long{rect->top} + rect->bottom - ext.cy) / 2;
+        else if (format & DT_BOTTOM) y = long{rect->bottom} - ext.cy;
     }
-    TextOut(hdc, x, y, s.c_str(), static_cast<int>(s.size()));
+    TextOut(hdc, clampToInt(x), clampToInt(y), s.c_str(), static_cast<int>(s.size()));
     return ext.cy;
 }
 

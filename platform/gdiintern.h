@@ -107,9 +107,12 @@ BitmapObj* bitmapOf(HBITMAP h);
 RegionObj* regionOf(HRGN h);
 HBITMAP defaultBitmap();
 
-// Logical to device coordinates of a DC, and device sizes of logical lengths.
-POINT toDevice(const DCObj* dc, int x, int y);
-POINT toLogical(const DCObj* dc, int x, int y);
+// Logical to device coordinates of a DC, and device sizes of logical lengths;
+// a point past the range of an int is held at its ends. The coordinates are
+// taken as longs so that a point and a size can be added without overflow.
+POINT toDevice(const DCObj* dc, long x, long y);
+POINT toLogical(const DCObj* dc, long x, long y);
+int clampToInt(long v);
 int deviceWidth(const DCObj* dc, int logical);
 int deviceHeight(const DCObj* dc, int logical);
 

@@ -418,6 +418,80 @@ TEST_F(Gdi, ShapesWiderThanTheIntegerRangeDrawTheEdgeTheyShow) {
     }
 }
 
+// Points mapped past the range of an int are held at its ends, in both
+// directions, instead of wrapping round to the other side.
+TEST_F(Gdi, MappedPointsPastTheIntegerRangeAreHeldAtItsEnds) {
+    HDC dc = CreateCompatibleDC(0);
+    struct Case {
+        int winOrg, vpOrg, winExt, vpExt;
+        int in;
+        int device;
+    } cases[] = {
+        {-10, 0, 1, 1, INT_MAX, INT_MAX},          // the point less the window origin
+        {0, 100, 1, 1, INT_MAX, INT_MAX},          // the viewport origin added
+        {0, -100, 1, 1, INT_MIN, INT_MIN},
+        {0, 0, 1, 1000, 10000000, INT_MAX},        // scaled past the range
+        {0, 0, 1, -1000, 10000000, INT_MIN},
+        {0, 0, 1, 1000, 1000000, 1000000000},      // in range: exact
+        {7, 3, 2, 5, 11, 13},
+    };
+    for (const Case& c : cases) {
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowExtEx(dc, c.winExt, c.winExt, nullptr);
+        SetViewportExtEx(dc, c.vpExt, c.vpExt, nullptr);
+        SetWindowOrgEx(dc, c.winOrg, c.winOrg, nullptr);
+        SetViewportOrgEx(dc, c.vpOrg, c.vpOrg, nullptr);
+        POINT p{c.in, c.in};
+        LPtoDP(dc, &p, 1);
+        EXPECT_EQ(p.x, c.device) << c.in << " scaled by " << c.vpExt;
+        EXPECT_EQ(p.y, c.device) << c.in << " scaled by " << c.vpExt;
+        POINT back{INT_MAX, INT_MIN};
+        DPtoLP(dc, &back, 1);  // the reverse mapping keeps the order of the ends too
+        EXPECT_EQ(back.x > back.y, c.vpExt > 0) << back.x << " " << back.y;
+    }
+    DeleteDC(dc);
+}
+
+// A blit or a text whose far side lies past the range of an int covers
+// everything from its near side on.
+TEST_F(Gdi, BlitsAndTextReachingPastTheIntegerRangeCoverTheirNearSide) {
+    WhiteMemoryBitmap bitmap;
+    HDC mem = bitmap.mem;
+    PatBlt(mem, 50, 0, INT_MAX, 100, BLACKNESS);
+    BitBlt(mem, 0, 60, 100, INT_MAX, 0, 0, 0, BLACKNESS);
+    for (POINT p : {POINT{49, 10}, POINT{10, 59}})
+        EXPECT_EQ(GetPixel(mem, p.x, p.y), RGB(255, 255, 255)) << p.x << "," << p.y;
+    for (POINT p : {POINT{50, 0}, POINT{99, 10}, POINT{0, 60}, POINT{49, 99}})
+        EXPECT_EQ(GetPixel(mem, p.x, p.y), RGB(0, 0, 0)) << p.x << "," << p.y;
+
+    // Opaque text in the largest font hides what was drawn before it.
+    HWND h = top("Cover", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    HWND c = child(h, 1, 10, 20, 50, 40);
+    HDC dc = GetDC(c);
+    TextOut(dc, 0, 0, "small", 5);
+    HFONT font = CreateFont(INT_MAX, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, PROOF_QUALITY, FF_SWISS, "Arial");
+    HGDIOBJ old = SelectObject(dc, font);
+    TextOut(dc, 0, 0, "WW", 2);
+    for (const w16::DrawOp& op : w16::GetDisplayList(c)->ops) EXPECT_NE(op.text, "small");
+    const w16::DrawOp& big = lastOp(c);
+    EXPECT_EQ(std::vector<int>(big.cover, big.cover + 4), (std::vector<int>{0, 0, INT_MAX, INT_MAX}));
+    SelectObject(dc, old);
+    DeleteObject(font);
+
+    // Text centred or put against the right end of a box at the end of the
+    // range, and an icon and a pixel there.
+    RECT box{INT_MAX - 100, 0, INT_MAX, 20};
+    SIZE ext{};
+    GetTextExtentPoint(dc, "ab", 2, &ext);
+    DrawText(dc, "ab", 2, &box, DT_CENTER | DT_SINGLELINE);
+    EXPECT_EQ(lastOp(c).args[0], INT_MAX - 50 - ext.cx / 2);
+    DrawText(dc, "ab", 2, &box, DT_RIGHT | DT_SINGLELINE);
+    EXPECT_EQ(lastOp(c).args[0], INT_MAX - ext.cx);
+    EXPECT_TRUE(DrawIcon(dc, INT_MAX - 10, INT_MAX - 10, LoadIcon(0, IDI_APPLICATION)));
+    EXPECT_EQ(GetPixel(dc, INT_MAX, 0), 0xFFFFFFFFu);
+    ReleaseDC(c, dc);
+}
+
 // Only the characters that reach the bitmap are drawn: a long text from
 // far away leaves the same pixels as its last characters alone.
 TEST_F(Gdi, TextRunningFarPastTheSurfaceDrawsThePartItShows) {
