@@ -358,6 +358,17 @@ BOOL WINAPI RestoreDC(HDC hdc, int which) {
     HWND hw = dc->hwnd;
     bool priv = dc->priv;
     DCObj::Type type = dc->type;
+    // The bitmap comes back as SelectObject would bring it: the one this DC
+    // gives up is free for other DCs again, and one that another DC took
+    // meanwhile stays there, this DC keeping its current bitmap.
+    HBITMAP current = dc->bitmap;
+    BitmapObj* back = bitmapOf(s.bitmap);
+    if (s.bitmap != current && back && back->selectedIn && back->selectedIn != h && !back->stock)
+        s.bitmap = current;
+    if (s.bitmap != current) {
+        if (BitmapObj* gone = bitmapOf(current); gone && gone->selectedIn == h) gone->selectedIn = 0;
+        if (back && !back->stock) back->selectedIn = h;
+    }
     *dc = s;
     dc->saved = keep;
     dc->h = h;

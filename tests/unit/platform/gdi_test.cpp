@@ -492,6 +492,47 @@ TEST_F(Gdi, BlitsAndTextReachingPastTheIntegerRangeCoverTheirNearSide) {
     ReleaseDC(c, dc);
 }
 
+// A bitmap that RestoreDC gives back to a memory DC is selected there again,
+// and the one it gives up is free for other DCs.
+TEST_F(Gdi, RestoringADCMovesItsBitmapSelection) {
+    HDC m1 = CreateCompatibleDC(0), m2 = CreateCompatibleDC(0);
+    HBITMAP a = CreateBitmap(10, 10, 1, 1, nullptr), b = CreateBitmap(10, 10, 1, 1, nullptr);
+    SelectObject(m1, a);
+    int saved = SaveDC(m1);
+    SelectObject(m1, b);
+    ASSERT_TRUE(RestoreDC(m1, saved));
+    EXPECT_EQ(SelectObject(m2, a), 0);  // a is m1's again
+    HGDIOBJ first = SelectObject(m2, b);
+    EXPECT_NE(first, 0);  // b was given up
+    SelectObject(m2, first);
+
+    // A bitmap that another DC took meanwhile stays there: m1 keeps b.
+    saved = SaveDC(m1);
+    SelectObject(m1, b);
+    EXPECT_NE(SelectObject(m2, a), 0);
+    ASSERT_TRUE(RestoreDC(m1, saved));
+    HBITMAP c = CreateBitmap(1, 1, 1, 1, nullptr);
+    EXPECT_EQ(SelectObject(m1, c), b);
+    EXPECT_EQ(SelectObject(m1, a), 0);
+    DeleteDC(m2);
+
+    // Deleting the DC frees what it holds after a restore.
+    saved = SaveDC(m1);
+    SelectObject(m1, a);
+    ASSERT_TRUE(RestoreDC(m1, saved));
+    DeleteDC(m1);
+    HDC m3 = CreateCompatibleDC(0);
+    for (HBITMAP bm : {a, b, c}) {
+        HGDIOBJ before = SelectObject(m3, bm);
+        EXPECT_NE(before, 0);
+        SelectObject(m3, before);
+    }
+    DeleteDC(m3);
+    DeleteObject(c);
+    DeleteObject(a);
+    DeleteObject(b);
+}
+
 // Only the characters that reach the bitmap are drawn: a long text from
 // far away leaves the same pixels as its last characters alone.
 TEST_F(Gdi, TextRunningFarPastTheSurfaceDrawsThePartItShows) {
