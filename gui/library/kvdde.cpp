@@ -310,7 +310,8 @@ int16_t kvDDEConnection::StopAdvise(const char* item) {
 
 int16_t kvDDEConnection::Advise(const char* item, const char* data, int32_t size, int16_t format) {
   HoldAdviseData(data, size, format);
-  return static_cast<int16_t>(DdePostAdvise(kvDDEInstanceId, DDEStringHandle(topic), DDEStringHandle(item)));
+  HSZ topicOfConversation = topicHandle ? topicHandle : DDEStringHandle(topic);
+  return static_cast<int16_t>(DdePostAdvise(kvDDEInstanceId, topicOfConversation, DDEStringHandle(item)));
 }
 
 int16_t kvDDEConnection::Disconnect() {
@@ -347,6 +348,7 @@ HDDEDATA Connect(HSZ topicHandle, HSZ serviceHandle) {
   connection->conversation = 0;
   delete[] connection->topic;
   connection->topic = DuplicateString(topic.data());
+  connection->topicHandle = topicHandle;
   pendingConnection = connection;
   return 1;
 }

@@ -155,6 +155,9 @@ class kvGenericConnection : public kvRootObject {
   // The server that accepted the conversation; null on the client's side.
   kvGenericServer* owner = nullptr;
   HCONV conversation = 0;
+  // The server side's handle of the conversation's topic, under which its
+  // advise data are offered: the topic copy may be cut short.
+  HSZ topicHandle = 0;
   char* adviseData = nullptr;
   int32_t adviseSize = 0;
   int16_t adviseFormat = 0;

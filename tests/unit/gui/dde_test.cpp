@@ -250,6 +250,27 @@ TEST_F(Dde, AnAdviseLoopDeliversOnlyTheLastDataOffered) {
   EXPECT_EQ(clientSide->StartAdvise("other"), 0);
 }
 
+// The server sees a long topic cut to its first 100 characters, yet its
+// advise data go to the conversation on the whole topic only, not to one on
+// the cut topic.
+TEST_F(Dde, AdviseDataOfALongTopicReachItsOwnConversation) {
+  std::string cut(100, 't');
+  std::string whole = cut + std::string(50, 'u');
+  Connect(cut.c_str());
+  NotingConnection* cutClient = clientSide;
+  NotingConnection* cutServer = serverSide;
+  Connect(whole.c_str());
+  EXPECT_EQ(std::string(serverSide->topic), cut);
+  EXPECT_EQ(std::string(clientSide->topic), whole);
+  for (NotingConnection* c : {clientSide, cutClient})
+    EXPECT_EQ(static_cast<uint16_t>(c->StartAdvise("fact")), DDE_FACK);
+  Take();
+  EXPECT_EQ(serverSide->Advise("fact", "long", -1, kvCF_TEXT), 1);
+  EXPECT_EQ(Take(), Strings({"client advise " + whole + " fact [long] 5"}));
+  EXPECT_EQ(cutServer->Advise("fact", "short", -1, kvCF_TEXT), 1);
+  EXPECT_EQ(Take(), Strings({"client advise " + cut + " fact [short] 6"}));
+}
+
 TEST_F(Dde, TheClientEndsTheConversation) {
   Connect();
   EXPECT_EQ(clientSide->Disconnect(), 1);
