@@ -167,8 +167,13 @@ kvFrame::kvFrame(kvGenericFrame* parentFrame, const char* title, int x, int y, i
 // the frame itself runs no more handlers.
 kvFrame::~kvFrame() {
   BeginDeletion();
-  delete menuBar;
-  menuBar = nullptr;
+  // The bar forgets the frame first: its delete may be put off until after
+  // the frame is freed.
+  if (kvMenuBar* bar = menuBar) {
+    menuBar = nullptr;
+    bar->frame = nullptr;
+    delete bar;
+  }
   DrainMessages();
   if (icon) {
     kvIcon* owned = icon;
@@ -428,7 +433,8 @@ void kvFrame::SetMenuBar(kvMenuBar* bar) {
     AppendMenu(top, MF_POPUP, menu->attachedHandle, bar->titles[i]);
   }
   bar->controlHandle = top;
-  if (menuBar && menuBar != bar) delete menuBar;
+  kvMenuBar* replaced = menuBar != bar ? menuBar : nullptr;
+  if (replaced) replaced->frame = nullptr;
   menuBar = bar;
   bar->frame = this;
   HMENU previous = sysWindow ? sysWindow->menu : 0;
@@ -451,6 +457,9 @@ void kvFrame::SetMenuBar(kvMenuBar* bar) {
     }
   });
   DestroyReplacedMenu(previous, top, shared);
+  // Last, and whether or not the frame is still there: handlers run while
+  // the old bar's menus go may delete the frame.
+  delete replaced;
 }
 
 // ---- searches ----

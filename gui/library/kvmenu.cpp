@@ -317,11 +317,18 @@ kvMenuBar::kvMenuBar(int16_t count, kvMenu** barMenus, char** barTitles) {
 }
 
 // A menu bar deleted while its frame shows it leaves the frame, which keeps
-// showing its top menu.
+// showing its top menu. Each menu forgets the bar before it is deleted: a
+// menu whose delete is put off goes after the bar.
 kvMenuBar::~kvMenuBar() {
   if (frame && frame->menuBar == this) frame->menuBar = nullptr;
+  frame = nullptr;
   for (int i = 0; i < menuCount; i++) {
-    delete menus[i];
+    kvMenu* menu = menus[i];
+    menus[i] = nullptr;
+    if (menu) {
+      menu->menuBar = nullptr;
+      delete menu;
+    }
     delete[] titles[i];
   }
   delete[] menus;

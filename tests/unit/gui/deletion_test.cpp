@@ -9,6 +9,7 @@
 
 #include "kvdialog.h"
 #include "kvlist.h"
+#include "kvmenu.h"
 #include "kvpanel.h"
 #include "kvsysframe.h"
 #include "kvwintest.h"
@@ -273,6 +274,105 @@ TEST_F(Deletion, AWindowDeletedWhileItDeletesItsChildrenGoesAfterwards) {
   };
   w.frame->DeleteChildren();
   EXPECT_TRUE(w.dialogGone && w.childGone && w.frameGone);
+  EXPECT_EQ(kvFramesAndDialogs().Number(), 0);
+}
+
+// A menu whose going runs what the test gives it, as a handler run while
+// it goes would (a prompt it owns being hidden, say).
+class GoingMenu : public kvMenu {
+ public:
+  using kvMenu::kvMenu;
+  ~GoingMenu() override {
+    if (onGoing) onGoing();
+  }
+  std::function<void()> onGoing;
+};
+
+// A shown frame with a bar of one menu, which holds a submenu.
+struct FrameWithABar {
+  FrameWithABar() {
+    frame->deleted = &frameGone;
+    menu->AppendSubMenu(1, "&More", submenu, nullptr);
+    bar->Append(menu, "&File");
+    frame->SetMenuBar(bar);
+    frame->Show(true);
+  }
+  bool frameGone = false;
+  NotingFrame* frame = new NotingFrame(nullptr, "Menus", 0, 0, 300, 200);
+  kvMenuBar* bar = new kvMenuBar();
+  kvMenu* menu = new kvMenu();
+  GoingMenu* submenu = new GoingMenu();
+};
+
+// A bar or a menu whose delete is put off (held, as while a window it owns
+// goes) outlives what points to it: the frame, the bar, and each one left
+// must forget the other, and nothing is deleted twice.
+TEST_F(Deletion, AMenuOrABarPutOffOutlivesItsFrameAndItsBar) {
+  struct Case {
+    const char* what;
+    bool holdBar;  // else the menu is held
+    bool replaceBar;
+    bool deleteBarFirst;
+  };
+  const Case cases[] = {
+      {"a held bar; the frame goes", true, false, false},
+      {"a held bar; replaced, then the frame goes", true, true, false},
+      {"a held menu; the frame goes", false, false, false},
+      {"a held menu; its bar, then the frame goes", false, false, true},
+      {"a held menu; its bar replaced, then the frame goes", false, true, false},
+  };
+  for (const Case& c : cases) {
+    FrameWithABar w;
+    kvGenericWindow* held = c.holdBar ? static_cast<kvGenericWindow*>(w.bar) : w.menu;
+    kvGenericWindow* bar = w.bar;
+    {
+      kvWindowHold hold(held);
+      if (c.replaceBar) {
+        auto* next = new kvMenuBar();
+        next->Append(new kvMenu(), "&Edit");
+        w.frame->SetMenuBar(next);
+        EXPECT_EQ(w.frame->GetMenuBar(), next) << c.what;
+      }
+      if (c.deleteBarFirst) {
+        delete bar;
+        EXPECT_EQ(w.frame->GetMenuBar(), nullptr) << c.what;
+      }
+      delete w.frame;
+      EXPECT_TRUE(w.frameGone) << c.what;
+      EXPECT_FALSE(Freed(held)) << c.what;
+    }
+    EXPECT_TRUE(Freed(held) && Freed(bar)) << c.what;
+  }
+}
+
+// A submenu whose going deletes the frame, while the frame's delete of its
+// bar reaches the submenu's holder: the holder waits, then goes without its
+// bar.
+TEST_F(Deletion, AHandlerRunWhileASubmenuGoesMayDeleteTheFrameOfItsBar) {
+  FrameWithABar w;
+  kvGenericWindow* frameWindow = w.frame;
+  kvMenu* holder = w.menu;
+  w.submenu->onGoing = [&] {
+    delete frameWindow;
+    EXPECT_TRUE(w.frameGone);
+    EXPECT_FALSE(Freed(holder));
+  };
+  delete w.submenu;
+  EXPECT_TRUE(Freed(holder) && Freed(w.bar));
+  EXPECT_EQ(kvFramesAndDialogs().Number(), 0);
+}
+
+// Replacing a bar deletes the old one, whose menus' going may run handlers
+// that delete the frame: the frame is left alone from then on.
+TEST_F(Deletion, AHandlerRunWhileAReplacedBarGoesMayDeleteTheFrame) {
+  FrameWithABar w;
+  kvGenericWindow* frameWindow = w.frame;
+  w.submenu->onGoing = [&] { delete frameWindow; };
+  auto* next = new kvMenuBar();
+  next->Append(new kvMenu(), "&Edit");
+  w.frame->SetMenuBar(next);
+  EXPECT_TRUE(w.frameGone);
+  EXPECT_TRUE(Freed(w.bar) && Freed(next));
   EXPECT_EQ(kvFramesAndDialogs().Number(), 0);
 }
 
