@@ -424,6 +424,12 @@ void DestroyReplacedMenu(HMENU previous, HMENU current, const std::vector<HMENU>
 // frame then deletes the bar with it; the replaced top menu goes either way.
 void kvFrame::SetMenuBar(kvMenuBar* bar) {
   if (!bar || (bar->frame && bar->frame != this)) return;
+  // A frame being deleted has let its bar go already: one handed to it by
+  // a handler run meanwhile goes at once rather than outlive the frame.
+  if (IsBeingDeleted()) {
+    if (bar != menuBar) delete bar;
+    return;
+  }
   HMENU top = CreateMenu();
   for (int i = 0; i < bar->menuCount; i++) {
     kvMenu* menu = bar->menus[i];

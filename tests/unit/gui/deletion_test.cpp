@@ -31,6 +31,17 @@ bool Freed(const void* window) {
 #endif
 }
 
+// Whether a window's memory is still in use; taken as so without the
+// address sanitizer.
+bool NotFreed(const void* window) {
+#if defined(__SANITIZE_ADDRESS__)
+  return __asan_address_is_poisoned(window) == 0;
+#else
+  (void)window;
+  return true;
+#endif
+}
+
 class Deletion : public LibraryTest {};
 
 // A child window whose focus and activation handlers run what the test
@@ -242,7 +253,9 @@ class PaintHandlerPanel : public kvPanel {
   std::function<void()> onPaint;
 };
 
-TEST_F(Deletion, AHandlerRunByTheDrainOfAFrameMayDeleteItAgain) {
+// Deletes a shown frame whose panel's paint handler, run by the drain,
+// runs what the test gives it (once); the frame is gone afterwards.
+void DeleteAFrameWhosePanelPaints(const std::function<void(kvFrame*)>& paint) {
   ScriptedApp app;
   bool frameGone = false;
   auto* frame = new NotingFrame(nullptr, "Drained", 0, 0, 400, 300);
@@ -251,16 +264,34 @@ TEST_F(Deletion, AHandlerRunByTheDrainOfAFrameMayDeleteItAgain) {
   auto* panel = new PaintHandlerPanel(frame, 0, 0, 300, 200);
   RunInput();
   int paints = 0;
-  kvGenericWindow* frameWindow = frame;
   panel->onPaint = [&] {
-    paints++;
-    delete frameWindow;
+    if (paints++ == 0) paint(frame);
   };
   InvalidateRect(panel->GetSysWindow()->hwnd, nullptr, TRUE);
   delete frame;
   EXPECT_EQ(paints, 1);
   EXPECT_TRUE(frameGone);
   EXPECT_EQ(kvFramesAndDialogs().Number(), 0);
+}
+
+TEST_F(Deletion, AHandlerRunByTheDrainOfAFrameMayDeleteItAgain) {
+  DeleteAFrameWhosePanelPaints([](kvFrame* frame) {
+    kvGenericWindow* frameWindow = frame;
+    delete frameWindow;
+  });
+}
+
+// A handler run by the drain that gives the going frame a new bar: the bar
+// goes with the frame, not after it.
+TEST_F(Deletion, ABarGivenToAFrameWhileItGoesGoesWithIt) {
+  kvMenuBar* given = nullptr;
+  DeleteAFrameWhosePanelPaints([&](kvFrame* frame) {
+    given = new kvMenuBar();
+    given->Append(new kvMenu(), "&File");
+    frame->SetMenuBar(given);
+  });
+  ASSERT_NE(given, nullptr);
+  EXPECT_TRUE(Freed(given));
 }
 
 // Deleting the children of a window that a child's handler deletes: the
@@ -339,7 +370,7 @@ TEST_F(Deletion, AMenuOrABarPutOffOutlivesItsFrameAndItsBar) {
       }
       delete w.frame;
       EXPECT_TRUE(w.frameGone) << c.what;
-      EXPECT_FALSE(Freed(held)) << c.what;
+      EXPECT_TRUE(NotFreed(held)) << c.what;
     }
     EXPECT_TRUE(Freed(held) && Freed(bar)) << c.what;
   }
@@ -355,7 +386,7 @@ TEST_F(Deletion, AHandlerRunWhileASubmenuGoesMayDeleteTheFrameOfItsBar) {
   w.submenu->onGoing = [&] {
     delete frameWindow;
     EXPECT_TRUE(w.frameGone);
-    EXPECT_FALSE(Freed(holder));
+    EXPECT_TRUE(NotFreed(holder));
   };
   delete w.submenu;
   EXPECT_TRUE(Freed(holder) && Freed(w.bar));
