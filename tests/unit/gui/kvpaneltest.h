@@ -30,6 +30,19 @@ inline std::vector<std::string> TakeCommands() {
   return out;
 }
 
+// A panel whose focus handler deletes one item of its own: hiding a focused
+// item hands the focus to the panel, so the item may go while it is busy.
+template <class Item>
+class DeletingPanel : public kvPanel {
+ public:
+  using kvPanel::kvPanel;
+  void OnSetFocus() override {
+    delete victim;
+    victim = nullptr;
+  }
+  Item* victim = nullptr;
+};
+
 // A shown frame at the screen's corner with a panel filling its client
 // area; the library's message loop takes the scripted input.
 class PanelTest : public LibraryTest {

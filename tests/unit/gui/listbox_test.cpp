@@ -290,21 +290,10 @@ TEST_F(Lists, TheCountFollowsWhatTheControlAccepted) {
   EXPECT_EQ(list->Number(), 0);
 }
 
-// A panel whose focus handler deletes a list box of its own.
-class DeletingPanel : public kvPanel {
- public:
-  using kvPanel::kvPanel;
-  void OnSetFocus() override {
-    delete victim;
-    victim = nullptr;
-  }
-  kvListBox* victim = nullptr;
-};
-
 // Hiding the focused list box while its strings are set gives the focus to
 // the panel, whose handler may delete the list box.
 TEST_F(Lists, AListBoxDeletedWhileItsStringsAreSetIsTouchedNoFurther) {
-  auto* own = new DeletingPanel(panel, 0, 0, 300, 200);
+  auto* own = new DeletingPanel<kvListBox>(panel, 0, 0, 300, 200);
   auto* list = new kvListBox(own, nullptr, nullptr, kvLB_SINGLE, 10, 10, -1, -1, 0, nullptr);
   list->SetFocus();
   own->victim = list;

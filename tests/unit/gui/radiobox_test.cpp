@@ -160,21 +160,10 @@ TEST_F(RadioBoxes, ARadioBoxWithoutButtonsIsRefused) {
   EXPECT_EQ(Placement(after)[0], Placement(before)[0] + Placement(before)[2] + 8);
 }
 
-// A panel whose focus handler deletes a radio box of its own.
-class DeletingPanel : public kvPanel {
- public:
-  using kvPanel::kvPanel;
-  void OnSetFocus() override {
-    delete victim;
-    victim = nullptr;
-  }
-  kvRadioBox* victim = nullptr;
-};
-
 // Hiding the focused button gives the focus to the panel, whose handler may
 // delete the radio box while the rest of it is being hidden.
 TEST_F(RadioBoxes, ARadioBoxDeletedWhileItIsHiddenIsTouchedNoFurther) {
-  auto* own = new DeletingPanel(panel, 0, 0, 300, 200);
+  auto* own = new DeletingPanel<kvRadioBox>(panel, 0, 0, 300, 200);
   auto* box = new kvRadioBox(own, nullptr, "Pick", 10, 10, -1, -1, 5, five);
   box->SetFocus();
   own->victim = box;
