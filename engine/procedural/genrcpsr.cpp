@@ -22,6 +22,7 @@
 #include "immthpsr.h"
 #include "memalloc.h"
 #include "moduldef.h"
+#include "modulpsr.h"
 #include "modulutl.h"
 #include "object.h"
 #include "pprint.h"
@@ -474,6 +475,14 @@ int ReadDefmethodConstruct(const char *logicalName)
   unsigned index;
   SYMBOL_HN *name = ReadMethodHeading(logicalName, &token, &index);
   if (name == nullptr || !CheckDefgenericName(ValueToString(name))) return 1;
+  // A method for a name this module has no generic of makes a new generic
+  // here, which must not make the name ambiguous where it is imported.
+  if (LookupDefgeneric(ValueToString(name)) == nullptr &&
+      DetectImportExportConflict("defgeneric", QueryCurrentModule(), ValueToString(name)))
+  {
+    ReportImportExportConflict("defmethod", ValueToString(name), nullptr, nullptr);
+    return 1;
+  }
 
   int created;
   DEFGENERIC *generic = InstallDefgeneric(name, &created);
