@@ -30,6 +30,9 @@ struct defmodule *LastModule = nullptr;
 struct defmodule *CurrentModule = nullptr;
 int32_t ModuleCount = 1;
 short MainFresh = 1;
+// The latest module that MAIN's own defmodule names in an import clause,
+// ?NONE clauses included; null when it names none.
+struct defmodule *MainImportReach = nullptr;
 
 short ChangeNotification = 1;
 uint32_t ChangeCounter = 0;
@@ -150,6 +153,7 @@ struct defmodule *LastSupplierOfMain()
 {
     struct defmodule *last = nullptr;
     for (struct defmodule *module = FirstModule->next; module != nullptr; module = module->next) {
+        if (module == MainImportReach) last = module;
         for (struct portItem *item = FirstModule->importList; item != nullptr; item = item->next) {
             if (item->moduleName == module->name) {
                 last = module;
@@ -367,6 +371,7 @@ void MakeMainModule(void)
     ModuleCount = 1;
     RebuildNameIndex();
     MainFresh = 1;
+    MainImportReach = nullptr;
     SetCurrentModule(main);
 }
 
@@ -401,6 +406,8 @@ void FreeAllDefmodules(void)
 int MainModuleIsFresh(void) { return MainFresh; }
 
 void SetMainModuleFresh(int fresh) { MainFresh = (short)fresh; }
+
+void SetMainImportReach(struct defmodule *module) { MainImportReach = module; }
 
 void ReportBadModuleSpecifier(void)
 {

@@ -110,6 +110,9 @@ void ReleasePortList(struct portItem *list, int dropReferences);
    or exports. */
 int MainModuleIsFresh(void);
 void SetMainModuleFresh(int fresh);
+/* The latest module named by an import clause of MAIN's defmodule, ?NONE
+   clauses included: a saved MAIN must follow it to load back. */
+void SetMainImportReach(struct defmodule *module);
 
 void ReportBadModuleSpecifier(void);
 

@@ -33,6 +33,9 @@ int ImportCheckDeferrals = 0;
 bool ImportCheckWaits = false;
 std::vector<std::string> ModulesAwaitingImportCheck;
 
+// The latest module that the defmodule being parsed imports from.
+struct defmodule *LatestSupplier = nullptr;
+
 const char *IMPORT_WHAT = "defmodule import specification";
 const char *EXPORT_WHAT = "defmodule export specification";
 
@@ -187,6 +190,7 @@ bool ParseImportClause(const char *logicalName, struct scanToken *token,
         ReportMissingExport(ValueToString(moduleName), nullptr, nullptr);
         return false;
     }
+    if ((LatestSupplier == nullptr) || (supplier->index > LatestSupplier->index)) LatestSupplier = supplier;
 
     struct portItem *before = module->importList;
     if (!ParsePortItems(logicalName, token, moduleName, &module->importList, IMPORT_WHAT))
@@ -328,6 +332,7 @@ int ParseModuleDefinition(const char *logicalName)
     }
 
     ImportCheckWaits = false;
+    LatestSupplier = nullptr;
     struct scanToken token;
     SYMBOL_HN *name = ParseConstructHeading(logicalName, &token, "defmodule", FindModuleForHeading,
                                             MayRedefineModule, "+", 1, 1, 0);
@@ -353,6 +358,7 @@ int ParseModuleDefinition(const char *logicalName)
     if (isMain) {
         if ((module->importList != nullptr) || (module->exportList != nullptr))
             SetMainModuleFresh(0);
+        SetMainImportReach(LatestSupplier);
     } else {
         name->count++;
     }
