@@ -96,6 +96,9 @@ int ParseDeftemplateConstruct(const char *logicalName)
     DeftemplateParseError = 0;
     SetPrettyPrintSaving(1);
     ClearPrettyPrintText();
+    // Slot lines are indented by three; action lists inside default values
+    // are indented from there, whatever construct was parsed before.
+    SetPrettyPrintIndent(3);
     AppendPrettyPrintText("(deftemplate ");
     if (BinaryImageLoaded()) {
         PrintBinaryLoadInEffectError("deftemplate");
