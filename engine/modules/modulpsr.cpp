@@ -225,6 +225,9 @@ bool ImportsConflict(struct defmodule *newModule)
 {
     // A name supplied more than once must be held by more than one module.
     if (SharedConstructNames() == 0) return false;
+    // MAIN, defined again, may hold constructs already: a name it imports
+    // must not be one of its own.
+    int searchOwn = (newModule == GetNextDefmodule(nullptr)) ? 1 : 0;
     bool conflict = false;
     PushCurrentModule();
     for (struct defmodule *module = GetNextDefmodule(nullptr); (module != nullptr) && !conflict;
@@ -242,7 +245,7 @@ bool ImportsConflict(struct defmodule *newModule)
                 SetCurrentModule(newModule);
                 int count;
                 LocateImportedConstruct(portable->name, nullptr, ValueToString(construct->name),
-                                        &count, 0, nullptr);
+                                        &count, searchOwn, nullptr);
                 SetCurrentModule(module);
                 if (count > 1) {
                     ReportImportExportConflict("defmodule", NameOfDefmodule(newModule), portable->name,
