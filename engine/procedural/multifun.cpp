@@ -65,8 +65,12 @@ struct fieldEntry *FieldsOf(const DATA_OBJECT *value)
   return static_cast<struct multifieldBlock *>(value->value)->fields;
 }
 
+// A void value (a call that returns nothing) adds no field, as it adds none
+// when several values are gathered; a field of no type would print as nothing
+// and be lost when saved.
 int32_t ValueFieldCount(const DATA_OBJECT *value)
 {
+  if (value->type == RVOID) return 0;
   return (value->type == MULTIFIELD) ? RangeLength(value) : 1;
 }
 
@@ -74,6 +78,7 @@ int32_t ValueFieldCount(const DATA_OBJECT *value)
 // returns the position after them.
 int32_t CopyValueFields(struct multifieldBlock *block, int32_t next, const DATA_OBJECT *value)
 {
+  if (value->type == RVOID) return next;
   if (value->type != MULTIFIELD)
   {
     block->fields[next].type = value->type;
