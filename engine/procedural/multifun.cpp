@@ -14,6 +14,7 @@
 #include "extnfunc.h"
 #include "memalloc.h"
 #include "multifld.h"
+#include "object.h"
 #include "pprint.h"
 #include "prcdrfun.h"
 #include "prcdrpsr.h"
@@ -408,6 +409,21 @@ size_t ImplodedField(const struct fieldEntry &field, char *out)
       open = "[";
       close = "]";
       break;
+    case INSTANCE_ADDRESS:
+    {
+      // The instance's name in brackets, as an instance name is written.
+      const INSTANCE_REC *instance = static_cast<const INSTANCE_REC *>(field.value);
+      if (instance->name == nullptr)
+      {
+        PrintedForm(field.type, field.value, printed);
+        text = printed;
+        break;
+      }
+      text = ValueToString(instance->name);
+      open = "[";
+      close = "]";
+      break;
+    }
     case SYMBOL: text = ValueToString(field.value); break;
     default:
       PrintedForm(field.type, field.value, printed);
