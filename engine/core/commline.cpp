@@ -206,7 +206,12 @@ int EvaluateCommandExpression(struct expr *expression, DATA_OBJECT *result)
   uint32_t clears = ClearCount();
   int holds = RetainExpressionConstructs(expression);
   CommandsHoldingConstructs += holds;
+  // The command holds its atoms too: one it found already made may have been
+  // made deeper, and once the fact or value that held it goes, a clean-up
+  // inside the command would free it under the command's later calls.
+  RetainExpressionLiterals(expression);
   int error = ComputeExpressionValue(expression, result);
+  ReleaseExpressionLiterals(expression);
   CommandsHoldingConstructs -= holds;
   if (ClearCount() == clears) ReleaseExpressionConstructs(expression);
   return error;

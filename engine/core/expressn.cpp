@@ -209,6 +209,24 @@ void ReleaseExpressionConstructs(EXPRESSION *chain)
   }
 }
 
+void RetainExpressionLiterals(EXPRESSION *chain)
+{
+  for (; chain != nullptr; chain = chain->nextArg)
+  {
+    if (!RefersToConstruct(chain)) RetainAtom(chain->type, CountedValue(chain));
+    RetainExpressionLiterals(chain->argList);
+  }
+}
+
+void ReleaseExpressionLiterals(EXPRESSION *chain)
+{
+  for (; chain != nullptr; chain = chain->nextArg)
+  {
+    if (!RefersToConstruct(chain)) ReleaseAtom(chain->type, CountedValue(chain));
+    ReleaseExpressionLiterals(chain->argList);
+  }
+}
+
 unsigned ExpressionTreeHash(EXPRESSION *chain)
 {
   uint32_t tally = 269;

@@ -59,6 +59,9 @@ void ReleaseExpressionAtoms(EXPRESSION *chain);
    leaving atoms alone. Retaining says whether any construct was counted. */
 int RetainExpressionConstructs(EXPRESSION *chain);
 void ReleaseExpressionConstructs(EXPRESSION *chain);
+/* Count up and down only the atoms the nodes hold, leaving constructs alone. */
+void RetainExpressionLiterals(EXPRESSION *chain);
+void ReleaseExpressionLiterals(EXPRESSION *chain);
 
 EXPRESSION *InternExpression(EXPRESSION *chain);
 void ReleaseInternedExpression(EXPRESSION *chain);
