@@ -68,7 +68,8 @@ int SideOfSegment(double px, double py, const Track &other, double end)
 // the start, each crossing, each segment end with its side against the
 // other set, ends that meet at one x, and the end. A set that starts later
 // runs flat at its first membership until its first point. The visitor's
-// Start, Crossing, End and BothEnd return false to stop the sweep.
+// Start, Crossing, CrossingAtStart, End and BothEnd return false to stop
+// the sweep.
 template <class Visitor>
 void Sweep(const double *xA, const double *yA, int32_t nA, const double *xB, const double *yB,
            int32_t nB, Visitor &visitor)
@@ -83,14 +84,20 @@ void Sweep(const double *xA, const double *yA, int32_t nA, const double *xB, con
         double ax = a.EndX(end), ay = a.EndY();
         double bx = b.EndX(end), by = b.EndY();
         double cx, cy;
-        // A crossing counts only strictly inside the step: one at its start
-        // was visited already, and one at its end is visited as the ends.
+        // A crossing strictly inside the step starts the next step; one at
+        // its end is visited as the ends. One at its start is visited in
+        // place: it is where the last step ended, unless rounding alone put
+        // there a crossing just after a point that the side test found
+        // below the other set, and then it is a point of the envelope.
         if (IntersectSegments(a.sx, a.sy, ax, ay, b.sx, b.sy, bx, by, &cx, &cy) == CROSSING &&
-            cx > std::max(a.sx, b.sx) && cx < std::min(ax, bx)) {
-            if (!visitor.Crossing(cx, cy)) return;
-            a.sx = b.sx = cx;
-            a.sy = b.sy = cy;
-            continue;
+            cx < std::min(ax, bx)) {
+            if (cx > std::max(a.sx, b.sx)) {
+                if (!visitor.Crossing(cx, cy)) return;
+                a.sx = b.sx = cx;
+                a.sy = b.sy = cy;
+                continue;
+            }
+            if (!visitor.CrossingAtStart(cx, cy)) return;
         }
         if (ax < bx) {
             if (!visitor.End(ax, ay, SideOfSegment(ax, ay, b, end))) return;
@@ -129,6 +136,7 @@ struct PossibilityVisitor {
         return best < 1.0;
     }
     bool Crossing(double, double y) { return Take(y); }
+    bool CrossingAtStart(double, double y) { return Take(y); }
     bool End(double, double y, int side) { return (side <= 0) ? Take(y) : true; }
     bool BothEnd(double, double ya, double yb) { return Take(std::min(ya, yb)); }
     void Finish(double, double ya, double yb) { Take(std::min(ya, yb)); }
@@ -158,6 +166,12 @@ struct UnionVisitor {
     bool Crossing(double x, double y)
     {
         Store(x, y);
+        return true;
+    }
+    // Stored only where the envelope has no point yet.
+    bool CrossingAtStart(double x, double y)
+    {
+        if ((result->n == 0) || (x > result->x[result->n - 1])) Store(x, y);
         return true;
     }
     bool End(double x, double y, int side)

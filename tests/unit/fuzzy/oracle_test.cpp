@@ -84,6 +84,9 @@ std::vector<Pair> SetPairs()
          {{20, 0}, {41.00000018, 0.700000006}, {58.99999982, 0.700000006}, {76.99999730000027, 0.1000000899999909}},
          {{20, 0}, {23.75000065624998, 0.1250000218749994}, {76.24999934375002, 0.1250000218749994}, {80, 0}}},
         {"collinear pieces", {{0, 0}, {4, 0.4}, {10, 1}}, {{2, 0.2}, {6, 0.6}, {8, 0.2}}},
+        // A rise from zero that crosses a falling side a rounding error above
+        // zero: the crossing rounds onto the knot where the rise begins.
+        {"crossing rounded onto a knot", {{0, 0.1}, {2.5, 1e-16}, {5, 0}}, {{2.5, 0}, {3, 0}, {4, 0.5}}},
     };
     FillStandardFunctionTables();
     const struct {
