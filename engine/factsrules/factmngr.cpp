@@ -651,7 +651,10 @@ struct factRecord *FindDuplicateFact(struct factRecord *fact, int)
         FUZZY_VALUE_HN *before = FuzzyAtomOf(existing);
         IncrementFuzzyValueCount(before);
         CombineFuzzyFactValues(fact, existing);
-        if (!SameFuzzyPoints(before->contents, FuzzyAtomOf(existing)->contents)) ChangedFuzzyFact = existing;
+        // A set whose membership the union left as it was is not matched
+        // again, though a flat set's one point may have moved: a rule that
+        // concludes into its own template would otherwise fire for ever.
+        if (!SameFuzzyMembership(before->contents, FuzzyAtomOf(existing)->contents)) ChangedFuzzyFact = existing;
         DecrementFuzzyValueCount(before);
     }
     MergeDuplicateFactCertainty(fact, existing);

@@ -2,6 +2,8 @@
 // the atom-table hooks for fuzzy values, and the standard S, Z and PI sets.
 #include "fuzzyval.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "memalloc.h"
@@ -96,6 +98,43 @@ int SameFuzzyPoints(const struct fuzzy_value *first, const struct fuzzy_value *s
         if ((first->x[i] != second->x[i]) || (first->y[i] != second->y[i])) return 0;
     }
     return 1;
+}
+
+namespace {
+
+constexpr double MembershipTolerance = 1e-6;
+
+// The membership of the set at v: flat beyond its first and last points and
+// straight between neighbouring points.
+double MembershipAt(const struct fuzzy_value *set, double v)
+{
+    const double *x = set->x, *y = set->y;
+    const int32_t n = set->n;
+    if (v <= x[0]) return y[0];
+    if (v >= x[n - 1]) return y[n - 1];
+    int32_t right = (int32_t)(std::upper_bound(x, x + n, v) - x);
+    int32_t left = right - 1;
+    if (v == x[left]) return y[left];
+    return y[left] + (y[right] - y[left]) * (v - x[left]) / (x[right] - x[left]);
+}
+
+// Whether the other set passes within the tolerance of every point of set.
+bool PointsOnSet(const struct fuzzy_value *set, const struct fuzzy_value *other)
+{
+    for (int32_t i = 0; i < set->n; i++) {
+        if (std::fabs(set->y[i] - MembershipAt(other, set->x[i])) > MembershipTolerance) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// Both are straight between their points and flat beyond them, so they are
+// furthest apart at a point of one of them.
+int SameFuzzyMembership(const struct fuzzy_value *first, const struct fuzzy_value *second)
+{
+    if (SameFuzzyPoints(first, second)) return 1;
+    return PointsOnSet(first, second) && PointsOnSet(second, first);
 }
 
 // The name's text hash plus the low 32 bits of every membership value.

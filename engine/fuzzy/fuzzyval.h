@@ -54,6 +54,10 @@ void GrowFuzzyValue(struct fuzzy_value *value, int32_t maxn);
 int FuzzyValuesEqual(const struct fuzzy_value *first, const struct fuzzy_value *second);
 /* The same points, whatever the names. */
 int SameFuzzyPoints(const struct fuzzy_value *first, const struct fuzzy_value *second);
+/* The same membership everywhere, to within 1e-6: two sets can differ in
+   their points and still agree, such as two one-point sets of one membership
+   whose points lie apart, or a set and one that adds a point on its line. */
+int SameFuzzyMembership(const struct fuzzy_value *first, const struct fuzzy_value *second);
 unsigned long FuzzyValueHash(const struct fuzzy_value *value, unsigned long range);
 
 void IncrementFuzzyValueCount(FUZZY_VALUE_HN *atom);
