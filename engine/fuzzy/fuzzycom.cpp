@@ -2,6 +2,7 @@
 // printing of fuzzy values.
 #include "fuzzycom.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -306,6 +307,31 @@ double MaximumDefuzzify(const struct fuzzy_value *value, double from, double to)
 
 short SaveFactsInProgress = 0;
 
+namespace {
+
+// A saved point is written as it is listed, unless that text would read
+// back as another number: then with 17 digits, which always read back as
+// the number written. Two points a few units in the last place apart would
+// otherwise be saved with one x, and the file could not be loaded.
+void WriteSavedFloat(const char *logicalName, double number)
+{
+    const char *text = FloatToText(number);
+    double back = 0.0;
+    std::from_chars(text, text + std::strlen(text), back);
+    if (back == number) {
+        WriteToLogicalName(logicalName, text);
+        return;
+    }
+    char exact[64];
+    std::to_chars_result result =
+        std::to_chars(exact, exact + sizeof(exact) - 3, number, std::chars_format::general, 17);
+    *result.ptr = '\0';
+    if ((std::strchr(exact, '.') == nullptr) && (std::strchr(exact, 'e') == nullptr)) std::strcat(exact, ".0");
+    WriteToLogicalName(logicalName, exact);
+}
+
+} // namespace
+
 void PrintFuzzyValue(const char *logicalName, struct fuzzy_value *value, double certainty)
 {
     bool unnamed = (value->name == nullptr) || (std::strcmp(ValueToString(value->name), "???") == 0);
@@ -319,12 +345,13 @@ void PrintFuzzyValue(const char *logicalName, struct fuzzy_value *value, double 
     }
     if (!saving) WriteToLogicalName(logicalName, "\n\t( ");
     if (!saving || unnamed) {
+        void (*writeNumber)(const char *, double) = saving ? WriteSavedFloat : WriteFloat;
         for (int i = 0; i < value->n; i++) {
             if ((i > 0) && (i % 5 == 0)) WriteToLogicalName(logicalName, "\n\t  ");
             WriteToLogicalName(logicalName, "(");
-            WriteFloat(logicalName, value->x[i]);
+            writeNumber(logicalName, value->x[i]);
             WriteToLogicalName(logicalName, " ");
-            WriteFloat(logicalName, value->y[i]);
+            writeNumber(logicalName, value->y[i]);
             WriteToLogicalName(logicalName, ") ");
         }
         WriteToLogicalName(logicalName, " )\n");
