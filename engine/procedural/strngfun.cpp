@@ -14,7 +14,9 @@
 #include "expressn.h"
 #include "exprnpsr.h"
 #include "extnfunc.h"
+#include "factmngr.h"
 #include "memalloc.h"
+#include "objrtmch.h"
 #include "pprint.h"
 #include "prcdrpsr.h"
 #include "prntutil.h"
@@ -276,6 +278,8 @@ int BuildFunction(void)
   static const char *const SourceName = "build";
   DATA_OBJECT text;
   if (VerifyArgumentCount("build", EXACTLY, 1) == -1 || !LexemeArgument("build", 1, &text)) return 0;
+  // No construct is added while a fact or instance change is being matched.
+  if (PatternMatchingInProgress || ObjectNetworkActionInProgress()) return 0;
   if (!BeginStringInput(SourceName, ValueToString(text.value), 0)) return 0;
 
   // A construct built while another is parsed (from a default value) keeps
