@@ -303,8 +303,8 @@ int DeleteConstructOfKind(void *construct, struct constructKind *kind)
 void SaveConstructsOfKind(const char *logicalName, struct constructKind *kind)
 {
     PushCurrentModule();
-    for (struct defmodule *module = GetNextDefmodule(nullptr); module != nullptr;
-         module = GetNextDefmodule(module)) {
+    for (struct defmodule *module = NextModuleInSaveOrder(nullptr); module != nullptr;
+         module = NextModuleInSaveOrder(module)) {
         SetCurrentModule(module);
         for (void *construct = kind->getNext(nullptr); construct != nullptr;
              construct = kind->getNext(construct)) {
@@ -317,12 +317,14 @@ void SaveConstructsOfKind(const char *logicalName, struct constructKind *kind)
     PopCurrentModule();
 }
 
-long ApplyToAllConstructs(CONSTRUCT_ACTION action, int itemIndex, int stopOnHalt, void *userData)
+namespace {
+
+long ApplyToConstructsOfModules(struct defmodule *(*nextModule)(struct defmodule *),
+                                CONSTRUCT_ACTION action, int itemIndex, int stopOnHalt, void *userData)
 {
     PushCurrentModule();
     long modules = 0;
-    for (struct defmodule *module = GetNextDefmodule(nullptr); module != nullptr;
-         module = GetNextDefmodule(module)) {
+    for (struct defmodule *module = nextModule(nullptr); module != nullptr; module = nextModule(module)) {
         SetCurrentModule(module);
         struct defmoduleItemHeader *header = ModuleItemHeaderOf(module, itemIndex);
         struct constructBase *construct = (header == nullptr) ? nullptr : header->firstItem;
@@ -339,6 +341,18 @@ long ApplyToAllConstructs(CONSTRUCT_ACTION action, int itemIndex, int stopOnHalt
     }
     PopCurrentModule();
     return modules;
+}
+
+} // namespace
+
+long ApplyToAllConstructs(CONSTRUCT_ACTION action, int itemIndex, int stopOnHalt, void *userData)
+{
+    return ApplyToConstructsOfModules(GetNextDefmodule, action, itemIndex, stopOnHalt, userData);
+}
+
+void ApplyToConstructsInSaveOrder(CONSTRUCT_ACTION action, int itemIndex, void *userData)
+{
+    ApplyToConstructsOfModules(NextModuleInSaveOrder, action, itemIndex, 0, userData);
 }
 
 void *LookupConstructByName(const char *name, struct constructKind *kind)

@@ -45,6 +45,9 @@ void SaveConstructsOfKind(const char *logicalName, struct constructKind *kind);
 
 typedef void (*CONSTRUCT_ACTION)(void *construct, void *userData);
 long ApplyToAllConstructs(CONSTRUCT_ACTION action, int itemIndex, int stopOnHalt, void *userData);
+/* The same walk for a save function: the modules in the order a save writes
+   them (NextModuleInSaveOrder), never stopped by a halt. */
+void ApplyToConstructsInSaveOrder(CONSTRUCT_ACTION action, int itemIndex, void *userData);
 
 void *LookupConstructByName(const char *name, struct constructKind *kind);
 void *ResolveConstructReference(struct constructKind *kind, const char *name,

@@ -164,18 +164,11 @@ struct defmodule *LastSupplierOfMain()
     return last;
 }
 
-// Modules in definition order, except that MAIN follows the last module it
-// imports from, so that the file loads back. Every module importing from
-// MAIN was defined after MAIN was given its imports, so it still follows.
 void SaveDefmodules(const char *logicalName)
 {
-    if (FirstModule == nullptr) return;
-    struct defmodule *mainAfter = LastSupplierOfMain();
-    if (mainAfter == nullptr) SaveModulePrettyForm(logicalName, FirstModule);
-    for (struct defmodule *module = FirstModule->next; module != nullptr; module = module->next) {
+    for (struct defmodule *module = NextModuleInSaveOrder(nullptr); module != nullptr;
+         module = NextModuleInSaveOrder(module))
         SaveModulePrettyForm(logicalName, module);
-        if (module == mainAfter) SaveModulePrettyForm(logicalName, FirstModule);
-    }
 }
 
 } // namespace
@@ -271,6 +264,20 @@ void SetModuleItemHeader(struct defmodule *module, int itemIndex,
     if ((module == nullptr) || (module->itemHeaders == nullptr)) return;
     if ((itemIndex < 0) || (itemIndex >= ItemKindCount)) return;
     module->itemHeaders[itemIndex] = header;
+}
+
+// Definition order, except that MAIN follows the last module it imports
+// from. Every module importing from MAIN was defined after MAIN was given its
+// imports, so it still follows.
+struct defmodule *NextModuleInSaveOrder(struct defmodule *module)
+{
+    if (FirstModule == nullptr) return nullptr;
+    struct defmodule *mainAfter = LastSupplierOfMain();
+    if (mainAfter == nullptr) return (module == nullptr) ? FirstModule : module->next;
+    if (module == nullptr) return FirstModule->next;
+    if (module == mainAfter) return FirstModule;
+    if (module == FirstModule) return mainAfter->next;
+    return module->next;
 }
 
 struct defmodule *GetNextDefmodule(struct defmodule *module)

@@ -90,6 +90,10 @@ void SetModuleItemHeader(struct defmodule *module, int itemIndex,
 
 /* The module list. */
 struct defmodule *GetNextDefmodule(struct defmodule *module);
+/* The modules in the order a save writes them, so that the file loads back:
+   MAIN, which may import from modules defined after it, follows the last of
+   them. Given null, the first. */
+struct defmodule *NextModuleInSaveOrder(struct defmodule *module);
 void SetListOfDefmodules(struct defmodule *first);
 const char *NameOfDefmodule(struct defmodule *module);
 const char *DefmodulePrettyForm(struct defmodule *module);

@@ -116,7 +116,8 @@ void WriteDeffunctionHeaders(const char *logicalName)
 {
   bool qualify = DefmoduleCount() > 1;
   PushCurrentModule();
-  for (struct defmodule *module = GetNextDefmodule(nullptr); module != nullptr; module = GetNextDefmodule(module))
+  for (struct defmodule *module = NextModuleInSaveOrder(nullptr); module != nullptr;
+       module = NextModuleInSaveOrder(module))
   {
     SetCurrentModule(module);
     for (void *each = NextDeffunction(nullptr); each != nullptr; each = NextDeffunction(each))

@@ -259,7 +259,8 @@ MethodOrder SavedMethodOrder(const DEFGENERIC *generic)
 void WriteDefmethods(const char *logicalName)
 {
   PushCurrentModule();
-  for (struct defmodule *module = GetNextDefmodule(nullptr); module != nullptr; module = GetNextDefmodule(module))
+  for (struct defmodule *module = NextModuleInSaveOrder(nullptr); module != nullptr;
+       module = NextModuleInSaveOrder(module))
   {
     SetCurrentModule(module);
     for (void *each = NextDefgeneric(nullptr); each != nullptr; each = NextDefgeneric(each))
