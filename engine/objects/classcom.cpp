@@ -162,5 +162,5 @@ void SetDefclassWatchSlots(int state, DEFCLASS *cls) { cls->watchSlots = (unsign
 
 void SaveDefclasses(const char *logicalName)
 {
-    ApplyToAllConstructs(SaveOneDefclass, DefclassModuleIndex, 0, (void *)logicalName);
+    ApplyToConstructsInSaveOrder(SaveOneDefclass, DefclassModuleIndex, (void *)logicalName);
 }
