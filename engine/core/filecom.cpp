@@ -80,11 +80,12 @@ int ReadCurrentSource()
         FILE *file = (FILE *)BatchHandle;
         int character = std::getc(file);
         if (character == '\r') {
-            // A CRLF line end reads as one line end, so that the line is
-            // echoed before its command runs, as with LF ends.
+            // A carriage return ends its line as a newline does, alone or
+            // with the newline after it, so that the line is echoed before
+            // its command runs, as a string source's line is.
             int next = std::getc(file);
-            if (next == '\n') return '\n';
-            if (next != EOF) std::ungetc(next, file);
+            if ((next != '\n') && (next != EOF)) std::ungetc(next, file);
+            return '\n';
         }
         return (character == EOF) ? -1 : character;
     }

@@ -1,0 +1,1 @@
+(+ 1 2)(printout t "second line" crlf)(+ 3 4)
