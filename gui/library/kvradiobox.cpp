@@ -239,9 +239,13 @@ void kvRadioBox::SetColour1(kvColour*) {}
 void kvRadioBox::SetColour2(kvColour*) {}
 void kvRadioBox::SetColour3(kvColour*) {}
 
+// The captions are read into the scratch buffer, which may hold the text
+// itself (a caption or selection this or another item handed back): the
+// text is compared as a copy.
 int16_t kvRadioBox::FindString(const char* text) {
+  const kvTextCopy wanted(text);
   for (int i = 0; text && i < count; i++) {
-    if (std::strcmp(GetString(static_cast<int16_t>(i)), text) == 0) return static_cast<int16_t>(i);
+    if (std::strcmp(GetString(static_cast<int16_t>(i)), wanted.get()) == 0) return static_cast<int16_t>(i);
   }
   return -1;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstddef>
+#include <string>
 
 #include "windows.h"
 
@@ -18,6 +19,20 @@ class kvFont;
 // A new copy of the text (length + 1 bytes, free it with delete[]); null for
 // a null text.
 char* DuplicateString(const char* text);
+
+// A private copy of a text argument; a null text stays null. The texts the
+// library hands back live in its scratch buffer until the buffer's next use,
+// so a call that uses the buffer before it is done with a text it was given
+// works on such a copy.
+class kvTextCopy {
+ public:
+  explicit kvTextCopy(const char* text) : present_(text != nullptr), text_(text ? text : "") {}
+  const char* get() const { return present_ ? text_.c_str() : nullptr; }
+
+ private:
+  bool present_;
+  std::string text_;
+};
 
 // Control ids of panel items come from one counter that starts at 100.
 int32_t NewControlId();

@@ -142,6 +142,21 @@ TEST_F(RadioBoxes, StringsLabelsEnablingAndShowing) {
   EXPECT_FALSE(IsWindow(button));
 }
 
+// A caption or selection that an item handed back in the scratch buffer is
+// found, although the captions are read into that buffer as they are
+// compared.
+TEST_F(RadioBoxes, ATextHandedBackInTheScratchBufferIsFound) {
+  auto* box = new kvRadioBox(panel, nullptr, "Kind", -1, -1, -1, -1, 3, five);
+  EXPECT_EQ(box->FindString(box->GetString(2)), 2);
+  box->SetSelection(1);
+  EXPECT_EQ(box->SetStringSelection(box->GetStringSelection()), 1);
+  EXPECT_EQ(box->GetSelection(), 1);
+  auto* other = new kvRadioBox(panel, nullptr, "Other", -1, -1, -1, -1, 3, five);
+  other->SetSelection(2);
+  EXPECT_EQ(box->SetStringSelection(other->GetStringSelection()), 1);
+  EXPECT_EQ(box->GetSelection(), 2);
+}
+
 TEST_F(RadioBoxes, ARadioBoxWithoutButtonsIsRefused) {
   auto* before = new kvRadioBox(panel, nullptr, "One", -1, -1, -1, -1, 1, five);
   kvRadioBox empty(panel, nullptr, "None", -1, -1, -1, -1, 0, five);
