@@ -67,6 +67,8 @@ kvChoice::kvChoice() = default;
 kvChoice::kvChoice(kvGenericPanel* panel, kvCommandFunction function, const char* label, int x, int y, int width,
                    int height, int n, const char* const* texts, int32_t style, const char*)
     : kvGenericChoice(panel, function) {
+  const kvTextCopy labelCopy(label);  // the strings are measured in the scratch buffer
+  label = labelCopy.get();
   JoinPanel(&x, &y);
   labelWindow = CreateLabelWindow(label, style);
   CreateControl("COMBOBOX", "",

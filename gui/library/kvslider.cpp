@@ -52,6 +52,8 @@ kvSlider::kvSlider() = default;
 kvSlider::kvSlider(kvGenericPanel* panel, kvCommandFunction function, const char* label, int16_t value,
                    int16_t minimumValue, int16_t maximumValue, int width, int x, int y, int32_t style, const char*)
     : kvGenericSlider(panel, function) {
+  const kvTextCopy labelCopy(label);  // the number labels are made in the scratch buffer
+  label = labelCopy.get();
   kvSliderScroll = ScrollSlider;
   JoinPanel(&x, &y);
   labelWindow = CreateLabelWindow(label, style);

@@ -9,6 +9,7 @@
 #include "kvevent.h"
 #include "kvlibdata.h"
 #include "kvpanel.h"
+#include "kvutils.h"
 
 // ---- the one-line text ----
 
@@ -43,6 +44,10 @@ kvText::~kvText() {
 
 void kvText::Create(kvCommandFunction function, const char* label, const char* value, int x, int y, int width,
                     int height, int32_t style, DWORD fieldStyle, bool defaultWidth) {
+  // Setting the value notifies a command, which reads the value into the
+  // scratch buffer, before the label is put in: the label is used as a copy.
+  const kvTextCopy labelCopy(label);
+  label = labelCopy.get();
   JoinPanel(&x, &y);
   labelWindow = CreateLabelWindow(label, style);
   CreateControl("EDIT", "", fieldStyle);

@@ -4,8 +4,15 @@
 #include <string>
 #include <vector>
 
+#include <cstring>
+#include <functional>
+
 #include "kvbutton.h"
+#include "kvlibdata.h"
+#include "kvlistbox.h"
 #include "kvpaneltest.h"
+#include "kvradiobox.h"
+#include "kvslider.h"
 #include "kvtext.h"
 
 namespace {
@@ -218,6 +225,39 @@ TEST_F(Panels, ReturnPressesTheDefaultButtonAndTheDefaultActionIssuesItsCommand)
   panel->OnDefaultAction(other);
   EXPECT_EQ(TakeCommands(), std::vector<std::string>{"10001:0:(null)"});
   (void)other;
+}
+
+// An item may be made with a label that another item handed back in the
+// scratch buffer. Making it uses that buffer (the slider's
+// numbers, the choice's strings, the text's first command), and with the
+// digit-width style the label is put in last: it still shows the label given.
+TEST_F(Panels, ItemsMadeWithATextFromTheScratchBufferShowThatText) {
+  const char* strings[] = {"alpha", "beta"};
+  auto scratch = [](const char* text) { return std::strcpy(ScratchBuffer(), text); };
+  auto windowText = [](HWND window) {
+    char text[64] = {0};
+    GetWindowText(window, text, sizeof text);
+    return std::string(text);
+  };
+  struct Case {
+    const char* kind;
+    std::function<kvItem*(const char* label)> make;
+  } cases[] = {
+      {"slider", [&](const char* l) { return new kvSlider(panel, nullptr, l, 5, -100, 100, 300, -1, -1, kvDIGIT_WIDTH_LABEL); }},
+      {"choice", [&](const char* l) { return new kvChoice(panel, nullptr, l, -1, -1, -1, -1, 2, strings, kvDIGIT_WIDTH_LABEL); }},
+      {"list box", [&](const char* l) {
+         return new kvListBox(panel, nullptr, l, kvLB_SINGLE, -1, -1, -1, -1, 2, strings, kvDIGIT_WIDTH_LABEL);
+       }},
+      {"text", [&](const char* l) { return new kvText(panel, nullptr, l, "v", -1, -1, -1, -1, kvDIGIT_WIDTH_LABEL); }},
+      {"multi text", [&](const char* l) { return new kvMultiText(panel, nullptr, l, "a", -1, -1, -1, -1, kvDIGIT_WIDTH_LABEL); }},
+      {"radio box", [&](const char* l) { return new kvRadioBox(panel, nullptr, l, -1, -1, -1, -1, 2, strings, 0, kvDIGIT_WIDTH_LABEL); }},
+  };
+  for (const Case& c : cases) {
+    kvItem* item = c.make(scratch("Level:"));
+    const char* label = item->GetLabel();  // the radio box's frame holds its label
+    EXPECT_EQ(label ? std::string(label) : windowText(item->controlHandle), "Level:") << c.kind;
+    delete item;
+  }
 }
 
 TEST_F(Panels, DeletingAPanelDeletesItsItemsWhileItIsWhole) {
