@@ -88,7 +88,13 @@ bool WriteProfileInt(const char* section, const char* key, int16_t value, const 
   return WriteProfileText(section, key, text, file);
 }
 
+// The text is read into the scratch buffer, which may hold the names asked
+// for (a title or label handed back there): they are passed on as copies.
 int ReadProfileText(const char* section, const char* key, char** copy, const char* file) {
+  const kvTextCopy sectionCopy(section), keyCopy(key), fileCopy(file);
+  section = sectionCopy.get();
+  key = keyCopy.get();
+  file = fileCopy.get();
   char* text = ScratchBuffer();
   text[0] = 0;
   int n = file ? GetPrivateProfileString(section, key, "$$default", text, static_cast<int>(kvSCRATCH_SIZE), file)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kvgdi.h"
+#include "kvlibdata.h"
 #include "kvtest.h"
 #include "kvutils.h"
 
@@ -45,6 +46,18 @@ TEST_F(SystemUtils, ProfileTextsAndNumbers) {
   EXPECT_STREQ(text, "rules");
   delete[] text;
   EXPECT_EQ(ReadProfileText("Quorvel", "Name", &text, nullptr), 0);  // another profile
+  // A section, key or file named by a text handed back in the scratch
+  // buffer, which the read uses.
+  for (int which = 0; which < 3; which++) {
+    char* scratch = std::strcpy(ScratchBuffer(), which == 0 ? "Quorvel" : which == 1 ? "Name" : "q.ini");
+    text = nullptr;
+    EXPECT_EQ(ReadProfileText(which == 0 ? scratch : "Quorvel", which == 1 ? scratch : "Name", &text,
+                              which == 2 ? scratch : "q.ini"),
+              1)
+        << which;
+    EXPECT_STREQ(text, "rules");
+    delete[] text;
+  }
 
   WriteProfileFloat("S", "f", 1.25, nullptr);
   WriteProfileLong("S", "l", -70000, nullptr);
