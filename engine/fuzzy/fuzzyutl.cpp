@@ -42,6 +42,14 @@ struct Track {
     bool UsedUp() const { return next >= n; }
     double EndX(double end) const { return UsedUp() ? end : x[next]; }
     double EndY() const { return UsedUp() ? y[n - 1] : y[next]; }
+    // The membership at v on the current segment, exact at its two ends.
+    double ValueAt(double v, double end) const
+    {
+        double ex = EndX(end);
+        if (v == ex) return EndY();
+        if ((v == sx) || (ex == sx)) return sy;
+        return sy + (EndY() - sy) * (v - sx) / (ex - sx);
+    }
 };
 
 // Cross products this close (relative to their size) are taken as equal.
@@ -68,7 +76,7 @@ int SideOfSegment(double px, double py, const Track &other, double end)
 // the start, each crossing, each segment end with its side against the
 // other set, ends that meet at one x, and the end. A set that starts later
 // runs flat at its first membership until its first point. The visitor's
-// Start, Crossing, CrossingAtStart, End and BothEnd return false to stop
+// Start, Crossing, CrossingInPlace, End and BothEnd return false to stop
 // the sweep.
 template <class Visitor>
 void Sweep(const double *xA, const double *yA, int32_t nA, const double *xB, const double *yB,
@@ -84,20 +92,34 @@ void Sweep(const double *xA, const double *yA, int32_t nA, const double *xB, con
         double ax = a.EndX(end), ay = a.EndY();
         double bx = b.EndX(end), by = b.EndY();
         double cx, cy;
-        // A crossing strictly inside the step starts the next step; one at
-        // its end is visited as the ends. One at its start is visited in
-        // place: it is where the last step ended, unless rounding alone put
-        // there a crossing just after a point that the side test found
-        // below the other set, and then it is a point of the envelope.
-        if (IntersectSegments(a.sx, a.sy, ax, ay, b.sx, b.sy, bx, by, &cx, &cy) == CROSSING &&
-            cx < std::min(ax, bx)) {
-            if (cx > std::max(a.sx, b.sx)) {
+        // A crossing strictly inside the step starts the next step. One at
+        // the step's start is visited before its ends and one at its end
+        // after them, as a meeting of the sets at that edge: mostly it is a
+        // point of the step on the other set, seen there already, but
+        // rounding can put there a crossing just beside a point that the
+        // side test finds below the other set, and the meeting is then the
+        // envelope's only point there. A crossing that rounding put off the
+        // step is taken at the step's nearer edge.
+        bool crossingAtEnd = false;
+        double endX = 0.0, endA = 0.0, endB = 0.0;
+        if (IntersectSegments(a.sx, a.sy, ax, ay, b.sx, b.sy, bx, by, &cx, &cy) == CROSSING) {
+            double first = std::max(a.sx, b.sx), last = std::min(ax, bx);
+            if ((cx > first) && (cx < last)) {
                 if (!visitor.Crossing(cx, cy)) return;
                 a.sx = b.sx = cx;
                 a.sy = b.sy = cy;
                 continue;
             }
-            if (!visitor.CrossingAtStart(cx, cy)) return;
+            // Near-parallel segments give an inexact crossing, so the two
+            // sets are valued at the step's edge itself.
+            if (cx <= first) {
+                if (!visitor.CrossingInPlace(first, a.ValueAt(first, end), b.ValueAt(first, end))) return;
+            } else {
+                crossingAtEnd = true;
+                endX = last;
+                endA = a.ValueAt(last, end);
+                endB = b.ValueAt(last, end);
+            }
         }
         if (ax < bx) {
             if (!visitor.End(ax, ay, SideOfSegment(ax, ay, b, end))) return;
@@ -117,6 +139,7 @@ void Sweep(const double *xA, const double *yA, int32_t nA, const double *xB, con
             if (!a.UsedUp()) a.next++;
             if (!b.UsedUp()) b.next++;
         }
+        if (crossingAtEnd && !visitor.CrossingInPlace(endX, endA, endB)) return;
     }
     visitor.Finish(end, yA[nA - 1], yB[nB - 1]);
 }
@@ -136,7 +159,7 @@ struct PossibilityVisitor {
         return best < 1.0;
     }
     bool Crossing(double, double y) { return Take(y); }
-    bool CrossingAtStart(double, double y) { return Take(y); }
+    bool CrossingInPlace(double, double ya, double yb) { return Take(std::min(ya, yb)); }
     bool End(double, double y, int side) { return (side <= 0) ? Take(y) : true; }
     bool BothEnd(double, double ya, double yb) { return Take(std::min(ya, yb)); }
     void Finish(double, double ya, double yb) { Take(std::min(ya, yb)); }
@@ -169,9 +192,9 @@ struct UnionVisitor {
         return true;
     }
     // Stored only where the envelope has no point yet.
-    bool CrossingAtStart(double x, double y)
+    bool CrossingInPlace(double x, double ya, double yb)
     {
-        if ((result->n == 0) || (x > result->x[result->n - 1])) Store(x, y);
+        if ((result->n == 0) || (x > result->x[result->n - 1])) Store(x, std::max(ya, yb));
         return true;
     }
     bool End(double x, double y, int side)

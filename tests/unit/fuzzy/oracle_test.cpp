@@ -87,6 +87,27 @@ std::vector<Pair> SetPairs()
         // A rise from zero that crosses a falling side a rounding error above
         // zero: the crossing rounds onto the knot where the rise begins.
         {"crossing rounded onto a knot", {{0, 0.1}, {2.5, 1e-16}, {5, 0}}, {{2.5, 0}, {3, 0}, {4, 0.5}}},
+        // A fall onto a plateau a unit in the last place below the other
+        // set's, and the rise from it: the crossings round onto the
+        // plateau's ends, the first onto the end of its step.
+        {"crossings rounded onto the ends of a plateau",
+         {{0.225, 0.523162841796875},
+          {0.23201051248357424, 0.432921320630749},
+          {0.36798948751642574, 0.432921320630749},
+          {0.375, 0.523162841796875}},
+         {{0, 0}, {0.1, 0.43292132063074906}, {0.5, 0.43292132063074906}, {0.6, 0}}},
+        // Nearly parallel segments whose inexact crossing falls before the
+        // knot where they meet.
+        {"nearly parallel at a knot",
+         {{0.0001, 0.95}, {0.00030000000000000003, 1}, {0.0004, 0.532}, {0.0006500000000000001, 1}, {0.00075, 0}},
+         {{0.00038112655404543255, 0.6203277270673758},
+          {0.0003816544949169276, 0.6178569637887792},
+          {0.0004, 0.6841052550594828},
+          {0.0004458637627076812, 0.6178569637887792},
+          {0.0004471836148864187, 0.6203277270673758},
+          {0.0006879672272932625, 0.6203277270673758},
+          {0.0006882431110571077, 0.6175688894289233},
+          {0.00075, 1}}},
     };
     FillStandardFunctionTables();
     const struct {
