@@ -15,6 +15,7 @@
 #include "moduldef.h"
 #include "prntutil.h"
 #include "router.h"
+#include "sysdep.h"
 #include "utility.h"
 #include "watch.h"
 
@@ -426,7 +427,7 @@ void ResetEnvironment(void)
 
 int SaveConstructsToFile(const char *fileName)
 {
-    FILE *file = std::fopen(fileName, "w");
+    FILE *file = SystemOpenFile(fileName, "w");
     if (file == nullptr) return 0;
     FILE *outer = GetDirectSaveFile();
     SetDirectSaveFile(file);

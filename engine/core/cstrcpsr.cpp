@@ -16,6 +16,7 @@
 #include "prcdrpsr.h"
 #include "prntutil.h"
 #include "router.h"
+#include "sysdep.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void ReportCannotRedefine(const char *kindName, const char *name)
 
 int LoadConstructFile(const char *fileName)
 {
-    FILE *file = std::fopen(fileName, "r");
+    FILE *file = SystemOpenFile(fileName, "r");
     if (file == nullptr) return 0;
     int result;
     {

@@ -13,6 +13,7 @@
 #include "extnfunc.h"
 #include "memalloc.h"
 #include "router.h"
+#include "sysdep.h"
 #include "utility.h"
 
 namespace {
@@ -225,7 +226,7 @@ int BatchCommand(void)
 
 int OpenBatchFile(const char *fileName, int atTail)
 {
-    FILE *file = std::fopen(fileName, "r");
+    FILE *file = SystemOpenFile(fileName, "r");
     if (file == nullptr) {
         ReportFileOpenFailure("batch", fileName);
         return 0;
@@ -321,7 +322,7 @@ int DribbleOnCommand(void)
 int DribbleOn(const char *fileName)
 {
     if (DribbleFile != nullptr) DribbleOff();
-    FILE *file = std::fopen(fileName, "w");
+    FILE *file = SystemOpenFile(fileName, "w");
     if (file == nullptr) {
         ReportFileOpenFailure("dribble-on", fileName);
         return 0;

@@ -7,6 +7,7 @@
 
 #include "memalloc.h"
 #include "router.h"
+#include "sysdep.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ void InitializeFileRouter(void)
 
 int OpenFileUnderName(const char *fileName, const char *mode, const char *logicalName)
 {
-    FILE *stream = std::fopen(fileName, mode);
+    FILE *stream = SystemOpenFile(fileName, mode);
     if (stream == nullptr) return 0;
 
     struct openFileEntry *entry = NewPoolRecord(openFileEntry);

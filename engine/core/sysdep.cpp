@@ -8,6 +8,7 @@
 #include <ctime>
 #include <random>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -171,9 +172,22 @@ int SystemRenameFile(const char *oldName, const char *newName)
   return std::rename(oldName, newName) == 0 ? 1 : 0;
 }
 
+FILE *SystemOpenFile(const char *path, const char *mode)
+{
+  FILE *stream = std::fopen(path, mode);
+  struct stat status;
+  if (stream != nullptr && fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode))
+  {
+    std::fclose(stream);
+    errno = EISDIR;
+    return nullptr;
+  }
+  return stream;
+}
+
 int OpenBinaryInput(const char *functionName, const char *fileName)
 {
-  BinaryInput = std::fopen(fileName, "rb");
+  BinaryInput = SystemOpenFile(fileName, "rb");
   if (BinaryInput == nullptr)
   {
     ReportFileOpenFailure(functionName, fileName);

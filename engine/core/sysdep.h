@@ -2,6 +2,8 @@
 #ifndef SYSDEP_H
 #define SYSDEP_H
 
+#include <stdio.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -37,6 +39,10 @@ int SystemRandom(void);
 void SystemSeedRandom(int seed);
 int SystemRemoveFile(const char *path);
 int SystemRenameFile(const char *oldName, const char *newName);
+
+/* fopen that also fails, with EISDIR, on a directory: the C library here
+   opens one for reading, and every read of it then meets end of file. */
+FILE *SystemOpenFile(const char *path, const char *mode);
 
 /* The -f option: each "-f" names a batch file, run in the order given. */
 void ProcessCommandLineBatchOption(int argumentCount, char *arguments[]);

@@ -22,6 +22,7 @@
 #include "router.h"
 #include "scanner.h"
 #include "symbol.h"
+#include "sysdep.h"
 #include "tmpltdef.h"
 #include "tmpltfun.h"
 
@@ -412,7 +413,7 @@ int SaveFactsToFile(const char *fileName, int scope, EXPRESSION *templateNames)
     ReleaseClearForFacts();
     if (!collected) return 0;
 
-    FILE *file = std::fopen(fileName, "w");
+    FILE *file = SystemOpenFile(fileName, "w");
     if (file == nullptr) {
         ReportFileOpenFailure("save-facts", fileName);
         return 0;
@@ -448,7 +449,7 @@ int LoadFactsCommand(void)
 
 int LoadFactsFromFile(const char *fileName)
 {
-    FILE *file = std::fopen(fileName, "r");
+    FILE *file = SystemOpenFile(fileName, "r");
     if (file == nullptr) {
         ReportFileOpenFailure("load-facts", fileName);
         return 0;

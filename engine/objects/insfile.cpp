@@ -25,6 +25,7 @@
 #include "router.h"
 #include "scanner.h"
 #include "symbol.h"
+#include "sysdep.h"
 #include "utility.h"
 
 namespace {
@@ -672,7 +673,7 @@ int32_t SaveInstances(const char *fileName, int scope, EXPRESSION *classNames, i
 {
     DATA_OBJECT *classList = BuildSaveClassList("save-instances", classNames, scope, inherit);
     if ((classNames != nullptr) && (classList == nullptr)) return 0;
-    FILE *file = std::fopen(fileName, "w");
+    FILE *file = SystemOpenFile(fileName, "w");
     if (file == nullptr) {
         ReportFileOpenFailure("save-instances", fileName);
         FreeSaveClassList(classList);
@@ -747,7 +748,7 @@ int32_t RestoreInstances(const char *fileName) { return LoadInstanceForms(fileNa
 
 int32_t LoadInstanceForms(const char *fileName, int messages)
 {
-    FILE *file = std::fopen(fileName, "r");
+    FILE *file = SystemOpenFile(fileName, "r");
     if (file == nullptr) {
         FlagEvaluationError(1);
         return -1;
@@ -793,7 +794,7 @@ int32_t BinarySaveInstances(const char *fileName, int scope, EXPRESSION *classNa
         return 0;
     }
 
-    FILE *file = std::fopen(fileName, "wb");
+    FILE *file = SystemOpenFile(fileName, "wb");
     if (file == nullptr) {
         ReportFileOpenFailure("bsave-instances", fileName);
         FreeSaveClassList(classList);

@@ -17,6 +17,7 @@
 #include "prntutil.h"
 #include "router.h"
 #include "symbol.h"
+#include "sysdep.h"
 
 namespace
 {
@@ -191,7 +192,7 @@ bool InsertHelpEntry(HELP_FILE_RECORD *file, HELP_ENTRY *entry)
 // message (empty when the file simply holds no entry).
 int IndexHelpFile(const char *fileName, std::string &message)
 {
-  FILE *stream = std::fopen(fileName, "r");
+  FILE *stream = SystemOpenFile(fileName, "r");
   if (stream == nullptr)
   {
     message = std::string("Could not open file \"") + fileName + "\".";
@@ -272,7 +273,7 @@ int IndexHelpFile(const char *fileName, std::string &message)
 
 FILE *OpenAtPosition(const char *fileName, long position, int *status)
 {
-  FILE *stream = std::fopen(fileName, "r");
+  FILE *stream = SystemOpenFile(fileName, "r");
   if (stream == nullptr || std::fseek(stream, position, SEEK_SET) != 0)
   {
     if (stream != nullptr) std::fclose(stream);
