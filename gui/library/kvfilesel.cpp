@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commdlg.h"
+#include "kvutils.h"
 #include "kvsyswin.h"
 #include "kvwindow.h"
 
@@ -14,6 +15,17 @@ char* ShowFileSelector(const char* title, const char* directory, const char* fil
   static char path[kPathSize];
   char fileTitle[50] = {0};
   kvSysWindow* parentSys = parent ? parent->GetSysWindow() : nullptr;
+
+  // The last answer, in the buffer the default name is copied into, may be
+  // given again (as the default name or folder): the texts are used as
+  // copies.
+  const kvTextCopy titleCopy(title), directoryCopy(directory), fileNameCopy(fileName), extensionCopy(extension),
+      wildcardCopy(wildcard);
+  title = titleCopy.get();
+  directory = directoryCopy.get();
+  fileName = fileNameCopy.get();
+  extension = extensionCopy.get();
+  wildcard = wildcardCopy.get();
 
   std::strncpy(path, fileName ? fileName : "", kPathSize - 1);
   path[kPathSize - 1] = 0;

@@ -401,6 +401,11 @@ class FilePresenter : public w16::Presenter {
   w16::Answer AskFile(OPENFILENAME* ofn, bool save, std::string* path) override {
     asked = *ofn;
     filter.assign(ofn->lpstrFilter, ofn->lpstrFilter + FilterLength(ofn->lpstrFilter));
+    auto text = [](const char* t) { return t ? std::string(t) : std::string("(null)"); };
+    title = text(ofn->lpstrTitle);
+    directory = text(ofn->lpstrInitialDir);
+    file = text(ofn->lpstrFile);
+    extension = text(ofn->lpstrDefExt);
     saving = save;
     if (answer.empty()) return w16::Answer::Cancelled;
     *path = answer;
@@ -411,7 +416,9 @@ class FilePresenter : public w16::Presenter {
     while (f[n] || f[n + 1]) n++;
     return n + 2;
   }
+  // The record as the dialog got it; its texts as they were then.
   OPENFILENAME asked{};
+  std::string title, directory, file, extension;
   std::string filter;
   bool saving = false;
   std::string answer;
@@ -445,9 +452,10 @@ TEST_F(FileSelector, TheDialogRecordAndTheAnswer) {
   EXPECT_EQ(ofn.nMaxFile, 400u);
   EXPECT_EQ(ofn.nMaxFileTitle, 50u);
   EXPECT_EQ(ofn.hwndOwner, frame->Handle());
-  EXPECT_STREQ(ofn.lpstrTitle, "Load");
-  EXPECT_STREQ(ofn.lpstrInitialDir, "/tmp");
-  EXPECT_STREQ(ofn.lpstrDefExt, "nlk");
+  EXPECT_EQ(presenter->title, "Load");
+  EXPECT_EQ(presenter->directory, "/tmp");
+  EXPECT_EQ(presenter->file, "start.nlk");
+  EXPECT_EQ(presenter->extension, "nlk");
   EXPECT_EQ(ofn.Flags, static_cast<DWORD>(OFN_HIDEREADONLY));
   EXPECT_EQ(ofn.lpstrCustomFilter, nullptr);
 
@@ -472,7 +480,26 @@ TEST_F(FileSelector, LongWildcardsAndNamesStayInTheirBuffers) {
   presenter->answer.clear();
   EXPECT_EQ(ShowFileSelector("Load", nullptr, name.c_str(), nullptr, wildcard.c_str(), 0, nullptr), nullptr);
   EXPECT_EQ(presenter->filter, "Files (" + wildcard + ")" + std::string(1, '\0') + wildcard + std::string(2, '\0'));
-  EXPECT_EQ(std::string(presenter->asked.lpstrFile), name.substr(0, 399));  // the default name, cut to fit
+  EXPECT_EQ(presenter->file, name.substr(0, 399));  // the default name, cut to fit
+}
+
+// The answer lives in the buffer the default name is copied into: given
+// again as the next dialog's default name or folder, it is what that dialog
+// offers.
+TEST_F(FileSelector, TheLastAnswerCanBeOfferedAgain) {
+  presenter->answer = "/tmp/work";
+  char* folder = ShowFileSelector("Folder", nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+  ASSERT_NE(folder, nullptr);
+  presenter->answer = "/tmp/work/rules.nlk";
+  char* chosen = ShowFileSelector(folder, folder, "rules.nlk", nullptr, nullptr, 0, nullptr);
+  EXPECT_EQ(presenter->title, "/tmp/work");
+  EXPECT_EQ(presenter->directory, "/tmp/work");
+  EXPECT_EQ(presenter->file, "rules.nlk");
+  ASSERT_NE(chosen, nullptr);
+  presenter->answer = "/tmp/work/saved.nlk";
+  EXPECT_STREQ(ShowFileSelector("Save", nullptr, chosen, nullptr, chosen, kvFILE_SAVE, nullptr), "/tmp/work/saved.nlk");
+  EXPECT_EQ(presenter->file, "/tmp/work/rules.nlk");
+  EXPECT_EQ(presenter->filter, std::string("Files (/tmp/work/rules.nlk)\0/tmp/work/rules.nlk\0\0", 49));
 }
 
 }  // namespace
