@@ -164,7 +164,8 @@ void rasterText(Target& t, int x, int y, const std::string& text, const TextStyl
         BrushSpec bk;
         bk.colour = style.bk;
         int right = static_cast<int>(std::min<long long>(INT_MAX, x + n * 1LL * style.cell));
-        rasterFillRect(t, RECT{x, y, right, y + style.height}, bk, R2_COPYPEN);
+        int bottom = static_cast<int>(std::min<long long>(INT_MAX, y + 1LL * style.height));
+        rasterFillRect(t, RECT{x, y, right, bottom}, bk, R2_COPYPEN);
     }
     int ascent = style.height - style.height / 4;
 #ifdef W16_HAVE_FREETYPE
@@ -200,9 +201,10 @@ void rasterText(Target& t, int x, int y, const std::string& text, const TextStyl
 #endif
         drawBox(t, cx, y, style.cell, style.height, style.colour);
     }
-    // The lines too are walked across the clip only.
+    // The lines too are walked across the clip only, and only when the rows
+    // can reach it.
     long long lineFrom = std::max<long long>(0, t.clip.left - t.ox - 1LL * x);
-    long long lineTo = std::min<long long>(n * 1LL * style.cell, t.clip.right - t.ox - 1LL * x);
+    long long lineTo = rowsShown ? std::min<long long>(n * 1LL * style.cell, t.clip.right - t.ox - 1LL * x) : 0;
     for (long long i = lineFrom; i < lineTo; ++i) {
         int lx = static_cast<int>(x + i);
         if (style.lf.lfUnderline) blend(t, lx, y + ascent + 1, style.colour, 255);

@@ -492,6 +492,22 @@ TEST_F(Gdi, BlitsAndTextReachingPastTheIntegerRangeCoverTheirNearSide) {
     ReleaseDC(c, dc);
 }
 
+// Text whose row starts at the end of the range: its opaque box and its
+// underline and strike-out end there too, and nothing shows.
+TEST_F(Gdi, TextAtTheEndOfTheRangeDrawsNothingPastIt) {
+    WhiteMemoryBitmap bitmap;
+    HDC mem = bitmap.mem;
+    HFONT font = CreateFont(16, 0, 0, 0, FW_NORMAL, 0, TRUE, TRUE, 0, 0, 0, PROOF_QUALITY, FF_SWISS, "Arial");
+    HGDIOBJ old = SelectObject(mem, font);
+    SetBkMode(mem, OPAQUE);
+    SetBkColor(mem, RGB(0, 0, 0));
+    for (int y : {INT_MAX, INT_MAX - 8}) TextOut(mem, 0, y, "text", 4);
+    for (POINT p : {POINT{0, 0}, POINT{10, 99}, POINT{99, 99}})
+        EXPECT_EQ(GetPixel(mem, p.x, p.y), RGB(255, 255, 255)) << p.x << "," << p.y;
+    SelectObject(mem, old);
+    DeleteObject(font);
+}
+
 // A bitmap that RestoreDC gives back to a memory DC is selected there again,
 // and the one it gives up is free for other DCs.
 TEST_F(Gdi, RestoringADCMovesItsBitmapSelection) {
