@@ -154,9 +154,13 @@ struct factRecord *BuildFactFromTemplateNode(EXPRESSION *templateNode)
         fact->fields->fields[0].value = NewMultifield(0);
     }
 
-    // A value whose evaluation failed is not made into a fact.
+    // A value whose evaluation failed is not made into a fact. The template
+    // is held while the values run: nothing else holds the template of a
+    // fact from assert-string or load-facts, and a value that deleted it
+    // would leave the fact on freed slots.
     FlagEvaluationError(0);
     HoldClearForFacts();
+    RetainDeftemplate(deftemplate);
     bool failed = false;
     if (templateNode->argList != nullptr) {
         DATA_OBJECT certainty;
@@ -192,6 +196,7 @@ struct factRecord *BuildFactFromTemplateNode(EXPRESSION *templateNode)
         fact->fields->fields[i].value = value.value;
         if (slot != nullptr) slot = slot->next;
     }
+    ReleaseDeftemplate(deftemplate);
     ReleaseClearForFacts();
     if (failed) {
         FreeFactRecord(fact);
