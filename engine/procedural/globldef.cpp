@@ -30,6 +30,9 @@ struct constructKind *Kind = nullptr;
 int ItemIndex = -1;
 short ResetGlobals = 1;
 short Changed = 0;
+// Set while reset walks the globals: a value that deleted a global, or
+// cleared, would free the global or the module the walk takes next.
+short ResettingGlobals = 0;
 struct primitiveTypeRecord VariableRecord, MultifieldVariableRecord, ReferenceRecord;
 
 // The module whose globals the visible walk is in, and the module-change
@@ -105,6 +108,21 @@ struct defglobal *VisibleDefglobal(const char *name, int *count)
   return AsDefglobal(LocateImportedConstruct("defglobal", nullptr, name, count, 1, nullptr));
 }
 
+int DefglobalsClearReady(void)
+{
+  return !ResettingGlobals;
+}
+
+void EvaluateInitialValue(struct defglobal *global, DATA_OBJECT *value)
+{
+  // The global and its expression are held while the expression runs, since
+  // a value that deleted or redefined the global would free them.
+  struct expr *initial = InternExpression(global->initial);
+  global->busyCount++;
+  if (ComputeExpressionValue(initial, value)) SetFalse(value);
+  global->busyCount--;
+  ReleaseInternedExpression(initial);
+}
 }  // namespace
 
 void SetupDefglobalConstruct(void)
@@ -129,6 +147,7 @@ void SetupDefglobalConstruct(void)
   RegisterDefglobalModuleItem();
   RegisterDefglobalCommands();
   RegisterResetGlobalsCommands();
+  RegisterClearReadyFunction("defglobal", DefglobalsClearReady, 0);
   Kind = RegisterConstructKind("defglobal", "defglobals", ParseDefglobalConstruct, LookupDefglobal,
                                ConstructNameSymbol, ConstructPrettyForm, ConstructModuleItemHeader, NextDefglobal,
                                LinkNextConstruct, DefglobalDeletable, DeleteDefglobal, ReleaseDefglobal);
@@ -182,7 +201,7 @@ struct defglobal *FindDefglobalInCurrentModule(SYMBOL_HN *name)
 
 int DefglobalDeletable(void *global)
 {
-  return !BinaryImageLoaded() && AsDefglobal(global)->busyCount == 0;
+  return !BinaryImageLoaded() && !ResettingGlobals && AsDefglobal(global)->busyCount == 0;
 }
 
 void ReleaseDefglobal(void *global)
@@ -231,10 +250,7 @@ void InstallDefglobal(SYMBOL_HN *name, DATA_OBJECT *value, struct expr *initial)
 
 void AssignDefglobalValue(struct defglobal *global, DATA_OBJECT *value)
 {
-  if (value->value == nullptr)
-  {
-    if (ComputeExpressionValue(global->initial, value)) SetFalse(value);
-  }
+  if (value->value == nullptr) EvaluateInitialValue(global, value);
   if (global->flags & DEFGLOBAL_WATCH_FLAG)
   {
     WriteToLogicalName(LN_WTRACE, ":== ?*");
@@ -411,14 +427,16 @@ struct defglobal *NextVisibleDefglobal(struct defglobal *global)
 void ResetDefglobals(void)
 {
   if (!ResetGlobals) return;
+  ResettingGlobals++;
   ApplyToAllConstructs(ResetOneDefglobal, ItemIndex, 1, nullptr);
+  ResettingGlobals--;
 }
 
 void ResetOneDefglobal(void *global, void *)
 {
   struct defglobal *record = AsDefglobal(global);
   DATA_OBJECT value;
-  if (ComputeExpressionValue(record->initial, &value)) SetFalse(&value);
+  EvaluateInitialValue(record, &value);
   AssignDefglobalValue(record, &value);
 }
 
