@@ -25,6 +25,10 @@ int DefinstancesModuleIndex = -1;
 
 namespace {
 
+// Set while reset walks the definstances: a value that deleted one would
+// free the definstances the walk takes next.
+int ResettingDefinstances = 0;
+
 DEFINSTANCES *Definstances(void *construct) { return static_cast<DEFINSTANCES *>(construct); }
 
 void *FindDefinstances(const char *name) { return LookupDefinstances(name); }
@@ -103,7 +107,7 @@ DEFINSTANCES *NextDefinstances(DEFINSTANCES *definstances)
 
 int DefinstancesDeletable(void *definstances)
 {
-    return !BinaryImageLoaded() && (Definstances(definstances)->busy == 0);
+    return !BinaryImageLoaded() && !ResettingDefinstances && (Definstances(definstances)->busy == 0);
 }
 
 int DeleteDefinstances(void *definstances)
@@ -202,7 +206,9 @@ int ParseDefinstances(const char *logicalName)
 void ResetDefinstances(void)
 {
     SendDeleteToAllInstances();
+    ResettingDefinstances++;
     ApplyToAllConstructs(EvaluateDefinstancesAction, DefinstancesModuleIndex, 1, nullptr);
+    ResettingDefinstances--;
 }
 
 void EvaluateDefinstances(DEFINSTANCES *definstances)
