@@ -1169,12 +1169,32 @@ void SetupAgenda(void)
                                "SetCFEvaluationCommand", "11w");
 }
 
+namespace {
+
+// The rules whose salience expression runs now, innermost last. Such a rule
+// may not be deleted: that would free the expression and the rule while
+// they are still read.
+std::vector<struct defrule *> SalienceRules;
+
+} // namespace
+
+int SalienceEvaluationInProgress(void) { return SalienceRules.empty() ? 0 : 1; }
+
+int SalienceBeingEvaluated(struct defrule *rule)
+{
+    for (struct defrule *disjunct = rule; disjunct != nullptr; disjunct = disjunct->nextDisjunct)
+        if (std::find(SalienceRules.begin(), SalienceRules.end(), disjunct) != SalienceRules.end()) return 1;
+    return 0;
+}
+
 int CurrentSalience(struct defrule *rule)
 {
     if (SalienceMode == WHEN_DEFINED || rule->dynamicSalience == nullptr) return rule->salience;
     EvaluationErrorFlag = 0;
     DATA_OBJECT value;
+    SalienceRules.push_back(rule);
     ComputeExpressionValue(rule->dynamicSalience, &value);
+    SalienceRules.pop_back();
     if (EvaluationErrorFlag) {
         ReportSalienceEvaluationError(RuleNameOf(rule));
         return rule->salience;

@@ -85,6 +85,10 @@ void RefreshRuleActivations(struct defrule *rule);
 void RefreshModuleAgendas(struct defmodule *module);
 void ResortAgenda(struct defmodule *module);
 int CurrentSalience(struct defrule *rule);
+/* True while a salience expression runs; the second, while that of the
+   rule (or of one of its disjuncts) does. */
+int SalienceEvaluationInProgress(void);
+int SalienceBeingEvaluated(struct defrule *rule);
 double CurrentRuleCf(struct defrule *rule);
 
 /* Printing. */

@@ -120,6 +120,7 @@ int IsDefruleDeletable(void *rule)
 {
     if (BinaryImageLoaded()) return 0;
     if (Rule(rule)->executing) return 0;
+    if (SalienceBeingEvaluated(Rule(rule))) return 0;
     return PatternMatchingInProgress ? 0 : 1;
 }
 
@@ -277,6 +278,7 @@ void ResetDefrules(void)
 int DefrulesClearReady(void)
 {
     if (ExecutingRule != nullptr || QueryCurrentModule() == nullptr) return 0;
+    if (SalienceEvaluationInProgress()) return 0;
     EmptyFocusStack();
     EntityTimeTagCounter = 0;
     return 1;
