@@ -396,6 +396,10 @@ void FreeAllDefmodules(void)
             }
             ReturnPoolBlock(module->itemHeaders, HeaderArraySize(ItemKindCount));
         }
+        // Constructs of later modules, freed next, walk the modules from the
+        // first (a rule finds the template whose pattern root it removes):
+        // the list starts past this one before it is freed.
+        FirstModule = next;
         DropSymbolReference(module->name);
         ReleasePortList(module->importList, 1);
         ReleasePortList(module->exportList, 1);
