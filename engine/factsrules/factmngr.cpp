@@ -781,10 +781,14 @@ void SetupFactHashTable(void)
     for (int i = 0; i < FACT_HASH_SIZE; i++) FactHashTable[i] = nullptr;
 }
 
+// The indices start again from 0 only once every fact is gone: a reset or
+// clear run from a pattern's test, while facts may not be retracted, leaves
+// them in place with the indices they have, and the next fact must not take
+// one of those.
 void ResetFacts(void)
 {
-    NextFactIndex = 0;
     RetractEveryFact();
+    if (FirstFact == nullptr) NextFactIndex = 0;
 }
 
 void HoldClearForFacts(void) { ClearHolds++; }
@@ -794,9 +798,10 @@ void ReleaseClearForFacts(void) { ClearHolds--; }
 int ClearReadyFacts(void)
 {
     if (ClearHolds > 0) return 0;
-    NextFactIndex = 0;
     RetractEveryFact();
-    return (FirstFact == nullptr) ? 1 : 0;
+    if (FirstFact != nullptr) return 0;
+    NextFactIndex = 0;
+    return 1;
 }
 
 void FreeGarbageFacts(void)
