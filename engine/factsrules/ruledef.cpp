@@ -270,7 +270,10 @@ int RulesWatched(void) { return RulesWatchFlag; }
 
 void ResetDefrules(void)
 {
-    EntityTimeTagCounter = 0;
+    // A reset run from a pattern's test cannot retract the facts and
+    // instances: they keep their time tags, so the count goes on above them
+    // and a later fact still ranks as the more recent one.
+    if (!PatternMatchingInProgress) EntityTimeTagCounter = 0;
     EmptyFocusStack();
     FocusOnModule(LookupDefmodule("MAIN"));
 }
