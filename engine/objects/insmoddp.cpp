@@ -182,6 +182,8 @@ bool FillDuplicate(INSTANCE_REC *source, INSTANCE_REC *copy, DATA_OBJECT *array,
         bool stored = byMessage ? PutByMessage(copy, slot->desc, record)
                                 : StoreDirectly(copy, slot, record, "duplicate-instance");
         if (!stored) return false;
+        // A put handler that deleted the copy has released its slots.
+        if (DuplicateCopyStale(source, copy)) return false;
         slot->overridden = 1;
     }
     DEFCLASS *cls = copy->instanceClass;
