@@ -14,6 +14,7 @@
 #include "genrcfun.h"
 #include "memalloc.h"
 #include "multifld.h"
+#include "object.h"
 #include "prcdrfun.h"
 #include "prntutil.h"
 #include "router.h"
@@ -352,6 +353,13 @@ void PropagateAtomDepth(int type, void *value)
       // A retracted fact handed to a shallower evaluation must outlive its clean-up.
       auto *fact = static_cast<struct factRecord *>(value);
       if (fact->depth > EvaluationDepth) fact->depth = EvaluationDepth;
+      break;
+    }
+    case INSTANCE_ADDRESS:
+    {
+      // So does a deleted instance: the clean-up frees only the deeper ones.
+      auto *instance = static_cast<INSTANCE_REC *>(value);
+      if (instance->depth > EvaluationDepth) instance->depth = EvaluationDepth;
       break;
     }
     default:
