@@ -197,16 +197,37 @@ void ReportDivideByZero(const char *functionName)
     WriteToLogicalName(LN_WERROR, " function.\n");
 }
 
-const char *FloatToText(double number)
+namespace {
+
+// "%.<digits>g" in the "C" locale, whatever locale the process runs in, with
+// ".0" added to a text that would read as an integer.
+void FormatFloat(double number, int digits, char (&text)[64])
 {
-    // "%.16g" in the "C" locale, whatever locale the process runs in.
-    char text[64];
     std::to_chars_result result =
-        std::to_chars(text, text + sizeof(text) - 3, number, std::chars_format::general, 16);
+        std::to_chars(text, text + sizeof(text) - 3, number, std::chars_format::general, digits);
     *result.ptr = '\0';
     if ((std::strchr(text, '.') == nullptr) && (std::strchr(text, 'e') == nullptr)) {
         std::strcat(text, ".0");
     }
+}
+
+} // namespace
+
+const char *FloatToText(double number)
+{
+    char text[64];
+    FormatFloat(number, 16, text);
+    return InternSymbol(text)->contents;
+}
+
+const char *ExactFloatText(double number)
+{
+    char text[64];
+    FormatFloat(number, 16, text);
+    double back = 0.0;
+    std::from_chars(text, text + std::strlen(text), back);
+    // 17 digits always read back as the number written.
+    if (back != number) FormatFloat(number, 17, text);
     return InternSymbol(text)->contents;
 }
 

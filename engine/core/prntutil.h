@@ -49,6 +49,9 @@ void ListModuleItems(const char *logicalName, struct defmodule *module, const ch
                      LIST_PRINT_ITEM printItem, LIST_ITEM_FILTER filter);
 
 const char *FloatToText(double number);
+/* The same text, unless it would read back as another number: then the
+   number with 17 digits, so that a file written with it loads back exactly. */
+const char *ExactFloatText(double number);
 const char *IntegerToText(int32_t number);
 
 #ifdef __cplusplus

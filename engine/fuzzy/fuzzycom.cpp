@@ -2,7 +2,6 @@
 // printing of fuzzy values.
 #include "fuzzycom.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -309,25 +308,12 @@ short SaveFactsInProgress = 0;
 
 namespace {
 
-// A saved point is written as it is listed, unless that text would read
-// back as another number: then with 17 digits, which always read back as
-// the number written. Two points a few units in the last place apart would
+// A saved point is written as it is listed, unless that text would read back
+// as another number: two points a few units in the last place apart would
 // otherwise be saved with one x, and the file could not be loaded.
 void WriteSavedFloat(const char *logicalName, double number)
 {
-    const char *text = FloatToText(number);
-    double back = 0.0;
-    std::from_chars(text, text + std::strlen(text), back);
-    if (back == number) {
-        WriteToLogicalName(logicalName, text);
-        return;
-    }
-    char exact[64];
-    std::to_chars_result result =
-        std::to_chars(exact, exact + sizeof(exact) - 3, number, std::chars_format::general, 17);
-    *result.ptr = '\0';
-    if ((std::strchr(exact, '.') == nullptr) && (std::strchr(exact, 'e') == nullptr)) std::strcat(exact, ".0");
-    WriteToLogicalName(logicalName, exact);
+    WriteToLogicalName(logicalName, ExactFloatText(number));
 }
 
 } // namespace
