@@ -157,20 +157,6 @@ int EvenpFunction(void)
   return (number / 2) * 2 == number;
 }
 
-// -1, 0 or 1 as the first number is below, equal to or above the second;
-// integers compare as integers, anything else as doubles.
-static int CompareNumbers(const DATA_OBJECT &first, const DATA_OBJECT &second)
-{
-  if (first.type == INTEGER && second.type == INTEGER)
-  {
-    int32_t a = ValueToLong(first.value), b = ValueToLong(second.value);
-    return (a < b) ? -1 : (a > b) ? 1 : 0;
-  }
-  double a = (first.type == INTEGER) ? ValueToLong(first.value) : ValueToDouble(first.value);
-  double b = (second.type == INTEGER) ? ValueToLong(second.value) : ValueToDouble(second.value);
-  return (a < b) ? -1 : (a > b) ? 1 : 0;
-}
-
 enum class Relation
 {
   LessOrEqual,
@@ -181,18 +167,30 @@ enum class Relation
   NotEqual
 };
 
-static bool Holds(Relation relation, int comparison)
+template <typename T> static bool Holds(Relation relation, T a, T b)
 {
   switch (relation)
   {
-    case Relation::LessOrEqual: return comparison <= 0;
-    case Relation::GreaterOrEqual: return comparison >= 0;
-    case Relation::Less: return comparison < 0;
-    case Relation::Greater: return comparison > 0;
-    case Relation::Equal: return comparison == 0;
-    case Relation::NotEqual: return comparison != 0;
+    case Relation::LessOrEqual: return a <= b;
+    case Relation::GreaterOrEqual: return a >= b;
+    case Relation::Less: return a < b;
+    case Relation::Greater: return a > b;
+    case Relation::Equal: return a == b;
+    case Relation::NotEqual: return !(a == b);
   }
   return false;
+}
+
+// Whether the relation holds between two numbers: integers compare as
+// integers, anything else as doubles, with the operators themselves so that
+// a NaN satisfies no relation but "differs".
+static bool NumbersHold(Relation relation, const DATA_OBJECT &first, const DATA_OBJECT &second)
+{
+  if (first.type == INTEGER && second.type == INTEGER)
+    return Holds<int32_t>(relation, ValueToLong(first.value), ValueToLong(second.value));
+  double a = (first.type == INTEGER) ? ValueToLong(first.value) : ValueToDouble(first.value);
+  double b = (second.type == INTEGER) ? ValueToLong(second.value) : ValueToDouble(second.value);
+  return Holds<double>(relation, a, b);
 }
 
 // The ordering relations hold between neighbours; = and != compare every
@@ -209,7 +207,7 @@ static int NumericComparison(const char *name, Relation relation)
   for (argument = argument->nextArg; argument != nullptr; argument = argument->nextArg, position++)
   {
     if (!EvaluateNumericArgument(argument, name, &current, 0, position)) return 0;
-    if (!Holds(relation, CompareNumbers(againstFirst ? first : previous, current))) return 0;
+    if (!NumbersHold(relation, againstFirst ? first : previous, current)) return 0;
     previous = current;
   }
   return 1;
