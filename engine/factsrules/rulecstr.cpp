@@ -226,7 +226,12 @@ int CheckRestrictionGroup(struct ruleLhsNode *field, struct ruleLhsNode *multifi
         anyAlternative = true;
     }
     if (anyAlternative) {
-        if (joined == nullptr) joined = NewConstraintRecord();
+        if (joined == nullptr) {
+            // Nothing narrowed the field: a multifield item still holds a multifield, so
+            // later occurrences of its variable must not be limited to single fields.
+            joined = NewConstraintRecord();
+            if (field->kind == MF_VARIABLE || field->kind == MF_WILDCARD) joined->allowsMultifields = 1;
+        }
         SetOwnedRecord(field, joined);
     }
     if (CheckUnmatchableField(field, patternCE->ceNumber)) return 1;
