@@ -262,16 +262,21 @@ struct ruleLhsNode *ReorderPass(struct ruleLhsNode *ce, bool *changed, int pass)
 // and gives the tests among them X's pattern parser.
 void ScanAfterPositiveCE(struct ruleLhsNode *x)
 {
+    // The scan stays inside x's negated group: a CE that closes it ends the scan, so a
+    // sibling group at the same depth gets its own initial pattern when it needs one.
+    if (x->endDepth < x->beginDepth) return;
     for (struct ruleLhsNode *y = x->bottom; y != nullptr; y = y->bottom) {
-        if (y->beginDepth != x->beginDepth) continue;
-        if (y->kind == PATTERN_CE && y->negated) {
-            y->marked = 1;
-        } else if (y->kind == PATTERN_CE) {
-            return;
-        } else if (y->kind == TEST_CE) {
-            y->marked = 1;
-            y->patternParser = x->patternParser;
+        if (y->beginDepth == x->beginDepth) {
+            if (y->kind == PATTERN_CE && y->negated) {
+                y->marked = 1;
+            } else if (y->kind == PATTERN_CE) {
+                return;
+            } else if (y->kind == TEST_CE) {
+                y->marked = 1;
+                y->patternParser = x->patternParser;
+            }
         }
+        if (y->endDepth < x->beginDepth) return;
     }
 }
 

@@ -38,9 +38,13 @@ struct ruleLhsNode *MergeTestsIntoPatterns(struct ruleLhsNode *firstCE)
 {
     for (struct ruleLhsNode *x = firstCE; x != nullptr; x = x->bottom) {
         if (x->kind != PATTERN_CE || x->negated) continue;
+        // Only tests of x's own negated group are merged into x: the scan ends where the
+        // group closes, so a test of a later sibling group stays in that group.
+        if (x->endDepth < x->beginDepth) continue;
         struct ruleLhsNode *previous = x;
         for (struct ruleLhsNode *y = x->bottom; y != nullptr;) {
             if (y->beginDepth != x->beginDepth || (y->kind == PATTERN_CE && y->negated)) {
+                if (y->endDepth < x->beginDepth) break;
                 previous = y;
                 y = y->bottom;
                 continue;
@@ -57,6 +61,7 @@ struct ruleLhsNode *MergeTestsIntoPatterns(struct ruleLhsNode *firstCE)
             previous->bottom = y->bottom;
             y->bottom = nullptr;
             FreeLhsParseNodes(y);
+            if (previous->endDepth < x->beginDepth) break;
             y = previous->bottom;
         }
     }
