@@ -1249,6 +1249,12 @@ double CurrentRuleCf(struct defrule *rule)
 }
 void PostActivation(struct defrule *rule, struct partialMatchRecord *basis)
 {
+    // A salience or certainty that fails to evaluate reports itself and
+    // leaves the halt it asks for, but hands the error flag back as it was:
+    // the network goes on matching after this, and its next test would take
+    // a flag still set for its own failure (a negated pattern would count
+    // as blocked, a pattern test as failed).
+    short errorBefore = EvaluationErrorFlag;
     double certainty = RuleCfAtActivation(rule);
     if (rule->autoFocus) FocusOnModule(rule->header.moduleItem->theModule);
     uint32_t recencyCount = basis->bindCount;
@@ -1257,6 +1263,7 @@ void PostActivation(struct defrule *rule, struct partialMatchRecord *basis)
     activation->basis = basis;
     activation->timeTag = ActivationCounter++;
     activation->salience = (short)SalienceAtActivation(rule);
+    EvaluationErrorFlag = errorBefore;
     struct activationRecord **slot = PartialMatchActivationSlot(basis);
     if (slot != nullptr && *slot != nullptr) {
         // The certainty or salience just evaluated refreshed this rule and
