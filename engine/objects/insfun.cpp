@@ -593,7 +593,9 @@ int StoreSlotValueUnchecked(INSTANCE_REC *instance, INSTANCE_SLOT_VALUE *slot, D
     if (cls->watchSlots) TraceSlotChange(instance, slot);
     InstancesChanged = 1;
 
-    if (cls->reactiveClass && desc->reactiveSlot) {
+    // A shared slot is matched in every instance that uses it, so its change
+    // reaches them whatever the class of the instance it was written through.
+    if (desc->reactiveSlot && (cls->reactiveClass || desc->sharedStorage)) {
         if (!desc->sharedStorage) {
             NotifyObjectNetwork(OBJECT_MODIFY, instance, (int32_t)desc->slotName->slotId);
         } else {
