@@ -85,6 +85,8 @@ INSTANCE_REC *AllocateInstanceRecord()
     return instance;
 }
 
+void ReleaseSlot(INSTANCE_SLOT_VALUE *slot);
+
 void CreateInstanceSlots(INSTANCE_REC *instance, int mark)
 {
     DEFCLASS *cls = instance->instanceClass;
@@ -100,8 +102,10 @@ void CreateInstanceSlots(INSTANCE_REC *instance, int mark)
         SLOT_DESC *desc = cls->slotTemplate[i];
         INSTANCE_SLOT_VALUE *slot;
         if (desc->sharedStorage) {
-            desc->sharedUseCount++;
             slot = &desc->sharedValue;
+            /* A value left by a deleted instance whose slots are kept belongs
+               to no instance any more: the slot starts again as unset. */
+            if (desc->sharedUseCount++ == 0) ReleaseSlot(slot);
         } else {
             slot = &instance->localSlots[local++];
             slot->desc = desc;
@@ -434,6 +438,8 @@ void InitializeSlotDefaults(INSTANCE_REC *instance)
     instance->initializing = 0;
 }
 
+static void LeaveSharedSlots(INSTANCE_REC *instance);
+
 int RemoveInstance(INSTANCE_REC *instance)
 {
     DEFCLASS *cls = instance->instanceClass;
@@ -452,6 +458,7 @@ int RemoveInstance(INSTANCE_REC *instance)
     UnlinkInstance(instance);
     SetInstanceInstalled(instance, 0);
     ReleaseUnusedInstanceSlots(instance);
+    if (!instance->slotsReleased) LeaveSharedSlots(instance);
 
     if (Freeable(instance) && !HoldDeletedInstances) {
         FreeInstanceRecord(instance);
@@ -475,6 +482,34 @@ void ReleaseUnusedInstanceSlots(INSTANCE_REC *instance)
     ReleaseInstanceSlots(instance);
 }
 
+// Whether another deleted instance whose slots are kept still reads the
+// shared slot of desc.
+static bool SharedValueReadByKept(const INSTANCE_REC *self, const SLOT_DESC *desc)
+{
+    for (struct deletedInstance *entry = DeletedInstances; entry != nullptr; entry = entry->next) {
+        const INSTANCE_REC *other = entry->instance;
+        if ((other == self) || other->slotsReleased || !other->sharedSlotsLeft) continue;
+        const DEFCLASS *cls = other->instanceClass;
+        for (uint32_t i = 0; i < cls->templateSlotCount; i++)
+            if (other->slotAddresses[i]->desc == desc) return true;
+    }
+    return false;
+}
+
+/* A deleted instance whose slots stay for the matches that read them stops
+   using its shared slots at once, as a released one does, so that the next
+   instance of the class finds them unset; the value itself stays for those
+   readers until an instance sets it again or the slots are released. */
+static void LeaveSharedSlots(INSTANCE_REC *instance)
+{
+    DEFCLASS *cls = instance->instanceClass;
+    instance->sharedSlotsLeft = 1;
+    for (uint32_t i = 0; i < cls->templateSlotCount; i++) {
+        INSTANCE_SLOT_VALUE *slot = instance->slotAddresses[i];
+        if (slot->desc->sharedStorage) slot->desc->sharedUseCount--;
+    }
+}
+
 void ReleaseInstanceSlots(INSTANCE_REC *instance)
 {
     DEFCLASS *cls = instance->instanceClass;
@@ -483,7 +518,12 @@ void ReleaseInstanceSlots(INSTANCE_REC *instance)
     for (uint32_t i = 0; i < cls->templateSlotCount; i++) {
         INSTANCE_SLOT_VALUE *slot = instance->slotAddresses[i];
         if (slot->desc->sharedStorage) {
-            if (--slot->desc->sharedUseCount == 0) ReleaseSlot(slot);
+            if (instance->sharedSlotsLeft) {
+                if ((slot->desc->sharedUseCount == 0) && !SharedValueReadByKept(instance, slot->desc))
+                    ReleaseSlot(slot);
+            } else if (--slot->desc->sharedUseCount == 0) {
+                ReleaseSlot(slot);
+            }
         } else {
             ReleaseSlot(slot);
         }

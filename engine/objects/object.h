@@ -206,6 +206,9 @@ struct instance {
     unsigned int initializing : 1;
     /* The slots have been released (a deleted instance). */
     unsigned int slotsReleased : 1;
+    /* A deleted instance whose slots are kept no longer counts among the
+       users of its shared slots. */
+    unsigned int sharedSlotsLeft : 1;
     SYMBOL_HN *name;
     int32_t depth;
     unsigned short hashIndex;
