@@ -186,15 +186,18 @@ int EvaluateJoinTest(struct expr *test, struct partialMatchRecord *left, struct 
     return PlannedComparisonsPass(plan, left, VisibleBindings(left, join), right, join);
 }
 
+namespace {
+template <bool fromLeft> void PropagateFrom(struct partialMatchRecord *match, struct joinNode *join);
+} // namespace
+
 void PassPartialMatchOn(struct partialMatchRecord *match, struct joinNode *join)
 {
     struct joinNode *first = join->firstChild;
     if (first != nullptr && first->rightIsJoin && first->rightInput == join) {
-        PropagateIntoJoin(match, first, ENTER_FROM_RIGHT);
+        PropagateFrom<false>(match, first);
         return;
     }
-    for (struct joinNode *child = first; child != nullptr; child = child->nextSibling)
-        PropagateIntoJoin(match, child, ENTER_FROM_LEFT);
+    for (struct joinNode *child = first; child != nullptr; child = child->nextSibling) PropagateFrom<true>(match, child);
 }
 
 namespace {
@@ -341,17 +344,11 @@ template <bool fromLeft> [[gnu::noinline]] void JoinWholeMemory(struct partialMa
     if (LastBinding(match).blocker == nullptr) PassNegatedMatch(join, match);
 }
 
-} // namespace
-
-void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, int direction)
+// PropagateIntoJoin for a side known where the match is passed on, so a
+// drive down the network tests no direction.
+template <bool fromLeft> void PropagateFrom(struct partialMatchRecord *match, struct joinNode *join)
 {
     if (IncrementalResetRunning && !join->needsInitialize) return;
-    if (direction != ENTER_FROM_LEFT && direction != ENTER_FROM_RIGHT) {
-        ReportInternalError("DRIVE", 1);
-        TerminateEngine(5);
-        return;
-    }
-    const bool fromLeft = direction == ENTER_FROM_LEFT;
     const bool negatedOrClosing = IsNegatedOrClosing(join);
     if (fromLeft && negatedOrClosing) match = StoreUndecidedMatch(join, match);
     if (join->isFirst) {
@@ -367,6 +364,21 @@ void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, 
         if (negatedOrClosing) MeetMemory<false, true>(match, join);
         else if (whole) JoinWholeMemory<false>(match, join);
         else MeetMemory<false, false>(match, join);
+    }
+}
+
+} // namespace
+
+void PropagateIntoJoin(struct partialMatchRecord *match, struct joinNode *join, int direction)
+{
+    if (IncrementalResetRunning && !join->needsInitialize) return;
+    if (direction == ENTER_FROM_LEFT) {
+        PropagateFrom<true>(match, join);
+    } else if (direction == ENTER_FROM_RIGHT) {
+        PropagateFrom<false>(match, join);
+    } else {
+        ReportInternalError("DRIVE", 1);
+        TerminateEngine(5);
     }
 }
 
@@ -403,7 +415,7 @@ void PropagateFromFirstJoin(struct joinNode *join, struct partialMatchRecord *ri
         right->inBeta ? StoreDerivedMatch(join, nullptr, right, 0) : StoreFirstJoinMatch(join, right);
     Activate(copy, join);
     for (struct joinNode *child = join->firstChild; child != nullptr; child = child->nextSibling)
-        PropagateIntoJoin(copy, child, ENTER_FROM_LEFT);
+        PropagateFrom<true>(copy, child);
 }
 
 void BlockPartialMatch(struct joinNode *join, struct partialMatchRecord *left, struct partialMatchRecord *right)
