@@ -746,21 +746,21 @@ int IndexedCandidates(struct joinNode *join, struct partialMatchRecord *match, i
 int IndexedBlocker(struct joinNode *join, struct partialMatchRecord *match, struct partialMatchRecord **blocker)
 {
     struct joinMemoryIndex *index = join->memoryIndex;
-    if (index == nullptr || !index->right.built || !index->plainParts || !index->keysAreTest) return 0;
+    if (index == nullptr || !index->right.built || !index->plainParts) return 0;
     IndexSide &side = index->right;
-    MatchKey key;
-    // A match without a value for a part meets no candidate.
-    if (!LeftKey<true>(index, match, &key)) {
-        side.upkeep = 0;
-        *blocker = nullptr;
-        return 1;
-    }
-    // A folded key's bucket may hold matches that fail the test.
-    if (!key.Whole()) return 0;
     side.upkeep = 0;
+    MatchKey key;
+    // A match without a value for a part, or whose key has no bucket, meets
+    // no candidate: nothing blocks it.
+    *blocker = nullptr;
+    if (!LeftKey<true>(index, match, &key)) return 1;
     // A bucket is dropped with its last match, so a bucket found has one.
     Bucket *bucket = side.buckets.Find(key);
-    *blocker = bucket != nullptr ? bucket->matches.Items()[0] : nullptr;
+    if (bucket == nullptr) return 1;
+    // Only a bucket of whole keys that are the whole test holds nothing
+    // but matches that pass it; any other bucket's matches are walked.
+    if (!index->keysAreTest || !key.Whole()) return 0;
+    *blocker = bucket->matches.Items()[0];
     return 1;
 }
 

@@ -31,9 +31,10 @@ struct indexedMatches {
 int IndexedCandidates(struct joinNode *join, struct partialMatchRecord *match, int direction,
                       struct indexedMatches *candidates);
 /* For a match entering a negated join from the left, when the join's index
-   of its right memory gives only matches that pass the whole test: sets
-   *blocker to the first of them in the memory's order (null when there is
-   none) and returns 1. 0 when the memory must be met match by match. */
+   of its right memory settles what blocks it (its key has no bucket, or a
+   bucket that holds only matches passing the whole test): sets *blocker to
+   the first such match in the memory's order (null when there is none) and
+   returns 1. 0 when the memory must be met match by match. */
 int IndexedBlocker(struct joinNode *join, struct partialMatchRecord *match, struct partialMatchRecord **blocker);
 /* Tells the join how long a memory it scanned whole was: a long one gets
    an index from now on. */
