@@ -202,7 +202,8 @@ bool FillDuplicate(INSTANCE_REC *source, INSTANCE_REC *copy, DATA_OBJECT *array,
             return false;
         }
     }
-    return true;
+    // The put handler of the last slot may have deleted the copy too.
+    return !DuplicateCopyStale(source, copy);
 }
 
 // The copy of ?self of the duplicate handler under the new name.
