@@ -232,7 +232,13 @@ void MakeDuplicateInstance(DATA_OBJECT *result, bool byMessage)
     if (copy == nullptr) return;
 
     copy->busyCount++;
-    if (!FillDuplicate(source, copy, array, byMessage)) {
+    // The copy is being initialised: its put handlers may write its
+    // initialize-only slots, as those of a new instance's overrides may.
+    short savedActive = SlotInitializationActive;
+    if (byMessage) SlotInitializationActive = 1;
+    bool filled = FillDuplicate(source, copy, array, byMessage);
+    SlotInitializationActive = savedActive;
+    if (!filled) {
         copy->busyCount--;
         RemoveInstance(copy);
         FlagEvaluationError(1);
