@@ -104,6 +104,14 @@ void AddHandlerLink(HandlerLists &lists, HANDLER *handler)
     }
 }
 
+void ReportStaleSelfSlot(uint32_t slotId)
+{
+    SYMBOL_HN *slotName = SlotNameAtomOfId(slotId);
+    std::string reference = std::string("?self:") + ((slotName != nullptr) ? ValueToString(slotName) : "");
+    ReportInvalidInstanceAddress(reference.c_str());
+    FlagEvaluationError(1);
+}
+
 // The active instance of a slot reference, or null after INSFUN 4 (the
 // receiver was deleted while its handler runs).
 INSTANCE_REC *ActiveInstanceForSlot(uint32_t slotId)
@@ -112,10 +120,7 @@ INSTANCE_REC *ActiveInstanceForSlot(uint32_t slotId)
         auto *instance = (INSTANCE_REC *)ProcArguments[0].value;
         if (!instance->garbage) return instance;
     }
-    SYMBOL_HN *slotName = SlotNameAtomOfId(slotId);
-    std::string reference = std::string("?self:") + ((slotName != nullptr) ? ValueToString(slotName) : "");
-    ReportInvalidInstanceAddress(reference.c_str());
-    FlagEvaluationError(1);
+    ReportStaleSelfSlot(slotId);
     return nullptr;
 }
 
@@ -162,6 +167,12 @@ INSTANCE_SLOT_VALUE *DynamicSlotArgument(const char *functionName, INSTANCE_REC 
     DATA_OBJECT name;
     RtnUnknown(1, &name);
     if (EvaluationErrorFlag) return nullptr;
+    // The slot name may be computed by code that deletes ?self, slots and all.
+    if (instance->garbage) {
+        ReportInvalidInstanceAddress(functionName);
+        FlagEvaluationError(1);
+        return nullptr;
+    }
     if (name.type != SYMBOL) {
         ReportArgumentTypeError(functionName, 1, "symbol");
         FlagEvaluationError(1);
@@ -508,6 +519,12 @@ void DynamicHandlerPutSlot(DATA_OBJECT *result)
     if (!EvaluateIntoSlotValue(slot->desc->multifieldSlot, CurrentCallExpression->argList->nextArg,
                                &value))
         return;
+    // A value expression that deleted ?self took the slot with it.
+    if (instance->garbage) {
+        ReportInvalidInstanceAddress("dynamic-put");
+        FlagEvaluationError(1);
+        return;
+    }
     if (!StoreSlotValue(instance, slot, &value, nullptr)) return;
     // The change may have cost the instance its logical support and so
     // deleted it, slots and all: the stored value is then the answer.
@@ -540,8 +557,20 @@ int EvaluateSlotWriteReference(void *value, DATA_OBJECT *result)
         SetFalse(result);
         return 0;
     }
-    if (EvaluateIntoSlotValue(slot->desc->multifieldSlot, CurrentCallExpression->argList, result) &&
-        StoreSlotValue(instance, slot, result, nullptr)) {
+    if (!EvaluateIntoSlotValue(slot->desc->multifieldSlot, CurrentCallExpression->argList, result)) {
+        SetFalse(result);
+        FlagEvaluationError(1);
+        return 0;
+    }
+    // A value expression that deleted ?self took the slot with it.
+    if (instance->garbage) {
+        uint32_t classId, slotId;
+        DecodeSlotReference(value, &classId, &slotId);
+        ReportStaleSelfSlot(slotId);
+        SetFalse(result);
+        return 0;
+    }
+    if (StoreSlotValue(instance, slot, result, nullptr)) {
         if (!instance->garbage) SlotValueToValueRecord(result, slot);
         return 1;
     }
