@@ -188,6 +188,10 @@ struct expr *ParseDefaultAttribute(const char *logicalName, int multifield, int 
       ScanToken(logicalName, &token);
       if (token.type != RIGHT_PAREN)
       {
+        // The stray value stands one blank after the keyword in the text shown.
+        UndoPrettyPrintAppend();
+        AppendPrettyPrintText(" ");
+        AppendPrettyPrintText(token.printForm);
         ReportDefaultSyntax(dynamic);
         *error = 1;
       }
