@@ -15,6 +15,7 @@
 
 short EscapeStringsOnPrint = 0;
 short QuoteAddressesOnPrint = 0;
+short ExactFloatsOnPrint = 0;
 
 namespace {
 
@@ -62,7 +63,7 @@ void WriteLongText(const char *logicalName, const char *text)
 
 void WriteFloat(const char *logicalName, double number)
 {
-    WriteToLogicalName(logicalName, FloatToText(number));
+    WriteToLogicalName(logicalName, ExactFloatsOnPrint ? ExactFloatText(number) : FloatToText(number));
 }
 
 void WriteInteger(const char *logicalName, int32_t number)

@@ -14,6 +14,9 @@ extern "C" {
    addresses between double quotes. */
 extern short EscapeStringsOnPrint;
 extern short QuoteAddressesOnPrint;
+/* Printing switch of the files that are read back: floats in a text that
+   reads back as the same number (ExactFloatText). */
+extern short ExactFloatsOnPrint;
 
 /* A long text reaches the routers in pieces of at most this many characters. */
 #define LONG_TEXT_PIECE 500

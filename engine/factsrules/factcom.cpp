@@ -48,12 +48,13 @@ class FactFileSwitches
   public:
     FactFileSwitches()
         : escape_(EscapeStringsOnPrint), quote_(QuoteAddressesOnPrint), saving_(SaveFactsInProgress),
-          names_(InstanceAddressesAsNamesOnPrint)
+          names_(InstanceAddressesAsNamesOnPrint), exact_(ExactFloatsOnPrint)
     {
         EscapeStringsOnPrint = 1;
         QuoteAddressesOnPrint = 1;
         SaveFactsInProgress = 1;
         InstanceAddressesAsNamesOnPrint = 1;
+        ExactFloatsOnPrint = 1;
     }
     ~FactFileSwitches()
     {
@@ -61,12 +62,13 @@ class FactFileSwitches
         QuoteAddressesOnPrint = quote_;
         SaveFactsInProgress = saving_;
         InstanceAddressesAsNamesOnPrint = names_;
+        ExactFloatsOnPrint = exact_;
     }
     FactFileSwitches(const FactFileSwitches &) = delete;
     FactFileSwitches &operator=(const FactFileSwitches &) = delete;
 
   private:
-    short escape_, quote_, saving_, names_;
+    short escape_, quote_, saving_, names_, exact_;
 };
 
 // Keeps an outer direct file while a fact file is written or read.

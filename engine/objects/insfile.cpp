@@ -54,23 +54,25 @@ class TextSaveSwitches
   public:
     TextSaveSwitches()
         : escape_(EscapeStringsOnPrint), quote_(QuoteAddressesOnPrint),
-          names_(InstanceAddressesAsNamesOnPrint)
+          names_(InstanceAddressesAsNamesOnPrint), exact_(ExactFloatsOnPrint)
     {
         EscapeStringsOnPrint = 1;
         QuoteAddressesOnPrint = 1;
         InstanceAddressesAsNamesOnPrint = 1;
+        ExactFloatsOnPrint = 1;
     }
     ~TextSaveSwitches()
     {
         EscapeStringsOnPrint = escape_;
         QuoteAddressesOnPrint = quote_;
         InstanceAddressesAsNamesOnPrint = names_;
+        ExactFloatsOnPrint = exact_;
     }
     TextSaveSwitches(const TextSaveSwitches &) = delete;
     TextSaveSwitches &operator=(const TextSaveSwitches &) = delete;
 
   private:
-    short escape_, quote_, names_;
+    short escape_, quote_, names_, exact_;
 };
 
 // Closes the file, telling whether everything written reached it.
