@@ -17,6 +17,7 @@
 #include "factrhs.h"
 #include "multifld.h"
 #include "pprint.h"
+#include "prcdrpsr.h"
 #include "reorder.h"
 #include "prntutil.h"
 #include "router.h"
@@ -249,6 +250,9 @@ int ResolveModifySlotNames(EXPRESSION *call, const char *functionName, struct ru
 {
     EXPRESSION *designator = call->argList;
     if ((designator == nullptr) || (designator->type != SF_VARIABLE)) return 1;
+    // A variable that the actions bind anew may hold a fact of another
+    // template when the call runs: its slots are then found by name there.
+    if (BindNameIndex(static_cast<SYMBOL_HN *>(designator->value)) != 0) return 1;
     SYMBOL_HN *relation = TemplateOfFactVariable(static_cast<SYMBOL_HN *>(designator->value), lhs);
     if (relation == nullptr) return 1;
     auto *deftemplate = static_cast<struct deftemplate *>(
