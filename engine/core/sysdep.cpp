@@ -3,10 +3,10 @@
 #include "sysdep.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <random>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <string>
@@ -93,7 +93,65 @@ int StandardProgramStart(const char *commandLine)
 
 PROGRAM_START_FUNCTION ProgramStart = StandardProgramStart;
 
-std::mt19937 RandomGenerator;
+// The system's random numbers: the 32-bit Mersenne Twister, giving exactly
+// what std::mt19937 gives, reduced to 0..32767. The state is twisted, and
+// all of its outputs tempered and reduced, in one pass every 624 draws, in
+// loops without branches that the compiler vectorises, so that a draw (one
+// for every activation) is mostly a load.
+class RandomStream
+{
+public:
+  explicit RandomStream(uint32_t seed) { Seed(seed); }
+
+  void Seed(uint32_t seed)
+  {
+    state[0] = seed;
+    for (uint32_t i = 1; i < STATE_SIZE; i++) state[i] = 1812433253u * (state[i - 1] ^ (state[i - 1] >> 30)) + i;
+    next = STATE_SIZE;
+  }
+
+  int Draw()
+  {
+    if (next == STATE_SIZE) Refill();
+    return static_cast<int>(outputs[next++]);
+  }
+
+private:
+  static constexpr uint32_t STATE_SIZE = 624;
+  static constexpr uint32_t SHIFT_SIZE = 397;
+
+  static uint32_t Twist(uint32_t word, uint32_t following, uint32_t distant)
+  {
+    uint32_t y = (word & 0x80000000u) | (following & 0x7fffffffu);
+    return distant ^ (y >> 1) ^ ((0u - (y & 1u)) & 0x9908b0dfu);
+  }
+
+  static uint32_t Temper(uint32_t z)
+  {
+    z ^= z >> 11;
+    z ^= (z << 7) & 0x9d2c5680u;
+    z ^= (z << 15) & 0xefc60000u;
+    return z ^ (z >> 18);
+  }
+
+  [[gnu::noinline]] void Refill()
+  {
+    for (uint32_t k = 0; k < STATE_SIZE - SHIFT_SIZE; k++)
+      state[k] = Twist(state[k], state[k + 1], state[k + SHIFT_SIZE]);
+    for (uint32_t k = STATE_SIZE - SHIFT_SIZE; k < STATE_SIZE - 1; k++)
+      state[k] = Twist(state[k], state[k + 1], state[k + SHIFT_SIZE - STATE_SIZE]);
+    state[STATE_SIZE - 1] = Twist(state[STATE_SIZE - 1], state[0], state[SHIFT_SIZE - 1]);
+    for (uint32_t k = 0; k < STATE_SIZE; k++) outputs[k] = Temper(state[k]) % 32768u;
+    next = 0;
+  }
+
+  uint32_t state[STATE_SIZE];
+  uint32_t outputs[STATE_SIZE];
+  uint32_t next;
+};
+
+// Seeded as a default-constructed std::mt19937 is.
+RandomStream RandomGenerator(5489u);
 
 FILE *BinaryInput = nullptr;
 }  // namespace
@@ -154,12 +212,12 @@ PROGRAM_START_FUNCTION InstallProgramStart(PROGRAM_START_FUNCTION function)
 
 int SystemRandom(void)
 {
-  return static_cast<int>(RandomGenerator() % 32768u);
+  return RandomGenerator.Draw();
 }
 
 void SystemSeedRandom(int seed)
 {
-  RandomGenerator.seed(static_cast<std::mt19937::result_type>(seed));
+  RandomGenerator.Seed(static_cast<uint32_t>(seed));
 }
 
 int SystemRemoveFile(const char *path)
