@@ -41,6 +41,7 @@
 struct defrule *ExecutingRule = nullptr;
 struct activationRecord *CurrentActivation = nullptr;
 struct joinNode *CurrentLogicalJoin = nullptr;
+short OutermostFiringDepth = -1;
 short StatisticsWatchFlag = 0;
 short FocusWatchFlag = 0;
 
@@ -184,6 +185,8 @@ void FireActivation(struct activationRecord *activation, int32_t *fired, bool li
 
     CurrentLogicalJoin = rule->logicalJoin;
     EvaluationDepth++;
+    short savedFiringDepth = OutermostFiringDepth;
+    if (OutermostFiringDepth < 0) OutermostFiringDepth = EvaluationDepth;
     EvaluationErrorFlag = 0;
     rule->executing = 1;
     rule->matchDegree = -1.0;
@@ -192,6 +195,7 @@ void FireActivation(struct activationRecord *activation, int32_t *fired, bool li
     ExecuteActionBody(ModuleOfRule(rule), rule->actions, rule->localVariableCount, &result, nullptr);
     rule->executing = 0;
     EvaluationErrorFlag = 0;
+    OutermostFiringDepth = savedFiringDepth;
     EvaluationDepth--;
     CurrentLogicalJoin = nullptr;
 

@@ -34,6 +34,9 @@ extern struct defrule *ExecutingRule;
 extern struct activationRecord *CurrentActivation;
 /* The logical join of the rule whose actions run (null otherwise). */
 extern struct joinNode *CurrentLogicalJoin;
+/* The evaluation depth at which the actions of the outermost rule firing in
+   progress run; -1 outside a firing. */
+extern short OutermostFiringDepth;
 
 /* The flags of the "statistics" and "focus" watch items. */
 extern short StatisticsWatchFlag;

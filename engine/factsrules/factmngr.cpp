@@ -275,6 +275,39 @@ void ReleaseFactValues(struct factRecord *fact)
     fact->header.busyCount--;
 }
 
+static void LowerFieldDepth(int type, void *value)
+{
+    if (type != FUZZY_VALUE) {
+        PropagateAtomDepth(type, value);
+        return;
+    }
+    auto *atom = static_cast<FUZZY_VALUE_HN *>(value);
+    if (atom->depth > EvaluationDepth) atom->depth = EvaluationDepth;
+    if (atom->contents->name != nullptr) PropagateAtomDepth(SYMBOL, atom->contents->name);
+}
+
+// A retracted fact that something still holds (the basis of a firing rule, a
+// variable) keeps its fields readable: the values it has just released are
+// handed to the outermost firing, or else to the current evaluation, so that
+// no clean-up before that ends frees them.
+static void KeepReleasedValuesReadable(struct factRecord *fact)
+{
+    short saved = EvaluationDepth;
+    if ((OutermostFiringDepth >= 0) && (OutermostFiringDepth < EvaluationDepth))
+        EvaluationDepth = OutermostFiringDepth;
+    for (int32_t i = 0; i < fact->fields->fieldCount; i++) {
+        const struct fieldEntry &field = fact->fields->fields[i];
+        if (field.type != MULTIFIELD) {
+            LowerFieldDepth(field.type, field.value);
+            continue;
+        }
+        auto *block = static_cast<struct multifieldBlock *>(field.value);
+        for (int32_t j = 0; j < block->fieldCount; j++)
+            LowerFieldDepth(block->fields[j].type, block->fields[j].value);
+    }
+    EvaluationDepth = saved;
+}
+
 void TraceFact(const char *lead, struct factRecord *fact)
 {
     WriteToLogicalName(LN_WTRACE, lead);
@@ -538,6 +571,7 @@ int RetractFactRecord(struct factRecord *fact)
     fact->next = GarbageFacts;
     GarbageFacts = fact;
     ReleaseFactValues(fact);
+    if (fact->header.busyCount > 0) KeepReleasedValuesReadable(fact);
     EphemeralItemCount += 1;
     EphemeralByteEstimate += GarbageCharge(fact);
     fact->garbage = 1;
