@@ -5,6 +5,7 @@
 #include "certainty.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "agenda.h"
 #include "analysis.h"
@@ -15,6 +16,7 @@
 #include "exprnpsr.h"
 #include "extnfunc.h"
 #include "factmngr.h"
+#include "fuzzycom.h"
 #include "fuzzymtch.h"
 #include "fuzzyutl.h"
 #include "fuzzyval.h"
@@ -135,10 +137,15 @@ void MergeDuplicateFactCertainty(struct factRecord *newFact, struct factRecord *
     }
 }
 
+// save-facts writes a factor whose two decimals would read back as another
+// number (0.125 as 0.13, 0.004 as 0.0) with the digits that give it back, so
+// a saved fact loads again with its own factor.
 void PrintCertaintyFactor(const char *logicalName, double certainty)
 {
     char text[64];
     std::snprintf(text, sizeof(text), " CF %.2f ", certainty);
+    if (SaveFactsInProgress && std::strtod(text + 4, nullptr) != certainty)
+        std::snprintf(text, sizeof(text), " CF %s ", ExactFloatText(certainty));
     WriteToLogicalName(logicalName, text);
 }
 
