@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "constrct.h"
 #include "constrnt.h"
 #include "cstrnchk.h"
 #include "cstrnops.h"
@@ -445,9 +446,15 @@ void WriteExpression(const char *logicalName, EXPRESSION *chain)
     switch (chain->type)
     {
       case FUNCTION_CALL:
+      case GENERIC_CALL:
+      case DEFFUNCTION_CALL:
+        /* Generic-function and deffunction calls print as written too: both
+           records begin with their construct header, which holds the name. */
         WriteToLogicalName(logicalName, "(");
         WriteToLogicalName(logicalName,
-                           ValueToString(static_cast<struct FunctionDefinition *>(chain->value)->callFunctionName));
+                           ValueToString(chain->type == FUNCTION_CALL
+                                             ? static_cast<struct FunctionDefinition *>(chain->value)->callFunctionName
+                                             : static_cast<struct constructBase *>(chain->value)->name));
         if (chain->argList != nullptr) WriteToLogicalName(logicalName, " ");
         WriteExpression(logicalName, chain->argList);
         WriteToLogicalName(logicalName, ")");
