@@ -169,39 +169,17 @@ INSTANCE_REC *PatternBinding(uint32_t position, struct fieldRangeMarker **marker
     return JoinedInstance(left, visible, JoinTestRightMatch, JoinTestJoin, position, markers);
 }
 
-// One value to compare: the current value of a single-field slot, or of a
-// field of a multifield slot at a fixed place. False when it has none.
-inline bool SlotPlaceValue(INSTANCE_SLOT_VALUE *slot, bool field, bool fromBeginning, uint32_t offset,
-                           struct fieldEntry *value)
-{
-    if (slot == nullptr) return false;
-    struct multifieldBlock *fields = MultifieldOf(slot);
-    if (!field || fields == nullptr) {
-        value->type = (unsigned short)slot->type;
-        value->value = slot->value;
-        return true;
-    }
-    int32_t index = fromBeginning ? (int32_t)offset : fields->fieldCount - 1 - (int32_t)offset;
-    if (index < 0 || index >= fields->fieldCount) return false;
-    *value = fields->fields[index];
-    return true;
-}
-
 INSTANCE_SLOT_VALUE *CurrentSlot(INSTANCE_REC *instance, uint32_t slotId)
 {
-    return (instance != nullptr) ? ObjectSlotValue(instance, slotId, 0) : nullptr;
+    return (instance != nullptr) ? CurrentObjectSlot(instance, slotId) : nullptr;
 }
 
 // A comparison of a place of the slots of two instances.
 inline bool SlotsCompare(const struct objectComparison &r, bool firstIsField, bool secondIsField,
                          INSTANCE_SLOT_VALUE *first, INSTANCE_SLOT_VALUE *second)
 {
-    struct fieldEntry a, b;
-    if (!SlotPlaceValue(first, firstIsField, (r.flags & OBJ_FIRST_FROM_BEGINNING) != 0, r.firstOffset, &a) ||
-        !SlotPlaceValue(second, secondIsField, (r.flags & OBJ_SECOND_FROM_BEGINNING) != 0, r.secondOffset, &b))
-        return false;
-    bool equal = a.type == b.type && a.value == b.value;
-    return (r.flags & (equal ? OBJ_PASS_IF_EQUAL : OBJ_PASS_IF_UNEQUAL)) != 0;
+    struct objectJoinComparison comparison = {r, firstIsField, secondIsField};
+    return ObjectPlacesCompare(&comparison, first, second) != 0;
 }
 
 // A comparison of a place of each of two instances (inline: join tests run
@@ -269,16 +247,12 @@ void RegisterObjectNetworkTests(void)
 
 struct instanceSlot *ObjectSlotValue(INSTANCE_REC *instance, uint32_t slotId, int preferBasis)
 {
-    if (instance->slotAddresses == nullptr) return nullptr;
-    DEFCLASS *cls = instance->instanceClass;
-    if (cls->slotIdMap == nullptr || slotId > cls->highestSlotId) return nullptr;
-    uint32_t position = cls->slotIdMap[slotId];
-    if (position == 0) return nullptr;
-    if (preferBasis && instance->basisSlots != nullptr && !PatternMatchingInProgress) {
-        INSTANCE_SLOT_VALUE *copy = &instance->basisSlots[position - 1];
+    INSTANCE_SLOT_VALUE *current = CurrentObjectSlot(instance, slotId);
+    if (current != nullptr && preferBasis && instance->basisSlots != nullptr && !PatternMatchingInProgress) {
+        INSTANCE_SLOT_VALUE *copy = &instance->basisSlots[instance->instanceClass->slotIdMap[slotId] - 1];
         if (copy->value != nullptr) return copy;
     }
-    return instance->slotAddresses[position - 1];
+    return current;
 }
 
 int EvaluatePatternGetSlot(void *value, DATA_OBJECT *result)
@@ -388,8 +362,8 @@ int ObjectJoinComparisonsPass(const struct objectJoinComparison *comparisons, ui
         INSTANCE_REC *first = JoinedInstance(left, visible, right, join, comparison.record.firstPattern - 1, &markers);
         INSTANCE_REC *second =
             JoinedInstance(left, visible, right, join, comparison.record.secondPattern - 1, &markers);
-        if (!ComparisonHolds(comparison.record, comparison.firstIsField != 0, comparison.secondIsField != 0, first,
-                             second))
+        if (!ObjectPlacesCompare(&comparison, CurrentSlot(first, comparison.record.firstSlot),
+                                 CurrentSlot(second, comparison.record.secondSlot)))
             return 0;
     }
     return 1;
@@ -402,6 +376,7 @@ int ReadObjectJoinEnteringSide(const struct objectJoinComparison *comparisons, u
     if (count > OBJECT_JOIN_ENTERING_MAX) return 0;
     side->fromRight = fromRight ? 1 : 0;
     side->failsAll = 0;
+    side->hidden = (fromRight && join->isNegated) ? 1 : 0;
     // The slot of a place of the entering match, or null for one of the
     // match met (whose pattern is the join's own when the entering match
     // comes from the left, and an earlier one when from the right).
@@ -421,30 +396,6 @@ int ReadObjectJoinEnteringSide(const struct objectJoinComparison *comparisons, u
             side->failsAll = 1;
             return 1;
         }
-    }
-    return 1;
-}
-
-int ObjectJoinComparisonsPassFrom(const struct objectJoinComparison *comparisons, uint32_t count,
-                                  const struct objectJoinEnteringSide *side, struct partialMatchRecord *met,
-                                  const struct joinNode *join)
-{
-    if (side->failsAll) return 0;
-    // The undecided last binding of a negated join's left match is not seen.
-    uint32_t visible = side->fromRight ? (join->isNegated ? met->bindCount - 1 : met->bindCount) : 0;
-    auto metSlot = [&](uint32_t pattern, uint32_t slotId) {
-        struct fieldRangeMarker *markers;
-        INSTANCE_REC *instance = side->fromRight ? JoinedInstance(met, visible, nullptr, join, pattern - 1, &markers)
-                                                 : JoinedInstance(nullptr, 0, met, join, pattern - 1, &markers);
-        return CurrentSlot(instance, slotId);
-    };
-    for (uint32_t i = 0; i < count; i++) {
-        const struct objectJoinComparison &comparison = comparisons[i];
-        const struct objectComparison &r = comparison.record;
-        INSTANCE_SLOT_VALUE *first = side->first[i] != nullptr ? side->first[i] : metSlot(r.firstPattern, r.firstSlot);
-        INSTANCE_SLOT_VALUE *second =
-            side->second[i] != nullptr ? side->second[i] : metSlot(r.secondPattern, r.secondSlot);
-        if (!SlotsCompare(r, comparison.firstIsField != 0, comparison.secondIsField != 0, first, second)) return 0;
     }
     return 1;
 }

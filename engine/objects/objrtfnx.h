@@ -10,6 +10,9 @@
 
 #include "evaluatn.h"
 #include "insfun.h"
+#include "match.h"
+#include "multifld.h"
+#include "object.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -134,6 +137,9 @@ int ObjectJoinComparisonsPass(const struct objectJoinComparison *comparisons, ui
 struct objectJoinEnteringSide {
     uint32_t fromRight;
     uint32_t failsAll;
+    /* The bindings at the end of a left match met that are not seen: 1 for
+       the undecided last binding at a negated join. */
+    uint32_t hidden;
     struct instanceSlot *first[OBJECT_JOIN_ENTERING_MAX];
     struct instanceSlot *second[OBJECT_JOIN_ENTERING_MAX];
 };
@@ -145,11 +151,92 @@ int ReadObjectJoinEnteringSide(const struct objectJoinComparison *comparisons, u
                                struct partialMatchRecord *match, uint32_t visible, int fromRight,
                                const struct joinNode *join, struct objectJoinEnteringSide *side);
 
+/* The record of slot id s of an instance holding its current value, read
+   through the class's slot map; null when the instance has no such slot. */
+static inline struct instanceSlot *CurrentObjectSlot(INSTANCE_REC *instance, uint32_t slotId)
+{
+    INSTANCE_SLOT_VALUE **slots = instance->slotAddresses;
+    const DEFCLASS *cls = instance->instanceClass;
+    if (slots == NULL || cls->slotIdMap == NULL || slotId > cls->highestSlotId) return NULL;
+    uint32_t position = cls->slotIdMap[slotId];
+    return position != 0 ? slots[position - 1] : NULL;
+}
+
+/* The compared value of a place: a slot's value, or the field of a
+   multifield slot at a fixed offset; 0 when there is none. */
+static inline __attribute__((always_inline)) int ObjectPlaceValue(const struct instanceSlot *slot, int field,
+                                                                  int fromBeginning, uint32_t offset,
+                                                                  struct fieldEntry *value)
+{
+    if (slot == NULL) return 0;
+    if (field && slot->type == MULTIFIELD && slot->value != NULL) {
+        const struct multifieldBlock *fields = (const struct multifieldBlock *)slot->value;
+        int32_t index = fromBeginning ? (int32_t)offset : fields->fieldCount - 1 - (int32_t)offset;
+        if (index < 0 || index >= fields->fieldCount) return 0;
+        *value = fields->fields[index];
+        return 1;
+    }
+    value->type = (unsigned short)slot->type;
+    value->value = slot->value;
+    return 1;
+}
+
+/* Whether one comparison passes for the slots of its two places. */
+static inline __attribute__((always_inline)) int ObjectPlacesCompare(const struct objectJoinComparison *comparison,
+                                                                     const struct instanceSlot *first,
+                                                                     const struct instanceSlot *second)
+{
+    const struct objectComparison *r = &comparison->record;
+    struct fieldEntry a, b;
+    if (!ObjectPlaceValue(first, comparison->firstIsField != 0, (r->flags & OBJ_FIRST_FROM_BEGINNING) != 0,
+                          r->firstOffset, &a) ||
+        !ObjectPlaceValue(second, comparison->secondIsField != 0, (r->flags & OBJ_SECOND_FROM_BEGINNING) != 0,
+                          r->secondOffset, &b))
+        return 0;
+    int equal = a.type == b.type && a.value == b.value;
+    return (r->flags & (equal ? OBJ_PASS_IF_EQUAL : OBJ_PASS_IF_UNEQUAL)) != 0;
+}
+
+/* The slot of a place of the match met at a join (a left match when the
+   entering one came from the right, else the right match, whose pattern
+   is the join's own). */
+static inline __attribute__((always_inline)) struct instanceSlot *
+ObjectMetSlot(const struct objectJoinEnteringSide *side, struct partialMatchRecord *met, uint32_t pattern,
+              uint32_t slotId)
+{
+    const struct alphaMatchRecord *alpha;
+    if (side->fromRight) {
+        /* Pattern number 0 names no pattern: its position is past every binding. */
+        uint32_t position = pattern - 1;
+        alpha = position < met->bindCount - side->hidden ? met->bindings[position].alpha : NULL;
+    } else {
+        alpha = met->bindings[0].alpha;
+    }
+    if (alpha == NULL || alpha->entity == NULL) return NULL;
+    return CurrentObjectSlot((INSTANCE_REC *)alpha->entity, slotId);
+}
+
 /* ObjectJoinComparisonsPass for the match entering a join, whose side is
-   looked up already, and a match it meets there. */
-int ObjectJoinComparisonsPassFrom(const struct objectJoinComparison *comparisons, uint32_t count,
-                                  const struct objectJoinEnteringSide *side, struct partialMatchRecord *met,
-                                  const struct joinNode *join);
+   looked up already, and a match it meets there. Inline: a join runs it for
+   every match it meets. */
+static inline __attribute__((always_inline)) int
+ObjectJoinComparisonsPassFrom(const struct objectJoinComparison *comparisons, uint32_t count,
+                              const struct objectJoinEnteringSide *side, struct partialMatchRecord *met,
+                              const struct joinNode *join)
+{
+    (void)join;
+    if (side->failsAll) return 0;
+    for (uint32_t i = 0; i < count; i++) {
+        const struct objectJoinComparison *comparison = &comparisons[i];
+        const struct objectComparison *r = &comparison->record;
+        const struct instanceSlot *first =
+            side->first[i] != NULL ? side->first[i] : ObjectMetSlot(side, met, r->firstPattern, r->firstSlot);
+        const struct instanceSlot *second =
+            side->second[i] != NULL ? side->second[i] : ObjectMetSlot(side, met, r->secondPattern, r->secondSlot);
+        if (!ObjectPlacesCompare(comparison, first, second)) return 0;
+    }
+    return 1;
+}
 
 void *InternObjectTestRecord(const void *record, unsigned words);
 void ReadObjectTestRecord(const void *bitMap, void *record, unsigned words);
