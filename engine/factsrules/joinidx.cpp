@@ -458,15 +458,19 @@ KeyValue NarrowedValue(struct entityHeader *entity, const Place &place)
     return {field->value, field->type, 1};
 }
 
-// The compared value of an alpha match's entity at a place that is not a
-// plain slot of a fact.
-[[gnu::noinline]] KeyValue UnusualValueAt(struct alphaMatchRecord *alpha, const Place &place)
+// The compared value of an alpha match's fact at a narrowed place.
+[[gnu::noinline]] KeyValue NarrowedValueAt(struct alphaMatchRecord *alpha, const Place &place)
 {
     if (alpha == nullptr || alpha->entity == nullptr) return NO_VALUE;
-    struct entityHeader *entity = alpha->entity;
-    if (!place.instanceSlot) return NarrowedValue(entity, place);
-    // The current value, which the comparison reads.
-    struct instanceSlot *slot = ObjectSlotValue(reinterpret_cast<INSTANCE_REC *>(entity), place.slot, 0);
+    return NarrowedValue(alpha->entity, place);
+}
+
+// The current value of an instance's slot, which the comparison reads:
+// read inline, as the slots of facts are.
+[[gnu::always_inline]] inline KeyValue InstanceSlotValue(struct alphaMatchRecord *alpha, uint32_t slotId)
+{
+    if (alpha == nullptr || alpha->entity == nullptr) return NO_VALUE;
+    struct instanceSlot *slot = CurrentObjectSlot(reinterpret_cast<INSTANCE_REC *>(alpha->entity), slotId);
     if (slot == nullptr) return NO_VALUE;
     return {slot->value, (uint32_t)(unsigned short)slot->type, 1};
 }
@@ -490,7 +494,8 @@ template <bool plainOnly>
 [[gnu::always_inline]] inline KeyValue ValueAt(struct alphaMatchRecord *alpha, const Place &place)
 {
     if (plainOnly || place.plain) return PlainSlotValue(alpha, place.slot);
-    return UnusualValueAt(alpha, place);
+    if (place.instanceSlot) return InstanceSlotValue(alpha, place.slot);
+    return NarrowedValueAt(alpha, place);
 }
 
 // The key of the values a match gives the index's parts, read in their
