@@ -10,6 +10,7 @@
 #include "expressn.h"
 #include "extnfunc.h"
 #include "factrhs.h"
+#include "fuzzylv.h"
 #include "memalloc.h"
 #include "pprint.h"
 #include "prntutil.h"
@@ -138,7 +139,51 @@ void MakeInitialFactDeffacts(void)
     InstallDeffacts(InternSymbol("initial-fact"), call, nullptr);
 }
 
-void SaveDeffactsConstructs(const char *logicalName) { SaveConstructsOfKind(logicalName, DeffactsConstruct); }
+namespace {
+
+// A fact of a fuzzy template whose modifiers include a deffunction: its
+// linguistic expression calls that deffunction when the deffacts is read.
+int HoldsDeffunctionModifiedFacts(EXPRESSION *expression)
+{
+    for (; expression != nullptr; expression = expression->nextArg) {
+        if (expression->type == DEFTEMPLATE_PTR) {
+            struct fuzzyLv *lv = static_cast<struct deftemplate *>(expression->value)->fuzzyLv;
+            for (struct modifier *each = (lv == nullptr) ? nullptr : lv->modifiers; each != nullptr; each = each->next)
+                if (each->deffunction != nullptr) return 1;
+        }
+        if (HoldsDeffunctionModifiedFacts(expression->argList)) return 1;
+    }
+    return 0;
+}
+
+void NoteDeffunctionModifiedFacts(void *construct, void *found)
+{
+    if (HoldsDeffunctionModifiedFacts(Deffacts(construct)->assertActions)) *static_cast<int *>(found) = 1;
+}
+
+int SomeDeffactsReadsWithDeffunctions()
+{
+    int found = 0;
+    ApplyToAllConstructs(NoteDeffunctionModifiedFacts, DeffactsModuleIndex, 0, &found);
+    return found;
+}
+
+} // namespace
+
+// A saved file declares deffunctions before the deffacts but gives their
+// bodies later. When a deffacts holds fuzzy facts of a template modified by a
+// deffunction, every deffacts is written after all other constructs, where
+// the deffunctions can run, and in its own order, so a reset asserts the
+// facts as before.
+void SaveDeffactsConstructs(const char *logicalName)
+{
+    if (!SomeDeffactsReadsWithDeffunctions()) SaveConstructsOfKind(logicalName, DeffactsConstruct);
+}
+
+void SaveDeffunctionModifiedDeffacts(const char *logicalName)
+{
+    if (SomeDeffactsReadsWithDeffunctions()) SaveConstructsOfKind(logicalName, DeffactsConstruct);
+}
 
 void CollectDeffactsNames(DATA_OBJECT *result, struct defmodule *module)
 {
@@ -179,6 +224,7 @@ void SetupDeffactsCommands(void)
     RegisterResetFunction("deffacts", AssertAllDeffacts, 0);
     RegisterClearFunction("deffacts", MakeInitialFactDeffacts, 0);
     RegisterSaveFunction("deffacts", SaveDeffactsConstructs, 10);
+    RegisterSaveFunction("deffacts-after-deffunctions", SaveDeffunctionModifiedDeffacts, -1100);
     RegisterRestrictedFunction("get-deffacts-list", 'm', NELKO_FN(GetDeffactsListFunction),
                                "GetDeffactsListFunction", "01w");
     RegisterRestrictedFunction("undeffacts", 'v', NELKO_FN(UndeffactsCommand), "UndeffactsCommand", "11w");

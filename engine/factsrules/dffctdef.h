@@ -41,6 +41,7 @@ void AssertAllDeffacts(void);
 void AssertDeffactsFacts(struct deffacts *deffacts);
 void MakeInitialFactDeffacts(void);
 void SaveDeffactsConstructs(const char *logicalName);
+void SaveDeffunctionModifiedDeffacts(const char *logicalName);
 
 void CollectDeffactsNames(DATA_OBJECT *result, struct defmodule *module);
 int PrintDeffactsPrettyForm(const char *logicalName, const char *name);
