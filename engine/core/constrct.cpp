@@ -374,15 +374,36 @@ BEFORE_RESET_HOOK SetBeforeResetHook(BEFORE_RESET_HOOK hook)
     return previous;
 }
 
-int ClearPermitted(void)
+namespace {
+
+short OnlyAskingClearReadiness = 0;
+
+int AskClearReadyFunctions()
 {
-    if (CommandHoldsConstructs()) return 0;
     for (struct callListEntry *entry = ClearReadyFunctions; entry != nullptr;) {
         struct callListEntry *next = entry->next;
         if (((CLEAR_READY_FUNCTION)entry->function)() == 0) return 0;
         entry = next;
     }
     return 1;
+}
+
+} // namespace
+
+int ClearReadinessOnlyAsked(void) { return OnlyAskingClearReadiness; }
+
+// Every function is asked first without doing its work, so that a clear
+// refused (a rule or deffunction executing, a fact query running) has not
+// already retracted the facts and deleted the instances of the functions
+// before the refusing one; then the functions are called for the clear.
+int ClearPermitted(void)
+{
+    if (CommandHoldsConstructs()) return 0;
+    short outer = OnlyAskingClearReadiness;
+    OnlyAskingClearReadiness = 1;
+    int agreed = AskClearReadyFunctions();
+    OnlyAskingClearReadiness = outer;
+    return agreed && AskClearReadyFunctions();
 }
 
 void Clear(void)

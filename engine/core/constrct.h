@@ -120,6 +120,11 @@ BEFORE_RESET_HOOK SetBeforeResetHook(BEFORE_RESET_HOOK hook);
 void Clear(void);
 void ResetEnvironment(void);
 int ClearPermitted(void);
+/* 1 while ClearPermitted asks every clear-ready function whether it would
+   refuse: a function that does work for the clear (retracting facts,
+   deleting instances) then only answers, so that a refusal later in the
+   list finds nothing changed. */
+int ClearReadinessOnlyAsked(void);
 /* How many clears have run: a clear frees every construct, whatever refers
    to it. */
 uint32_t ClearCount(void);

@@ -832,6 +832,7 @@ void ReleaseClearForFacts(void) { ClearHolds--; }
 int ClearReadyFacts(void)
 {
     if (ClearHolds > 0) return 0;
+    if (ClearReadinessOnlyAsked()) return 1;
     RetractEveryFact();
     if (FirstFact != nullptr) return 0;
     NextFactIndex = 0;

@@ -282,6 +282,7 @@ int DefrulesClearReady(void)
 {
     if (ExecutingRule != nullptr || QueryCurrentModule() == nullptr) return 0;
     if (SalienceEvaluationInProgress()) return 0;
+    if (ClearReadinessOnlyAsked()) return 1;
     EmptyFocusStack();
     EntityTimeTagCounter = 0;
     return 1;

@@ -13,6 +13,7 @@
 #include "classfun.h"
 #include "classinf.h"
 #include "classpsr.h"
+#include "constrct.h"
 #include "cstrcpsr.h"
 #include "defins.h"
 #include "extnfunc.h"
@@ -291,6 +292,7 @@ void UpdateDefclassScopes(void)
 int ClassesClearReady(void)
 {
     if (DefclassParseInProgress() || (CurrentHandlerList != nullptr)) return 0;
+    if (ClearReadinessOnlyAsked()) return 1;
     SendDeleteToAllInstances();
     short depth = EvaluationDepth;
     if (EvaluationDepth == 0) EvaluationDepth = -1;

@@ -32,21 +32,38 @@ TEST_F(LanguageTest, ConstructKindsAreFoundNewestFirst)
 
 TEST_F(LanguageTest, ARefusedClearChangesNothing)
 {
-    RegisterClearReadyFunction("first", [] { Log += "first "; return Permission; }, 10);
-    RegisterClearReadyFunction("second", [] { Log += "second "; return 1; }, 0);
+    // Each function is asked first without doing its work, then called for the clear.
+    static int secondPermission = 1;
+    RegisterClearReadyFunction("first", [] {
+        Log += ClearReadinessOnlyAsked() ? "ask-first " : "first ";
+        return Permission;
+    }, 10);
+    RegisterClearReadyFunction("second", [] {
+        Log += ClearReadinessOnlyAsked() ? "ask-second " : "second ";
+        return secondPermission;
+    }, 0);
     RegisterClearFunction("cleaner", [] { Log += "clear "; }, 0);
     enginetest::RunCommand("(defmodule A)");
 
     Permission = 0;
     EXPECT_EQ(enginetest::RunCommand("(clear)"),
               "[CONSTRCT1] Some constructs are still in use. Clear cannot continue.\n");
-    EXPECT_EQ(Log, "first ");
+    EXPECT_EQ(Log, "ask-first ");
     EXPECT_NE(LookupDefmodule("A"), nullptr);
 
+    // A refusal by a later function comes before the earlier one did its work.
     Permission = 1;
+    secondPermission = 0;
+    Log.clear();
+    EXPECT_EQ(enginetest::RunCommand("(clear)"),
+              "[CONSTRCT1] Some constructs are still in use. Clear cannot continue.\n");
+    EXPECT_EQ(Log, "ask-first ask-second ");
+    EXPECT_NE(LookupDefmodule("A"), nullptr);
+
+    secondPermission = 1;
     Log.clear();
     EXPECT_EQ(enginetest::RunCommand("(clear)"), "");
-    EXPECT_EQ(Log, "first second clear ");
+    EXPECT_EQ(Log, "ask-first ask-second first second clear ");
     EXPECT_EQ(LookupDefmodule("A"), nullptr);
 }
 
