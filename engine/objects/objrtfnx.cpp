@@ -174,12 +174,63 @@ INSTANCE_SLOT_VALUE *CurrentSlot(INSTANCE_REC *instance, uint32_t slotId)
     return (instance != nullptr) ? CurrentObjectSlot(instance, slotId) : nullptr;
 }
 
+// The compared value of a place: a slot's value, or the field of a
+// multifield slot at a fixed offset; false when there is none.
+inline bool PlaceValue(const INSTANCE_SLOT_VALUE *slot, bool field, bool fromBeginning, uint32_t offset,
+                       struct fieldEntry *value)
+{
+    if (slot == nullptr) return false;
+    if (field && slot->type == MULTIFIELD && slot->value != nullptr) {
+        const auto *fields = static_cast<const struct multifieldBlock *>(slot->value);
+        int32_t index = fromBeginning ? (int32_t)offset : fields->fieldCount - 1 - (int32_t)offset;
+        if (index < 0 || index >= fields->fieldCount) return false;
+        *value = fields->fields[index];
+        return true;
+    }
+    value->type = (unsigned short)slot->type;
+    value->value = slot->value;
+    return true;
+}
+
+// Whether one comparison passes for the slots of its two places.
+inline bool PlacesCompare(const struct objectJoinComparison &comparison, const INSTANCE_SLOT_VALUE *first,
+                          const INSTANCE_SLOT_VALUE *second)
+{
+    const struct objectComparison &r = comparison.record;
+    struct fieldEntry a, b;
+    if (!PlaceValue(first, comparison.firstIsField != 0, (r.flags & OBJ_FIRST_FROM_BEGINNING) != 0, r.firstOffset,
+                    &a) ||
+        !PlaceValue(second, comparison.secondIsField != 0, (r.flags & OBJ_SECOND_FROM_BEGINNING) != 0,
+                    r.secondOffset, &b))
+        return false;
+    bool equal = a.type == b.type && a.value == b.value;
+    return (r.flags & (equal ? OBJ_PASS_IF_EQUAL : OBJ_PASS_IF_UNEQUAL)) != 0;
+}
+
+// The slot of a place of the match met at a join (a left match when the
+// entering one came from the right, else the right match, whose pattern
+// is the join's own).
+INSTANCE_SLOT_VALUE *MetSlot(const struct objectJoinEnteringSide *side, struct partialMatchRecord *met,
+                             uint32_t pattern, uint32_t slotId)
+{
+    const struct alphaMatchRecord *alpha;
+    if (side->fromRight) {
+        // Pattern number 0 names no pattern: its position is past every binding.
+        uint32_t position = pattern - 1;
+        alpha = position < met->bindCount - side->hidden ? met->bindings[position].alpha : nullptr;
+    } else {
+        alpha = met->bindings[0].alpha;
+    }
+    if (alpha == nullptr || alpha->entity == nullptr) return nullptr;
+    return CurrentObjectSlot(reinterpret_cast<INSTANCE_REC *>(alpha->entity), slotId);
+}
+
 // A comparison of a place of the slots of two instances.
 inline bool SlotsCompare(const struct objectComparison &r, bool firstIsField, bool secondIsField,
                          INSTANCE_SLOT_VALUE *first, INSTANCE_SLOT_VALUE *second)
 {
     struct objectJoinComparison comparison = {r, firstIsField, secondIsField};
-    return ObjectPlacesCompare(&comparison, first, second) != 0;
+    return PlacesCompare(comparison, first, second);
 }
 
 // A comparison of a place of each of two instances (inline: join tests run
@@ -362,7 +413,7 @@ int ObjectJoinComparisonsPass(const struct objectJoinComparison *comparisons, ui
         INSTANCE_REC *first = JoinedInstance(left, visible, right, join, comparison.record.firstPattern - 1, &markers);
         INSTANCE_REC *second =
             JoinedInstance(left, visible, right, join, comparison.record.secondPattern - 1, &markers);
-        if (!ObjectPlacesCompare(&comparison, CurrentSlot(first, comparison.record.firstSlot),
+        if (!PlacesCompare(comparison, CurrentSlot(first, comparison.record.firstSlot),
                                  CurrentSlot(second, comparison.record.secondSlot)))
             return 0;
     }
@@ -389,6 +440,7 @@ int ReadObjectJoinEnteringSide(const struct objectJoinComparison *comparisons, u
         *slot = CurrentSlot(instance, slotId);
         return *slot != nullptr;
     };
+    side->simple = 1;
     for (uint32_t i = 0; i < count; i++) {
         const struct objectComparison &r = comparisons[i].record;
         if (!entering(r.firstPattern, r.firstSlot, &side->first[i]) ||
@@ -396,6 +448,30 @@ int ReadObjectJoinEnteringSide(const struct objectJoinComparison *comparisons, u
             side->failsAll = 1;
             return 1;
         }
+        bool firstEnters = side->first[i] != nullptr;
+        if (comparisons[i].firstIsField || comparisons[i].secondIsField || firstEnters == (side->second[i] != nullptr)) {
+            side->simple = 0;
+            continue;
+        }
+        side->entering[i] = firstEnters ? side->first[i] : side->second[i];
+        side->metPosition[i] = (firstEnters ? r.secondPattern : r.firstPattern) - 1;
+        side->metSlot[i] = firstEnters ? r.secondSlot : r.firstSlot;
+        side->passBits[i] = r.flags & (OBJ_PASS_IF_EQUAL | OBJ_PASS_IF_UNEQUAL);
+    }
+    return 1;
+}
+
+int ObjectJoinComparisonsPassFromAny(const struct objectJoinComparison *comparisons, uint32_t count,
+                                     const struct objectJoinEnteringSide *side, struct partialMatchRecord *met)
+{
+    for (uint32_t i = 0; i < count; i++) {
+        const struct objectJoinComparison &comparison = comparisons[i];
+        const struct objectComparison &r = comparison.record;
+        const INSTANCE_SLOT_VALUE *first =
+            side->first[i] != nullptr ? side->first[i] : MetSlot(side, met, r.firstPattern, r.firstSlot);
+        const INSTANCE_SLOT_VALUE *second =
+            side->second[i] != nullptr ? side->second[i] : MetSlot(side, met, r.secondPattern, r.secondSlot);
+        if (!PlacesCompare(comparison, first, second)) return 0;
     }
     return 1;
 }

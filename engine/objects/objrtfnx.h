@@ -142,6 +142,15 @@ struct objectJoinEnteringSide {
     uint32_t hidden;
     struct instanceSlot *first[OBJECT_JOIN_ENTERING_MAX];
     struct instanceSlot *second[OBJECT_JOIN_ENTERING_MAX];
+    /* Set when every comparison is of two whole single-field slots, one of
+       the entering match and one of the match met, as most are; they are
+       then also kept as: the entering place's slot, the met place's
+       pattern position (0-based) and slot id, and the pass bits. */
+    uint32_t simple;
+    struct instanceSlot *entering[OBJECT_JOIN_ENTERING_MAX];
+    uint32_t metPosition[OBJECT_JOIN_ENTERING_MAX];
+    uint32_t metSlot[OBJECT_JOIN_ENTERING_MAX];
+    uint32_t passBits[OBJECT_JOIN_ENTERING_MAX];
 };
 
 /* Looks up the entering side of `count` comparisons at a join for a match
@@ -162,63 +171,14 @@ static inline struct instanceSlot *CurrentObjectSlot(INSTANCE_REC *instance, uin
     return position != 0 ? slots[position - 1] : NULL;
 }
 
-/* The compared value of a place: a slot's value, or the field of a
-   multifield slot at a fixed offset; 0 when there is none. */
-static inline __attribute__((always_inline)) int ObjectPlaceValue(const struct instanceSlot *slot, int field,
-                                                                  int fromBeginning, uint32_t offset,
-                                                                  struct fieldEntry *value)
-{
-    if (slot == NULL) return 0;
-    if (field && slot->type == MULTIFIELD && slot->value != NULL) {
-        const struct multifieldBlock *fields = (const struct multifieldBlock *)slot->value;
-        int32_t index = fromBeginning ? (int32_t)offset : fields->fieldCount - 1 - (int32_t)offset;
-        if (index < 0 || index >= fields->fieldCount) return 0;
-        *value = fields->fields[index];
-        return 1;
-    }
-    value->type = (unsigned short)slot->type;
-    value->value = slot->value;
-    return 1;
-}
-
-/* Whether one comparison passes for the slots of its two places. */
-static inline __attribute__((always_inline)) int ObjectPlacesCompare(const struct objectJoinComparison *comparison,
-                                                                     const struct instanceSlot *first,
-                                                                     const struct instanceSlot *second)
-{
-    const struct objectComparison *r = &comparison->record;
-    struct fieldEntry a, b;
-    if (!ObjectPlaceValue(first, comparison->firstIsField != 0, (r->flags & OBJ_FIRST_FROM_BEGINNING) != 0,
-                          r->firstOffset, &a) ||
-        !ObjectPlaceValue(second, comparison->secondIsField != 0, (r->flags & OBJ_SECOND_FROM_BEGINNING) != 0,
-                          r->secondOffset, &b))
-        return 0;
-    int equal = a.type == b.type && a.value == b.value;
-    return (r->flags & (equal ? OBJ_PASS_IF_EQUAL : OBJ_PASS_IF_UNEQUAL)) != 0;
-}
-
-/* The slot of a place of the match met at a join (a left match when the
-   entering one came from the right, else the right match, whose pattern
-   is the join's own). */
-static inline __attribute__((always_inline)) struct instanceSlot *
-ObjectMetSlot(const struct objectJoinEnteringSide *side, struct partialMatchRecord *met, uint32_t pattern,
-              uint32_t slotId)
-{
-    const struct alphaMatchRecord *alpha;
-    if (side->fromRight) {
-        /* Pattern number 0 names no pattern: its position is past every binding. */
-        uint32_t position = pattern - 1;
-        alpha = position < met->bindCount - side->hidden ? met->bindings[position].alpha : NULL;
-    } else {
-        alpha = met->bindings[0].alpha;
-    }
-    if (alpha == NULL || alpha->entity == NULL) return NULL;
-    return CurrentObjectSlot((INSTANCE_REC *)alpha->entity, slotId);
-}
+/* ObjectJoinComparisonsPassFrom for any comparisons (fields of multifield
+   slots, or places both of one match). */
+int ObjectJoinComparisonsPassFromAny(const struct objectJoinComparison *comparisons, uint32_t count,
+                                     const struct objectJoinEnteringSide *side, struct partialMatchRecord *met);
 
 /* ObjectJoinComparisonsPass for the match entering a join, whose side is
-   looked up already, and a match it meets there. Inline: a join runs it for
-   every match it meets. */
+   looked up already, and a match it meets there. The common comparisons
+   are inline: a join runs them for every match it meets. */
 static inline __attribute__((always_inline)) int
 ObjectJoinComparisonsPassFrom(const struct objectJoinComparison *comparisons, uint32_t count,
                               const struct objectJoinEnteringSide *side, struct partialMatchRecord *met,
@@ -226,16 +186,26 @@ ObjectJoinComparisonsPassFrom(const struct objectJoinComparison *comparisons, ui
 {
     (void)join;
     if (side->failsAll) return 0;
-    for (uint32_t i = 0; i < count; i++) {
-        const struct objectJoinComparison *comparison = &comparisons[i];
-        const struct objectComparison *r = &comparison->record;
-        const struct instanceSlot *first =
-            side->first[i] != NULL ? side->first[i] : ObjectMetSlot(side, met, r->firstPattern, r->firstSlot);
-        const struct instanceSlot *second =
-            side->second[i] != NULL ? side->second[i] : ObjectMetSlot(side, met, r->secondPattern, r->secondSlot);
-        if (!ObjectPlacesCompare(comparison, first, second)) return 0;
+    if (side->simple) {
+        /* From the left the match met is the join's own right match. */
+        const struct alphaMatchRecord *own = side->fromRight ? NULL : met->bindings[0].alpha;
+        uint32_t visible = met->bindCount - side->hidden;
+        for (uint32_t i = 0; i < count; i++) {
+            const struct alphaMatchRecord *alpha = own;
+            if (side->fromRight) {
+                uint32_t position = side->metPosition[i];
+                alpha = position < visible ? met->bindings[position].alpha : NULL;
+            }
+            if (alpha == NULL || alpha->entity == NULL) return 0;
+            const struct instanceSlot *slot = CurrentObjectSlot((INSTANCE_REC *)alpha->entity, side->metSlot[i]);
+            if (slot == NULL) return 0;
+            const struct instanceSlot *mine = side->entering[i];
+            int equal = slot->type == mine->type && slot->value == mine->value;
+            if (!(side->passBits[i] & (equal ? OBJ_PASS_IF_EQUAL : OBJ_PASS_IF_UNEQUAL))) return 0;
+        }
+        return 1;
     }
-    return 1;
+    return ObjectJoinComparisonsPassFromAny(comparisons, count, side, met);
 }
 
 void *InternObjectTestRecord(const void *record, unsigned words);
