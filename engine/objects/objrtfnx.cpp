@@ -430,14 +430,17 @@ int ReadObjectJoinEnteringSide(const struct objectJoinComparison *comparisons, u
     side->hidden = (fromRight && join->isNegated) ? 1 : 0;
     // The slot of a place of the entering match, or null for one of the
     // match met (whose pattern is the join's own when the entering match
-    // comes from the left, and an earlier one when from the right).
+    // comes from the left, and an earlier one when from the right). An
+    // entering match from the right is the join's own alpha match.
+    const uint32_t own = join->depth;
+    struct alphaMatchRecord *const ownAlpha = fromRight ? match->bindings[0].alpha : nullptr;
     auto entering = [&](uint32_t pattern, uint32_t slotId, INSTANCE_SLOT_VALUE **slot) {
         *slot = nullptr;
-        if ((pattern == join->depth) != (fromRight != 0)) return true;
-        struct fieldRangeMarker *markers;
-        INSTANCE_REC *instance = fromRight ? JoinedInstance(nullptr, 0, match, join, pattern - 1, &markers)
-                                           : JoinedInstance(match, visible, nullptr, join, pattern - 1, &markers);
-        *slot = CurrentSlot(instance, slotId);
+        if ((pattern == own) != (fromRight != 0)) return true;
+        struct alphaMatchRecord *alpha = ownAlpha;
+        if (!fromRight) alpha = (pattern - 1 < visible) ? match->bindings[pattern - 1].alpha : nullptr;
+        if (alpha == nullptr || alpha->entity == nullptr) return false;
+        *slot = CurrentObjectSlot(reinterpret_cast<INSTANCE_REC *>(alpha->entity), slotId);
         return *slot != nullptr;
     };
     side->simple = 1;
