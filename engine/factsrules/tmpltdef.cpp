@@ -318,8 +318,7 @@ void SetupDeftemplateCommands(void)
 {
     RegisterResetFunction("deftemplate", ResetDeftemplates, 0);
     RegisterClearFunction("deftemplate", RestoreInitialFactTemplate, 0);
-    // Templates are saved before classes, whose handlers may assert their facts.
-    RegisterSaveFunction("deftemplate", WriteDeftemplatesForSave, 11);
+    RegisterSaveFunction("deftemplate", WriteDeftemplatesForSave, 10);
     RegisterRestrictedFunction("get-deftemplate-list", 'm', NELKO_FN(GetDeftemplateListFunction),
                                "GetDeftemplateListFunction", "01w");
     RegisterRestrictedFunction("undeftemplate", 'v', NELKO_FN(UndeftemplateCommand),
