@@ -437,7 +437,6 @@ void BlockPartialMatch(struct joinNode *join, struct partialMatchRecord *left, s
             RemoveMatchesBelow(child, left, queue);
     }
     if (left->hasDependentsSlot) WithdrawLogicalSupport(left);
-    AddGarbagePlaceholder(LastBinding(left).alpha);
     SetMatchBlocker(left, right);
 }
 

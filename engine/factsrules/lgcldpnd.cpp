@@ -48,9 +48,8 @@ void FreeLink(struct dependencyLink *link)
 }
 
 // Whether an unblocked match binds what the basis binds first. A negated
-// pattern's binding is a placeholder, and a match set free again takes a
-// new one, so two placeholders count as the same binding: they bind no
-// entity.
+// pattern's binding is a placeholder, and any two placeholders count as the
+// same binding: they bind no entity.
 bool HoldsLeadingBindings(struct partialMatchRecord *candidate, struct partialMatchRecord *basis)
 {
     if (candidate->bindCount > basis->bindCount) return false;

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstring>
-#include <vector>
 
 #include "constrct.h"
 #include "factmngr.h"
@@ -27,21 +26,11 @@ namespace {
 struct partialMatchRecord *GarbagePartialMatches = nullptr;
 struct alphaMatchRecord *GarbageAlphaMatches = nullptr;
 
-// A placeholder never changes once made (no entity, no markers, and it is
-// never threaded through a list), so removed ones wait in arrays instead
-// of being linked, freed and made again: handing one out again touches
-// nothing. Those of matches removed during a firing may still be named by
-// copies of their bindings until the firing ends; then they become idle.
-// Never destroyed, so that the records stay reachable until the end, as
-// those in the pools do.
-std::vector<struct alphaMatchRecord *> &GarbagePlaceholders = *new std::vector<struct alphaMatchRecord *>();
-std::vector<struct alphaMatchRecord *> &IdlePlaceholders = *new std::vector<struct alphaMatchRecord *>();
-
-void ReleaseIdlePlaceholders()
-{
-    for (struct alphaMatchRecord *alpha : IdlePlaceholders) FreePoolRecord(alphaMatchRecord, alpha);
-    IdlePlaceholders.clear();
-}
+// The binding of every satisfied negation: a placeholder binds no entity,
+// has no markers and is never threaded through a list, so one record,
+// never changed and never freed, serves them all; a match set free takes
+// it without a record made or given back.
+struct alphaMatchRecord Placeholder = {nullptr, nullptr, nullptr};
 
 // A new match fills its block whole: the lines of a block it will take
 // are asked for before it is written, the first one or from the second.
@@ -238,26 +227,7 @@ void FreeMarkerList(struct fieldRangeMarker *markers)
     }
 }
 
-struct alphaMatchRecord *NewPlaceholderAlphaMatch(void)
-{
-    if (!IdlePlaceholders.empty()) {
-        // The idle ones are handed out from the end: ask for the entries a
-        // few cache lines below it, which the next ones will read.
-        constexpr size_t AHEAD = 24;
-        if (IdlePlaceholders.size() > AHEAD) __builtin_prefetch(&IdlePlaceholders[IdlePlaceholders.size() - AHEAD]);
-        struct alphaMatchRecord *alpha = IdlePlaceholders.back();
-        IdlePlaceholders.pop_back();
-        return alpha;
-    }
-    InstallPoolReleaseHook(ReleaseIdlePlaceholders);
-    struct alphaMatchRecord *alpha = NewPoolRecord(alphaMatchRecord);
-    alpha->entity = nullptr;
-    alpha->markers = nullptr;
-    alpha->next = nullptr;
-    return alpha;
-}
-
-void AddGarbagePlaceholder(struct alphaMatchRecord *placeholder) { GarbagePlaceholders.push_back(placeholder); }
+struct alphaMatchRecord *NewPlaceholderAlphaMatch(void) { return &Placeholder; }
 
 struct partialMatchRecord *NewAlphaPartialMatch(struct entityHeader *entity, struct fieldRangeMarker *markers,
                                                 struct patternNodeBase *node)
@@ -487,18 +457,9 @@ void FlushGarbageMatches(void)
     while (GarbagePartialMatches != nullptr) {
         struct partialMatchRecord *match = GarbagePartialMatches;
         GarbagePartialMatches = match->next;
-        if (match->fromNegation && !match->isBlocked && match->bindCount > 0) {
-            struct alphaMatchRecord *placeholder = match->bindings[match->bindCount - 1].alpha;
-            if (placeholder != nullptr) IdlePlaceholders.push_back(placeholder);
-        }
         match->isBusy = 0;
         FreePartialMatch(match);
     }
-    // Most often none is idle: the given-up ones become the idle ones as
-    // they are, without a copy.
-    if (IdlePlaceholders.empty()) IdlePlaceholders.swap(GarbagePlaceholders);
-    else IdlePlaceholders.insert(IdlePlaceholders.end(), GarbagePlaceholders.begin(), GarbagePlaceholders.end());
-    GarbagePlaceholders.clear();
     ReclaimRetiredRules();
 }
 

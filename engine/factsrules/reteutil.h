@@ -30,10 +30,9 @@ struct partialMatchRecord *ConcatPartialMatches(struct partialMatchRecord *left,
 struct partialMatchRecord *ExtendPartialMatch(struct partialMatchRecord *match, struct alphaMatchRecord *alpha,
                                               int activationSlot, int dependentsSlot);
 struct partialMatchRecord *NewEmptyPartialMatch(void);
-/* An alpha match without an entity: the binding of a satisfied negation. */
+/* The alpha match without an entity that every satisfied negation binds:
+   one shared record, never freed. */
 struct alphaMatchRecord *NewPlaceholderAlphaMatch(void);
-/* A placeholder given up: reused once the firing under way has ended. */
-void AddGarbagePlaceholder(struct alphaMatchRecord *placeholder);
 
 /* A new match stored at the front of the join's beta memory, linked to the
    matches it is made from and given the next order number: the bindings

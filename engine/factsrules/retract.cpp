@@ -302,7 +302,6 @@ class DeferredDiscards {
     enum class Fate { Garbage, Free, ReturnBlock };
     struct Held {
         struct partialMatchRecord *match;
-        struct alphaMatchRecord *placeholder;
         Fate fate;
         size_t size;
     };
@@ -314,7 +313,6 @@ class DeferredDiscards {
     {
         for (size_t at = 0; at < held.size(); at++) {
             const Held &each = held[at];
-            if (each.placeholder != nullptr) AddGarbagePlaceholder(each.placeholder);
             switch (each.fate) {
             case Fate::Garbage:
                 AddGarbagePartialMatch(each.match);
@@ -334,18 +332,14 @@ class DeferredDiscards {
     // changes what settling reads.
     static Held Settle(struct partialMatchRecord *match)
     {
-        Held each{match, nullptr, Fate::Free, 0};
+        Held each{match, Fate::Free, 0};
         bool satisfiedNegation = match->fromNegation && !match->isBlocked;
         if (!match->inBeta) {
             each.fate = Fate::Garbage;
         } else if (satisfiedNegation && (match->isBusy || match->bindCount == 0)) {
-            // Kept whole: the end of the firing frees it with its placeholder.
+            // Kept whole: the end of the firing frees it.
             each.fate = Fate::Garbage;
         } else {
-            // Copies of its bindings below may still name a satisfied
-            // negation's placeholder until the firing ends; the match itself
-            // goes now.
-            if (satisfiedNegation) each.placeholder = match->bindings[match->bindCount - 1].alpha;
             if (!match->isBusy && !match->hasDependentsSlot) {
                 each.fate = Fate::ReturnBlock;
                 each.size = PartialMatchBlockSize(match);
@@ -364,7 +358,6 @@ class DeferredDiscards {
             Keep(each);
             return;
         }
-        if (each.placeholder != nullptr) AddGarbagePlaceholder(each.placeholder);
         if (pool != nullptr) PushPoolRecord(pool, each.match);
         else ReturnPartialMatchBlock(each.match, each.size);
     }
@@ -439,15 +432,13 @@ uint64_t ShapeOf(const struct partialMatchRecord *match)
 
 // Two shapes met in a memory taken whole whose matches only give their
 // blocks back once out of their memory and their parents' lists: those
-// neither busy, queued nor lending support, one shape with no placeholder
-// and one of a satisfied negation, whose placeholder waits for the end of
-// the firing. A match of either shape is settled from it, without reading
+// neither busy, queued nor lending support, one shape of a satisfied
+// negation and one of any other match. A match of either shape is settled from it, without reading
 // more of the match; a memory's matches mostly have one of the two.
 class SettledShapes {
   public:
     struct Shape {
         uint64_t word = NO_SHAPE;
-        bool satisfiedNegation = false;
         size_t size = 0;
         // The free list its blocks go to; null when they are not pooled.
         struct poolStack *pool = nullptr;
@@ -464,18 +455,15 @@ class SettledShapes {
     void Learn(const struct partialMatchRecord *match, const DeferredDiscards::Held &fate)
     {
         if (fate.fate != DeferredDiscards::Fate::ReturnBlock || match->isQueued) return;
-        bool satisfiedNegation = fate.placeholder != nullptr;
-        Shape &kind = satisfiedNegation ? satisfied : plain;
+        Shape &kind = (match->fromNegation && !match->isBlocked) ? satisfied : plain;
         kind.word = ShapeOf(match);
-        kind.satisfiedNegation = satisfiedNegation;
         kind.size = fate.size;
         kind.pool = (fate.size < POOLED_SIZE_LIMIT) ? PoolOf(fate.size) : nullptr;
     }
     // The fate of a match of a learned shape.
     static DeferredDiscards::Held FateOf(struct partialMatchRecord *match, const Shape &shape)
     {
-        struct alphaMatchRecord *placeholder = shape.satisfiedNegation ? LastBinding(match).alpha : nullptr;
-        return DeferredDiscards::Held{match, placeholder, DeferredDiscards::Fate::ReturnBlock, shape.size};
+        return DeferredDiscards::Held{match, DeferredDiscards::Fate::ReturnBlock, shape.size};
     }
 
   private:
