@@ -406,13 +406,28 @@ int ClearPermitted(void)
     return agreed && AskClearReadyFunctions();
 }
 
+// Clears under way: a clear asked for inside another (by a delete handler
+// that the first one's deletion of the instances runs) is refused, and
+// leaves the trace-discard router on for the rest of the clear around it.
+namespace {
+
+int ClearsUnderway = 0;
+
+void EndClearTraceDiscard()
+{
+    if (--ClearsUnderway == 0) DisableRouter(LN_WTRACE);
+}
+
+} // namespace
+
 void Clear(void)
 {
     EnableRouter(LN_WTRACE);
+    ClearsUnderway++;
     if (!ClearPermitted()) {
         WriteErrorHeader("CONSTRCT", 1, 0);
         WriteToLogicalName(LN_WERROR, "Some constructs are still in use. Clear cannot continue.\n");
-        DisableRouter(LN_WTRACE);
+        EndClearTraceDiscard();
         return;
     }
     ClearInProgress = 1;
@@ -422,7 +437,7 @@ void Clear(void)
         entry->function();
         entry = next;
     }
-    DisableRouter(LN_WTRACE);
+    EndClearTraceDiscard();
     if (CleanupAllowedHere()) PeriodicCleanup(1, 0);
     ClearInProgress = 0;
 }
