@@ -464,9 +464,31 @@ int ReadObjectJoinEnteringSide(const struct objectJoinComparison *comparisons, u
     return 1;
 }
 
-int ObjectJoinComparisonsPassFromAny(const struct objectJoinComparison *comparisons, uint32_t count,
-                                     const struct objectJoinEnteringSide *side, struct partialMatchRecord *met)
+int ObjectJoinComparisonsPassFrom(const struct objectJoinComparison *comparisons, uint32_t count,
+                                  const struct objectJoinEnteringSide *side, struct partialMatchRecord *met,
+                                  const struct joinNode *)
 {
+    if (side->failsAll) return 0;
+    if (side->simple) {
+        // From the left the match met is the join's own right match.
+        const struct alphaMatchRecord *own = side->fromRight ? nullptr : met->bindings[0].alpha;
+        uint32_t visible = met->bindCount - side->hidden;
+        for (uint32_t i = 0; i < count; i++) {
+            const struct alphaMatchRecord *alpha = own;
+            if (side->fromRight) {
+                uint32_t position = side->metPosition[i];
+                alpha = position < visible ? met->bindings[position].alpha : nullptr;
+            }
+            if (alpha == nullptr || alpha->entity == nullptr) return 0;
+            const INSTANCE_SLOT_VALUE *slot =
+                CurrentObjectSlot(reinterpret_cast<INSTANCE_REC *>(alpha->entity), side->metSlot[i]);
+            if (slot == nullptr) return 0;
+            const INSTANCE_SLOT_VALUE *mine = side->entering[i];
+            bool equal = slot->type == mine->type && slot->value == mine->value;
+            if (!(side->passBits[i] & (equal ? OBJ_PASS_IF_EQUAL : OBJ_PASS_IF_UNEQUAL))) return 0;
+        }
+        return 1;
+    }
     for (uint32_t i = 0; i < count; i++) {
         const struct objectJoinComparison &comparison = comparisons[i];
         const struct objectComparison &r = comparison.record;

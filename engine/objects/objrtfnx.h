@@ -171,42 +171,11 @@ static inline struct instanceSlot *CurrentObjectSlot(INSTANCE_REC *instance, uin
     return position != 0 ? slots[position - 1] : NULL;
 }
 
-/* ObjectJoinComparisonsPassFrom for any comparisons (fields of multifield
-   slots, or places both of one match). */
-int ObjectJoinComparisonsPassFromAny(const struct objectJoinComparison *comparisons, uint32_t count,
-                                     const struct objectJoinEnteringSide *side, struct partialMatchRecord *met);
-
 /* ObjectJoinComparisonsPass for the match entering a join, whose side is
-   looked up already, and a match it meets there. The common comparisons
-   are inline: a join runs them for every match it meets. */
-static inline __attribute__((always_inline)) int
-ObjectJoinComparisonsPassFrom(const struct objectJoinComparison *comparisons, uint32_t count,
-                              const struct objectJoinEnteringSide *side, struct partialMatchRecord *met,
-                              const struct joinNode *join)
-{
-    (void)join;
-    if (side->failsAll) return 0;
-    if (side->simple) {
-        /* From the left the match met is the join's own right match. */
-        const struct alphaMatchRecord *own = side->fromRight ? NULL : met->bindings[0].alpha;
-        uint32_t visible = met->bindCount - side->hidden;
-        for (uint32_t i = 0; i < count; i++) {
-            const struct alphaMatchRecord *alpha = own;
-            if (side->fromRight) {
-                uint32_t position = side->metPosition[i];
-                alpha = position < visible ? met->bindings[position].alpha : NULL;
-            }
-            if (alpha == NULL || alpha->entity == NULL) return 0;
-            const struct instanceSlot *slot = CurrentObjectSlot((INSTANCE_REC *)alpha->entity, side->metSlot[i]);
-            if (slot == NULL) return 0;
-            const struct instanceSlot *mine = side->entering[i];
-            int equal = slot->type == mine->type && slot->value == mine->value;
-            if (!(side->passBits[i] & (equal ? OBJ_PASS_IF_EQUAL : OBJ_PASS_IF_UNEQUAL))) return 0;
-        }
-        return 1;
-    }
-    return ObjectJoinComparisonsPassFromAny(comparisons, count, side, met);
-}
+   looked up already, and a match it meets there. */
+int ObjectJoinComparisonsPassFrom(const struct objectJoinComparison *comparisons, uint32_t count,
+                                  const struct objectJoinEnteringSide *side, struct partialMatchRecord *met,
+                                  const struct joinNode *join);
 
 void *InternObjectTestRecord(const void *record, unsigned words);
 void ReadObjectTestRecord(const void *bitMap, void *record, unsigned words);
