@@ -174,10 +174,12 @@ int16_t kvHelpInstance::Connect() {
 }
 
 // OnQuit may delete the help client, whose state is then left alone, or
-// call Quit, which deletes this connection.
+// call Quit, which deletes this connection. A conversation the client no
+// longer uses (a command sent while it connected made another) ends without
+// touching the one it uses.
 int16_t kvHelpConnection::OnDisconnect() {
   kvConnectionWatch self(this);
-  if (kvHelpInstance* client = help) {
+  if (kvHelpInstance* client = help; client && client->connection == this) {
     kvDDEObjectWatch watch(client);
     client->OnQuit();
     if (!self.Alive()) return 1;

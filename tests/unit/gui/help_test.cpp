@@ -285,6 +285,32 @@ TEST_F(ViewerHelp, NoConversationOfADeletedHelpClientCallsItBack) {
   EXPECT_EQ(viewer.connections->Number(), 2);
 }
 
+// The conversation the accept handler's own command made first is no longer
+// the client's: its end leaves the client on the one it uses, which Quit ends.
+TEST_F(ViewerHelp, TheViewerEndingAConversationNoLongerUsedLeavesTheCurrentOne) {
+  Viewer viewer;
+  NotingHelp help;
+  help.Prepare("quorvel", 0);
+  viewer.nested = &help;
+  EXPECT_EQ(help.ShowContents(), 1);
+  kvHelpConnection* current = help.connection;
+  ASSERT_NE(current, nullptr);
+  ASSERT_EQ(viewer.connections->Number(), 2);
+  auto* older = static_cast<kvGenericConnection*>(viewer.connections->Head()->Payload());
+  ASSERT_NE(older, viewer.last);
+  EXPECT_EQ(older->Disconnect(), 1);
+  delete older;
+  EXPECT_EQ(help.quits, 0);
+  EXPECT_EQ(help.connected, 1);
+  EXPECT_EQ(help.connection, current);
+  EXPECT_EQ(help.serverNumber, 4000);
+  EXPECT_EQ(help.ShowSection(2), 1);
+  EXPECT_EQ(viewer.topics.size(), 2u);  // sent on the current conversation
+  EXPECT_EQ(help.Quit(), 1);
+  EXPECT_EQ(viewer.connections->Number(), 0);  // and that one ended too
+  EXPECT_EQ(viewer.commands, Strings({"s -1", "s -1", "s 2"}));
+}
+
 TEST_F(ViewerHelp, AViewerThatDoesNotAnswerTimesOutAfterThirtySeconds) {
   NotingHelp help;
   help.Prepare("quorvel", 0);
