@@ -127,7 +127,11 @@ void RegisterLibraryClass(const char* name, UINT style, HICON icon, HCURSOR curs
 
 }  // namespace
 
+// A second start-up while the library runs does nothing: building the
+// shared data again would orphan the first set, with the windows listed in
+// the first window-handle list, and register every event class twice.
 void InitialiseLibrary(HINSTANCE instance) {
+  if (kvWindowHandleList) return;
   kvInstance = instance;
   InitialiseLibraryData();
   kvFrameIcon = LoadIcon(instance, "kvSTD_FRAME");

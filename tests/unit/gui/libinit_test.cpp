@@ -162,6 +162,29 @@ TEST_F(Startup, CleanUpLeavesNoObjectBehind) {
   started = false;
 }
 
+TEST_F(Startup, ASecondStartUpWhileTheLibraryRunsChangesNothing) {
+  HWND window = CreateWindow("kvPanelClass", "p", 0, 0, 0, 10, 10, 0, 0, kvInstance, nullptr);
+  kvWindowHandleList->AppendWithKey(static_cast<int32_t>(window), this);
+  kvList* handles = kvWindowHandleList;
+  char* scratch = kvScratchBuffer;
+  kvColourDatabase* colours = kvGlobalColourDatabase;
+  kvPen* red = kvStockRedPen;
+  HFONT font = kvDefaultFont;
+  int32_t live = kvRootObject::LiveCount();
+  InitialiseLibrary(w16::Instance());
+  EXPECT_EQ(kvRootObject::LiveCount(), live);
+  EXPECT_EQ(kvWindowHandleList, handles);
+  ASSERT_NE(kvWindowHandleList->FindKey(static_cast<int32_t>(window)), nullptr);
+  EXPECT_EQ(kvScratchBuffer, scratch);
+  EXPECT_EQ(kvGlobalColourDatabase, colours);
+  EXPECT_EQ(kvStockRedPen, red);
+  EXPECT_EQ(kvDefaultFont, font);
+  EXPECT_EQ(kvEventClasses().Number(), 3);
+  EXPECT_EQ(kvEventTypes().Number(), 1);
+  kvWindowHandleList->DeleteNode(kvWindowHandleList->FindKey(static_cast<int32_t>(window)));
+  DestroyWindow(window);
+}
+
 TEST_F(Startup, ObjectsThatOutliveCleanUpFindTheirListsGone) {
   kvColour local("RED");
   CleanUp();
