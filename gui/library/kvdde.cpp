@@ -323,17 +323,25 @@ int16_t kvDDEConnection::Disconnect() {
 
 namespace {
 
+// The first server of the object list with a name that matches.
+template <typename Matches>
+kvGenericServer* FindServer(Matches matches) {
+  for (kvNode* node = objectList ? objectList->Head() : nullptr; node; node = node->Successor()) {
+    auto* object = static_cast<kvDDEObject*>(node->Payload());
+    if (object->name && matches(object)) return dynamic_cast<kvGenericServer*>(object);
+  }
+  return nullptr;
+}
+
 HDDEDATA Connect(HSZ topicHandle, HSZ serviceHandle) {
   std::vector<char> topic = TextOf(topicHandle, kNameLimit);
   std::vector<char> service = TextOf(serviceHandle, kNameLimit);
-  kvGenericServer* server = nullptr;
-  for (kvNode* node = objectList ? objectList->Head() : nullptr; node; node = node->Successor()) {
-    auto* object = static_cast<kvDDEObject*>(node->Payload());
-    if (object->name && std::strcmp(object->name, service.data()) == 0) {
-      server = dynamic_cast<kvGenericServer*>(object);
-      break;
-    }
-  }
+  kvGenericServer* server = FindServer([&](kvDDEObject* object) { return std::strcmp(object->name, service.data()) == 0; });
+  // The handle's text is the spelling its text was first given in, which
+  // may be a client's that asked before the server named the service: a
+  // server whose name is another spelling of it is found by its handle.
+  if (!server)
+    server = FindServer([&](kvDDEObject* object) { return DDEStringHandle(object->name) == serviceHandle; });
   if (!server) return 0;
   // A server that its own handler deleted takes no conversation.
   kvDDEObjectWatch watch(server);

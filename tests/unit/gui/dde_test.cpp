@@ -157,6 +157,20 @@ TEST_F(Dde, AClientConnectsToAServiceAndTopic) {
   EXPECT_EQ(client->connections->Number(), 2);
 }
 
+// A client that asked for a service before any server named it gave the
+// service's handle its spelling; a server that names it in another one is
+// still found.
+TEST_F(Dde, AServiceIsFoundWhicheverSpellingAClientAskedForFirst) {
+  EXPECT_EQ(client->MakeConnection("", "LATE", "rules"), nullptr);
+  NotingServer late(&log);
+  EXPECT_EQ(late.Create("Late"), 1);
+  EXPECT_NE(client->MakeConnection("", "Late", "rules"), nullptr);
+  EXPECT_NE(client->MakeConnection("", "late", "rules"), nullptr);
+  EXPECT_EQ(Take(), Strings({"accept rules", "accept rules"}));
+  EXPECT_EQ(late.connections->Number(), 2);
+  EXPECT_EQ(server->connections->Number(), 0);
+}
+
 TEST_F(Dde, ExecuteSendsTheTextWithItsZeroAndIsReportedDoneEvenWhenRefused) {
   Connect();
   serverSide->answer = 0;
