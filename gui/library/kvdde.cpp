@@ -253,6 +253,7 @@ void kvGenericConnection::DropAdviseData() {
   delete[] adviseData;
   adviseData = nullptr;
   adviseSize = 0;
+  adviseItem = 0;
 }
 
 namespace {
@@ -311,7 +312,8 @@ int16_t kvDDEConnection::StopAdvise(const char* item) {
 int16_t kvDDEConnection::Advise(const char* item, const char* data, int32_t size, int16_t format) {
   HoldAdviseData(data, size, format);
   HSZ topicOfConversation = topicHandle ? topicHandle : DDEStringHandle(topic);
-  return static_cast<int16_t>(DdePostAdvise(kvDDEInstanceId, topicOfConversation, DDEStringHandle(item)));
+  adviseItem = DDEStringHandle(item);
+  return static_cast<int16_t>(DdePostAdvise(kvDDEInstanceId, topicOfConversation, adviseItem));
 }
 
 int16_t kvDDEConnection::Disconnect() {
@@ -410,7 +412,7 @@ extern "C" HDDEDATA CALLBACK KVDDECALLBACK(UINT type, UINT format, HCONV convers
       return connection->OnStopAdvise(topic, item.data());
     }
     case XTYP_ADVREQ: {
-      if (!connection->adviseData) return 0;
+      if (!connection->adviseData || (connection->adviseItem && connection->adviseItem != second)) return 0;
       HDDEDATA handle =
           DdeCreateDataHandle(kvDDEInstanceId, reinterpret_cast<LPBYTE>(connection->adviseData),
                               static_cast<DWORD>(connection->adviseSize), 0, second,

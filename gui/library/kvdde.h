@@ -161,6 +161,10 @@ class kvGenericConnection : public kvRootObject {
   char* adviseData = nullptr;
   int32_t adviseSize = 0;
   int16_t adviseFormat = 0;
+  // The item the advise data were offered for (0: any); a request for the
+  // data of another item, which another conversation's offer can make,
+  // leaves them waiting.
+  HSZ adviseItem = 0;
   // The object whose connections list holds this connection, or null.
   kvDDEObject* listedIn = nullptr;
   // Set when the connection is deleted, for the code that calls its

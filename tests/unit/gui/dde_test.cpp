@@ -264,6 +264,27 @@ TEST_F(Dde, AnAdviseLoopDeliversOnlyTheLastDataOffered) {
   EXPECT_EQ(clientSide->StartAdvise("other"), 0);
 }
 
+// Data offered for one item wait for a request of that item: a request for
+// another item of the same conversation, made when another conversation on
+// the topic offers data, takes none of them.
+TEST_F(Dde, AdviseDataWaitForTheirOwnItem) {
+  Connect();
+  NotingConnection* firstClient = clientSide;
+  NotingConnection* firstServer = serverSide;
+  Connect();
+  EXPECT_EQ(static_cast<uint16_t>(firstClient->StartAdvise("pressure")), DDE_FACK);
+  EXPECT_EQ(static_cast<uint16_t>(clientSide->StartAdvise("pressure")), DDE_FACK);
+  Take();
+  EXPECT_EQ(serverSide->Advise("temperature", "hot", -1, kvCF_TEXT), 1);  // no loop on it yet
+  EXPECT_TRUE(Take().empty());
+  EXPECT_EQ(firstServer->Advise("pressure", "1 bar", -1, kvCF_TEXT), 1);
+  EXPECT_EQ(Take(), Strings({"client advise rules pressure [1 bar] 6"}));
+  EXPECT_EQ(static_cast<uint16_t>(clientSide->StartAdvise("temperature")), DDE_FACK);
+  Take();
+  EXPECT_TRUE(DdePostAdvise(kvDDEInstanceId, DDEStringHandle("rules"), DDEStringHandle("temperature")));
+  EXPECT_EQ(Take(), Strings({"client advise rules temperature [hot] 4"}));
+}
+
 // The server sees a long topic cut to its first 100 characters, yet its
 // advise data go to the conversation on the whole topic only, not to one on
 // the cut topic.
