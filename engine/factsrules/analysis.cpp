@@ -262,6 +262,11 @@ struct ruleLhsNode *CheckExpressionVariables(struct ruleLhsNode *call,
                    node->bottom != nullptr) {
             struct ruleLhsNode *hit = CheckExpressionVariables(node->bottom, node, ceNumber, slotName, fieldNumber);
             if (hit != nullptr) return hit;
+        } else if (node->bottom != nullptr) {
+            // The fields of a fact that an assert in the test builds hold variables too
+            // (reported without the call, which cannot be written back with its fields).
+            struct ruleLhsNode *hit = CheckExpressionVariables(node->bottom, nullptr, ceNumber, slotName, fieldNumber);
+            if (hit != nullptr) return hit;
         }
     }
     return nullptr;
