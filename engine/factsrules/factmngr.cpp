@@ -832,7 +832,9 @@ void ReleaseClearForFacts(void) { ClearHolds--; }
 int ClearReadyFacts(void)
 {
     if (ClearHolds > 0) return 0;
-    if (ClearReadinessOnlyAsked()) return 1;
+    // While a fact is being matched no fact can be retracted: refuse before
+    // the functions asked earlier delete the instances.
+    if (ClearReadinessOnlyAsked()) return !(PatternMatchingInProgress && (FirstFact != nullptr));
     RetractEveryFact();
     if (FirstFact != nullptr) return 0;
     NextFactIndex = 0;
