@@ -36,8 +36,8 @@ std::vector<std::string> ModulesAwaitingImportCheck;
 // The latest module that the defmodule being parsed imports from.
 struct defmodule *LatestSupplier = nullptr;
 
-const char *IMPORT_WHAT = "defmodule import specification";
-const char *EXPORT_WHAT = "defmodule export specification";
+const char *IMPORT_WHAT = "defmodule import statement";
+const char *EXPORT_WHAT = "defmodule export statement";
 
 // The redefinition test given to the heading parse: only a fresh MAIN may be
 // defined again.

@@ -414,7 +414,7 @@ int DeleteHandlerByIndex(DEFCLASS *cls, uint32_t index)
     if (cls == nullptr) {
         if (index != 0) {
             WriteErrorHeader("MSGCOM", 1, 0);
-            WriteToLogicalName(LN_WERROR, "Incomplete message-handler specification for deletion.\n");
+            WriteToLogicalName(LN_WERROR, "A message-handler index for deletion needs its class.\n");
             return 0;
         }
         return DeleteHandlers(nullptr, nullptr, nullptr);

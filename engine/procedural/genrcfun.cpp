@@ -513,7 +513,7 @@ int DeleteMethodByIndex(DEFGENERIC *generic, unsigned index)
   {
     if (index == 0) return DeleteAllExplicitMethods();
     WriteErrorHeader("GENRCCOM", 3, 0);
-    WriteToLogicalName(LN_WERROR, "Incomplete method specification for deletion.\n");
+    WriteToLogicalName(LN_WERROR, "A method index for deletion needs its generic function.\n");
     return 0;
   }
   if (AnyMethodExecuting(generic))

@@ -299,8 +299,8 @@ bool ReadMethodParameters(const char *logicalName, struct scanToken *token, Para
     if (restricted) ScanToken(logicalName, token);
     if (token->type != SF_VARIABLE && token->type != MF_VARIABLE)
     {
-      if (restricted) ReportParseError(8, "Expected a variable for parameter specification.\n");
-      else ReportParseError(9, "Expected a variable or '(' for parameter specification.\n");
+      if (restricted) ReportParseError(8, "Expected a variable for a restricted parameter.\n");
+      else ReportParseError(9, "Expected a variable or '(' for a parameter.\n");
       return false;
     }
     auto *name = static_cast<SYMBOL_HN *>(token->value);

@@ -444,7 +444,7 @@ TEST_F(LanguageTest, HandlerDeletionByNameAndType)
     EXPECT_EQ(DeleteHandlerByIndex(nullptr, 1), 0);
     EXPECT_EQ(TextOf("werror"),
               "[MSGFUN7] Unrecognized message-handler type in undefmessage-handler.\n"
-              "[MSGCOM1] Incomplete message-handler specification for deletion.\n");
+              "[MSGCOM1] A message-handler index for deletion needs its class.\n");
 }
 
 TEST_F(LanguageTest, ClassFunctionsShowTheHandlers)
