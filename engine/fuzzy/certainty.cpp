@@ -16,7 +16,6 @@
 #include "exprnpsr.h"
 #include "extnfunc.h"
 #include "factmngr.h"
-#include "fuzzycom.h"
 #include "fuzzymtch.h"
 #include "fuzzyutl.h"
 #include "fuzzyval.h"
@@ -137,14 +136,14 @@ void MergeDuplicateFactCertainty(struct factRecord *newFact, struct factRecord *
     }
 }
 
-// save-facts writes a factor whose two decimals would read back as another
-// number (0.125 as 0.13, 0.004 as 0.0) with the digits that give it back, so
-// a saved fact loads again with its own factor.
+// In a file that is read back (save-facts), a factor whose two decimals
+// would read back as another number (0.125 as 0.13, 0.004 as 0.0) is written
+// with the digits that give it back, so a saved fact loads its own factor.
 void PrintCertaintyFactor(const char *logicalName, double certainty)
 {
     char text[64];
     std::snprintf(text, sizeof(text), " CF %.2f ", certainty);
-    if (SaveFactsInProgress && std::strtod(text + 4, nullptr) != certainty)
+    if (ExactFloatsOnPrint && std::strtod(text + 4, nullptr) != certainty)
         std::snprintf(text, sizeof(text), " CF %s ", ExactFloatText(certainty));
     WriteToLogicalName(logicalName, text);
 }

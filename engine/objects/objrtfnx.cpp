@@ -225,28 +225,12 @@ INSTANCE_SLOT_VALUE *MetSlot(const struct objectJoinEnteringSide *side, struct p
     return CurrentObjectSlot(reinterpret_cast<INSTANCE_REC *>(alpha->entity), slotId);
 }
 
-// A comparison of a place of the slots of two instances.
-inline bool SlotsCompare(const struct objectComparison &r, bool firstIsField, bool secondIsField,
-                         INSTANCE_SLOT_VALUE *first, INSTANCE_SLOT_VALUE *second)
-{
-    struct objectJoinComparison comparison = {r, firstIsField, secondIsField};
-    return PlacesCompare(comparison, first, second);
-}
-
-// A comparison of a place of each of two instances (inline: join tests run
-// it for every pair they compare).
-inline bool ComparisonHolds(const struct objectComparison &r, bool firstIsField, bool secondIsField,
-                            INSTANCE_REC *first, INSTANCE_REC *second)
-{
-    return SlotsCompare(r, firstIsField, secondIsField, CurrentSlot(first, r.firstSlot),
-                        CurrentSlot(second, r.secondSlot));
-}
-
 // The pattern form compares two places of the instance being matched.
 int PatternCompare(void *bitMap, DATA_OBJECT *result, bool firstIsField, bool secondIsField)
 {
-    auto r = Read<struct objectComparison>(bitMap);
-    return Truth(result, ComparisonHolds(r, firstIsField, secondIsField, MatchInstance, MatchInstance));
+    struct objectJoinComparison comparison = {Read<struct objectComparison>(bitMap), firstIsField, secondIsField};
+    return Truth(result, PlacesCompare(comparison, CurrentSlot(MatchInstance, comparison.record.firstSlot),
+                                       CurrentSlot(MatchInstance, comparison.record.secondSlot)));
 }
 
 // The join form compares places of the instances of two patterns in the
