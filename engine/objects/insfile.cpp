@@ -515,11 +515,7 @@ bool LoadOneBinaryInstance(InstancePart &part, const struct atomTableArrays &ato
         ReportBinaryInstanceLoadError(name, cls);
         return false;
     }
-    // The replacement of an old instance of the name may run its delete
-    // handlers: the class is held meanwhile.
-    RaiseDefclassBusyCount(cls);
     INSTANCE_REC *instance = ConstructInstance(name, cls, 0);
-    LowerDefclassBusyCount(cls);
     if (instance == nullptr) {
         ReportBinaryInstanceLoadError(name, cls);
         return false;

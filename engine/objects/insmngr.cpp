@@ -254,6 +254,9 @@ INSTANCE_REC *ConstructInstance(SYMBOL_HN *name, DEFCLASS *cls, int mark)
     }
 
     if (existing != nullptr) {
+        // The delete handlers of the old instance run user code: the class
+        // of the new one is held meanwhile, so that they cannot delete it.
+        RaiseDefclassBusyCount(cls);
         existing->busyCount++;
         existing->name->count++;
         if (!existing->garbage) {
@@ -262,6 +265,7 @@ INSTANCE_REC *ConstructInstance(SYMBOL_HN *name, DEFCLASS *cls, int mark)
         }
         existing->busyCount--;
         DropSymbolReference(existing->name);
+        LowerDefclassBusyCount(cls);
         if (!existing->garbage) {
             DetachLogicalSupport(instance);
             FreePoolRecord(instance, instance);
