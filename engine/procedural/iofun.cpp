@@ -12,6 +12,7 @@
 #include "extnfunc.h"
 #include "filertr.h"
 #include "memalloc.h"
+#include "pprint.h"
 #include "prntutil.h"
 #include "router.h"
 #include "scanner.h"
@@ -232,10 +233,16 @@ void ReadFunction(DATA_OBJECT *result)
   const char *name = InputLogicalName("read", result);
   if (name == nullptr) return;
 
+  // The token read is data, not part of a construct being parsed (a read in
+  // a global's initial value or a slot's default), so it stays out of the
+  // construct's pretty form.
+  int saving = GetPrettyPrintSaving();
+  SetPrettyPrintSaving(0);
   struct scanToken token;
   if (std::strcmp(name, LN_STDIN) == 0) ReadStandardInputToken(&token);
   else
     ScanToken(name, &token);
+  SetPrettyPrintSaving(saving);
   CommandInputCount = -1;
 
   switch (token.type)
