@@ -632,8 +632,16 @@ void RemoveFromJoin(struct joinNode *join, MatchRun &removed, int queue, Deferre
     if (removed.empty()) return;
     struct joinNode *first = join->firstChild;
     if (ClosesGroupOf(first, join)) {
-        // Every activation goes before any blocked match is set free.
-        for (size_t at = 0; at < removed.size(); at++) TakeOutOfMemory(join, removed[at]);
+        // Every activation goes before any blocked match is set free. A
+        // match set free may be driven at once and block others, whose
+        // removal can take the memories of these matches' parents and
+        // siblings: so these leave their parents' lists first, keeping
+        // only the list of the matches they block.
+        for (size_t at = 0; at < removed.size(); at++) {
+            TakeOutOfMemory(join, removed[at]);
+            LeaveLeftParent(removed[at]);
+            LeaveRightParent(removed[at]);
+        }
         for (size_t at = 0; at < removed.size(); at++) ReleaseBlockedMatches(first, removed[at], queue);
         DiscardAll(removed, deferred);
         return;
