@@ -71,11 +71,37 @@ bool NearZero(double denominator)
   return (-SINGULARITY_TOLERANCE < denominator) && (denominator < SINGULARITY_TOLERANCE);
 }
 
-double ComputeAcosh(double x) { return std::log(x + std::sqrt(x * x - 1.0)); }
-double ComputeAsinh(double x) { return std::log(x + std::sqrt(x * x + 1.0)); }
+constexpr double LN_2 = 0.6931471805599453;
+
+// The closed formulas. Where the square in them overflows (|x| beyond about
+// 1e154, or 1/|x| for asech and acsch) the sum under the logarithm is 2|x| (or
+// 2/|x|) to double precision, so the logarithm is taken of that; otherwise an
+// ordinary number would give inf. asinh and acsch are odd: they are computed
+// on |x| and take its sign back, since the sum cancels to 0 for a negative
+// argument (asinh of -1e8 gave -inf, of -1e200 +inf).
+double ComputeAcosh(double x)
+{
+  if (std::isinf(x * x)) return std::log(x) + LN_2;
+  return std::log(x + std::sqrt(x * x - 1.0));
+}
+double ComputeAsinh(double x)
+{
+  if (x < 0.0) return -ComputeAsinh(-x);
+  if (std::isinf(x * x)) return std::log(x) + LN_2;
+  return std::log(x + std::sqrt(x * x + 1.0));
+}
 double ComputeAtanh(double x) { return 0.5 * std::log((1.0 + x) / (1.0 - x)); }
-double ComputeAsech(double x) { return std::log(1.0 / x + std::sqrt(1.0 / (x * x) - 1.0)); }
-double ComputeAcsch(double x) { return std::log(1.0 / x + std::sqrt(1.0 / (x * x) + 1.0)); }
+double ComputeAsech(double x)
+{
+  if (std::isinf(1.0 / (x * x))) return LN_2 - std::log(x);
+  return std::log(1.0 / x + std::sqrt(1.0 / (x * x) - 1.0));
+}
+double ComputeAcsch(double x)
+{
+  if (x < 0.0) return -ComputeAcsch(-x);
+  if (std::isinf(1.0 / (x * x))) return LN_2 - std::log(x);
+  return std::log(1.0 / x + std::sqrt(1.0 / (x * x) + 1.0));
+}
 double ComputeAcoth(double x) { return 0.5 * std::log((x + 1.0) / (x - 1.0)); }
 }  // namespace
 
