@@ -74,6 +74,15 @@ int LoadConstructFile(const char *fileName)
     return result ? 1 : -1;
 }
 
+int ComputeConstructValue(struct expr *expression, DATA_OBJECT *value)
+{
+    int saving = GetPrettyPrintSaving();
+    SetPrettyPrintSaving(0);
+    int failed = ComputeExpressionValue(expression, value);
+    SetPrettyPrintSaving(saving);
+    return failed;
+}
+
 int LoadConstructsFromSource(const char *logicalName)
 {
     int noErrors = 1;

@@ -12,6 +12,9 @@
 extern "C" {
 #endif
 
+struct expr;
+struct dataObject;
+
 /* 1 when loaded without error, -1 when loaded with errors, 0 when the file
    could not be opened. */
 int LoadConstructFile(const char *fileName);
@@ -31,6 +34,13 @@ SYMBOL_HN *ParseConstructHeading(const char *logicalName, struct scanToken *toke
 void ReportCannotRedefine(const char *kindName, const char *name);
 void ReportImportExportConflict(const char *kindName, const char *name, const char *otherKindName,
                                 const char *otherName);
+
+/* Evaluates an expression while a construct is parsed (a global's initial
+   value, a slot's default, a rule's salience or certainty), with the
+   construct's pretty form left alone: what the evaluation scans (read,
+   explode$, assert-string) is data, not construct text. The result of
+   ComputeExpressionValue. */
+int ComputeConstructValue(struct expr *expression, struct dataObject *value);
 
 void AppendConstructToModule(struct constructBase *header);
 void UnlinkConstructFromModule(struct constructBase *header);

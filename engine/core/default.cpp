@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "cstrcpsr.h"
 #include "cstrnchk.h"
 #include "cstrnutl.h"
 #include "expressn.h"
@@ -53,12 +54,7 @@ EXPRESSION *EvaluateDefaults(EXPRESSION *chain, int multifield, int *error)
     DATA_OBJECT value;
     EXPRESSION *next = operand->nextArg;
     operand->nextArg = nullptr;
-    // What the value's evaluation scans (explode$, assert-string, read) is
-    // data, not text of the construct being parsed.
-    int saving = GetPrettyPrintSaving();
-    SetPrettyPrintSaving(0);
-    ComputeExpressionValue(operand, &value);
-    SetPrettyPrintSaving(saving);
+    ComputeConstructValue(operand, &value);
     operand->nextArg = next;
     bool failed = EvaluationErrorFlag != 0;
     if (!failed && !multifield && value.type == MULTIFIELD)

@@ -9,6 +9,7 @@
 
 #include "agenda.h"
 #include "certainty.h"
+#include "cstrcpsr.h"
 #include "evaluatn.h"
 #include "expressn.h"
 #include "exprnpsr.h"
@@ -87,7 +88,7 @@ void ParseSalienceDeclaration(const char *logicalName, const char *ruleName, int
     }
     FlagEvaluationError(0);
     DATA_OBJECT value;
-    ComputeExpressionValue(expression, &value);
+    ComputeConstructValue(expression, &value);
     if (EvaluationErrorRaised()) {
         ReportSalienceEvaluationError(ruleName);
         FreeExpressionTree(expression);

@@ -10,6 +10,7 @@
 #include "agenda.h"
 #include "analysis.h"
 #include "argacces.h"
+#include "cstrcpsr.h"
 #include "engine.h"
 #include "evaluatn.h"
 #include "expressn.h"
@@ -160,7 +161,7 @@ struct expr *ParseCertaintyFactorDeclaration(const char *logicalName, const char
     }
     FlagEvaluationError(0);
     DATA_OBJECT value;
-    ComputeExpressionValue(expression, &value);
+    ComputeConstructValue(expression, &value);
     if (EvaluationErrorRaised()) {
         ReportCfEvaluationError(ruleName);
         *error = 1;

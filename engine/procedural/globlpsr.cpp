@@ -131,13 +131,7 @@ int ParseGlobalDefinition(const char *logicalName, int *error, int tokenRead, st
 
   FlagEvaluationError(0);
   DATA_OBJECT value;
-  // What the value's evaluation scans (explode$, assert-string, read) is
-  // data, not text of the defglobal being parsed.
-  int saving = GetPrettyPrintSaving();
-  SetPrettyPrintSaving(0);
-  int failed = ComputeExpressionValue(initial, &value);
-  SetPrettyPrintSaving(saving);
-  if (failed)
+  if (ComputeConstructValue(initial, &value))
   {
     FreeExpressionTree(initial);
     *error = 1;
