@@ -260,6 +260,35 @@ bool ImportsConflict(struct defmodule *newModule)
     return conflict;
 }
 
+// MAIN, defined again, may hold generic functions and deffunctions: it must
+// not import a construct of the other kind by one of their names, which the
+// defgeneric and deffunction parsers refuse.
+bool MainImportsOtherKind(struct defmodule *newModule)
+{
+    if (newModule != GetNextDefmodule(nullptr)) return false;
+    static const char *const crossKinds[][2] = {{"defgeneric", "deffunction"}, {"deffunction", "defgeneric"}};
+    bool conflict = false;
+    PushCurrentModule();
+    for (int pair = 0; (pair < 2) && !conflict; pair++) {
+        struct moduleItemKind *own = ModuleItemKindNamed(crossKinds[pair][0]);
+        struct defmoduleItemHeader *header = (own == nullptr) ? nullptr : ModuleItemHeaderOf(newModule, own->index);
+        for (struct constructBase *construct = (header == nullptr) ? nullptr : header->firstItem;
+             construct != nullptr; construct = construct->next) {
+            SetCurrentModule(newModule);
+            int count;
+            if (LocateImportedConstruct(crossKinds[pair][1], nullptr, ValueToString(construct->name), &count, 0,
+                                        nullptr) != nullptr) {
+                ReportImportExportConflict("defmodule", NameOfDefmodule(newModule), crossKinds[pair][1],
+                                           ValueToString(construct->name));
+                conflict = true;
+                break;
+            }
+        }
+    }
+    PopCurrentModule();
+    return conflict;
+}
+
 void RetainPortAtoms(struct portItem *list)
 {
     for (; list != nullptr; list = list->next) {
@@ -348,7 +377,8 @@ int ParseModuleDefinition(const char *logicalName)
     module->importList = nullptr;
     module->exportList = nullptr;
 
-    if (!ParsePortClauses(logicalName, &token, module) || ImportsConflict(module)) {
+    if (!ParsePortClauses(logicalName, &token, module) || ImportsConflict(module) ||
+        MainImportsOtherKind(module)) {
         ReleasePortList(module->importList, 0);
         ReleasePortList(module->exportList, 0);
         module->importList = nullptr;
@@ -397,6 +427,27 @@ int EndDeferredImportChecks(void)
         if ((module != nullptr) && !ImportedConstructsExist(module)) allFound = 0;
     }
     return allFound;
+}
+
+int DetectCrossKindConflict(const char *kindName, struct defmodule *module, const char *name,
+                            const char *otherKindName)
+{
+    struct moduleItemKind *other = ModuleItemKindNamed(otherKindName);
+    if ((other == nullptr) || (other->find == nullptr) || (ScopeSeparatorPosition(name) != 0)) return 0;
+    int conflict = 0;
+    PushCurrentModule();
+    for (struct defmodule *holder = GetNextDefmodule(nullptr); (holder != nullptr) && !conflict;
+         holder = GetNextDefmodule(holder)) {
+        if (holder == module) continue;
+        SetCurrentModule(holder);
+        if (other->find(name) == nullptr) continue;
+        // The search counts the defining module when it reaches it.
+        int count;
+        LocateImportedConstruct(kindName, module, name, &count, 1, module);
+        conflict = (count > 0);
+    }
+    PopCurrentModule();
+    return conflict;
 }
 
 int DetectImportExportConflict(const char *kindName, struct defmodule *module, const char *name)

@@ -26,6 +26,12 @@ int RegisterModuleDefinedHook(const char *name, void (*function)(void), int prio
 
 int ParseModuleDefinition(const char *logicalName);
 int DetectImportExportConflict(const char *kindName, struct defmodule *module, const char *name);
+/* Whether a construct of one kind named name, defined in module, would be
+   seen from another module that holds a construct of the other kind by that
+   name (a deffunction and a generic function that one module may not both
+   see). */
+int DetectCrossKindConflict(const char *kindName, struct defmodule *module, const char *name,
+                            const char *otherKindName);
 void ReportMissingExport(const char *moduleName, const char *kindName, const char *constructName);
 
 /* A load brackets its constructs with these: the check that a named import

@@ -11,6 +11,8 @@
 #include "exprnpsr.h"
 #include "extnfunc.h"
 #include "genrcfun.h"
+#include "moduldef.h"
+#include "modulpsr.h"
 #include "pprint.h"
 #include "prccode.h"
 #include "prntutil.h"
@@ -83,6 +85,14 @@ int ReadDeffunctionConstruct(const char *logicalName)
   SYMBOL_HN *name =
       ParseConstructHeading(logicalName, &token, "deffunction", LookupDeffunction, nullptr, "!", 1, 1, 1);
   if (name == nullptr || !CheckDeffunctionName(ValueToString(name))) return 1;
+  // A new deffunction must not be seen from a module that holds a generic
+  // function of its name: that module's generic could not be read back.
+  if (LookupDeffunction(ValueToString(name)) == nullptr &&
+      DetectCrossKindConflict("deffunction", QueryCurrentModule(), ValueToString(name), "defgeneric"))
+  {
+    ReportImportExportConflict("deffunction", ValueToString(name), nullptr, nullptr);
+    return 1;
+  }
 
   SYMBOL_HN *wildcard;
   int minimum, maximum, error;

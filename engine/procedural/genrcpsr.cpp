@@ -447,6 +447,14 @@ int ReadDefgenericConstruct(const char *logicalName)
   struct scanToken token;
   SYMBOL_HN *name = ParseConstructHeading(logicalName, &token, "defgeneric", LookupDefgeneric, nullptr, "^", 1, 1, 1);
   if (name == nullptr || !CheckDefgenericName(ValueToString(name))) return 1;
+  // A new generic must not be seen from a module that holds a deffunction
+  // of its name.
+  if (LookupDefgeneric(ValueToString(name)) == nullptr &&
+      DetectCrossKindConflict("defgeneric", QueryCurrentModule(), ValueToString(name), "deffunction"))
+  {
+    ReportImportExportConflict("defgeneric", ValueToString(name), nullptr, nullptr);
+    return 1;
+  }
   if (token.type != RIGHT_PAREN)
   {
     ReportParseError(1, "Expected ')' to complete defgeneric.\n");
@@ -476,9 +484,11 @@ int ReadDefmethodConstruct(const char *logicalName)
   SYMBOL_HN *name = ReadMethodHeading(logicalName, &token, &index);
   if (name == nullptr || !CheckDefgenericName(ValueToString(name))) return 1;
   // A method for a name this module has no generic of makes a new generic
-  // here, which must not make the name ambiguous where it is imported.
+  // here, which must not make the name ambiguous where it is imported, nor
+  // be seen from a module that holds a deffunction of the name.
   if (LookupDefgeneric(ValueToString(name)) == nullptr &&
-      DetectImportExportConflict("defgeneric", QueryCurrentModule(), ValueToString(name)))
+      (DetectImportExportConflict("defgeneric", QueryCurrentModule(), ValueToString(name)) ||
+       DetectCrossKindConflict("defgeneric", QueryCurrentModule(), ValueToString(name), "deffunction")))
   {
     ReportImportExportConflict("defmethod", ValueToString(name), nullptr, nullptr);
     return 1;
