@@ -2,6 +2,7 @@
 // and the ARGACCES messages for misuse.
 #include "argacces.h"
 
+#include <climits>
 #include <cstring>
 
 #include "extnfunc.h"
@@ -325,7 +326,9 @@ int CheckRestrictionCount(const char *functionName, const char *restrictions, in
 {
   if (restrictions == nullptr) return 1;
   int minimum = (restrictions[0] >= '0' && restrictions[0] <= '9') ? restrictions[0] - '0' : -1;
-  int maximum = (restrictions[1] >= '0' && restrictions[1] <= '9') ? restrictions[1] - '0' : 10000;
+  // A maximum that is not a digit sets no bound: spliced multifields can pass
+  // any number of arguments to a function that takes any number.
+  int maximum = (restrictions[1] >= '0' && restrictions[1] <= '9') ? restrictions[1] - '0' : INT_MAX;
   if (minimum == maximum)
   {
     if (count != minimum)

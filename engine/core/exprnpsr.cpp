@@ -3,6 +3,7 @@
 // expansion, and checks calls against their restriction strings.
 #include "exprnpsr.h"
 
+#include <climits>
 #include <cstring>
 
 #include "argacces.h"
@@ -385,7 +386,8 @@ int CheckCallAgainstRestrictions(EXPRESSION *callNode, const char *restrictions,
   if (restrictions == nullptr) return 0;
   int minimum, maximum;
   if (!ReadCountChar(restrictions[0], -1, &minimum)) return 0;
-  if (!ReadCountChar(restrictions[1], 10000, &maximum)) return 0;
+  // '*' as the maximum sets no bound, as the run-time count check has none.
+  if (!ReadCountChar(restrictions[1], INT_MAX, &maximum)) return 0;
 
   int count = ArgumentChainLength(callNode->argList);
   if (minimum == maximum)
