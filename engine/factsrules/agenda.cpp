@@ -978,6 +978,13 @@ void KeepKeys(struct defruleModule *module)
 {
     struct agendaIndex *state = StateOf(module);
     if (state->keyed || state->foundUnsorted) return;
+    // Under lex and mea an activation placed on an empty agenda has no
+    // sorted copy until a walk first compares with it, and an instance it
+    // binds may take a new time tag before that: reading its keys would fix
+    // its order now, so the agenda walks on while one waits for its copy.
+    if (RecencyStrategy())
+        for (struct activationRecord *a = module->agenda; a != nullptr; a = a->next)
+            if (a->sortedBasis == nullptr && !BindsOnlyFacts(a->rule)) return;
     if (state->maybeUnsorted) {
         if (!ListIsSortedNow(module->agenda)) {
             state->foundUnsorted = true;
@@ -1087,6 +1094,28 @@ inline double RuleCfAtActivation(struct defrule *rule)
     if (rule->certaintyFactorExpression == nullptr || CfMode != WHEN_ACTIVATED) return rule->certaintyFactor;
     return CurrentRuleCf(rule);
 }
+// Under lex and mea, the sorted copies that placing the activations again
+// one after another makes (in their order on the agenda, the list first):
+// each meets a non-empty agenda and gets its copy (see PlaceByWalk), but
+// the list's first, placed first, only when another shares its salience
+// (and, under mea, its first pattern's tag), since placing that one
+// compares with it. Only one placed on an empty agenda can lack a copy.
+void CopyBasesAsPlacedAgain(const std::vector<struct activationRecord *> &activations, bool listed)
+{
+    if (!RecencyStrategy()) return;
+    for (size_t i = listed ? 1 : 0; i < activations.size(); i++)
+        if (activations[i]->sortedBasis == nullptr && !BindsOnlyFacts(activations[i]->rule))
+            SortedBasisOf(activations[i]);
+    struct activationRecord *first = activations.empty() ? nullptr : activations.front();
+    if (!listed || first->sortedBasis != nullptr || BindsOnlyFacts(first->rule)) return;
+    for (struct activationRecord *other : activations)
+        if (other != first && other->salience == first->salience &&
+            (Strategy != MEA_STRATEGY || FirstPatternTag(other->basis) == FirstPatternTag(first->basis))) {
+            SortedBasisOf(first);
+            return;
+        }
+}
+
 // Places the activations again under the strategy in force, reading what
 // they compare afresh: the same as inserting them one after another.
 void ResortModuleAgenda(struct defruleModule *module)
@@ -1094,6 +1123,7 @@ void ResortModuleAgenda(struct defruleModule *module)
     struct agendaIndex *state = StateOf(module);
     std::vector<struct activationRecord *> activations;
     for (struct activationRecord *a = module->agenda; a != nullptr; a = a->next) activations.push_back(a);
+    bool listed = !activations.empty();
     TakePending(state, &activations);
     ClearAnchors(state);
     module->agenda = nullptr;
@@ -1109,6 +1139,7 @@ void ResortModuleAgenda(struct defruleModule *module)
         }
         return;
     }
+    CopyBasesAsPlacedAgain(activations, listed);
     std::stable_sort(activations.begin(), activations.end(), PlacementOrderNow());
     struct activationRecord *previous = nullptr;
     for (struct activationRecord *a : activations) {
@@ -1285,6 +1316,10 @@ void PostActivation(struct defrule *rule, struct partialMatchRecord *basis)
     activation->entityKeysRead = KEYS_UNREAD;
     struct defruleModule *module = ModuleItemOf(rule);
     struct agendaIndex *state = StateOf(module);
+    // One placed on an empty agenda gets no sorted copy (see KeepKeys).
+    if (state->keyed && module->agenda == nullptr && state->pendingCount == 0 && RecencyStrategy() &&
+        !BindsOnlyFacts(rule))
+        DropKeys(module);
     if (state->keyed && !BindsOnlyFacts(rule)) ReadEntityTags(activation);
     Activations++;
     if (slot != nullptr) *slot = activation;
@@ -1478,8 +1513,16 @@ void RefreshModuleAgendas(struct defmodule *module)
         // A list in order re-sorts into itself: only changed saliences (or a
         // list moved out of order from outside) change anything.
         bool unsorted = item->agendaIndex != nullptr && item->agendaIndex->maybeUnsorted;
-        if (changed || unsorted) ResortModuleAgenda(item);
-        else if (item->agenda != nullptr) AgendaChangedFlag = 1;
+        if (changed || unsorted) {
+            ResortModuleAgenda(item);
+        } else if (item->agenda != nullptr) {
+            if (RecencyStrategy()) {
+                std::vector<struct activationRecord *> listed;
+                for (struct activationRecord *a = PlacedAgenda(item); a != nullptr; a = a->next) listed.push_back(a);
+                CopyBasesAsPlacedAgain(listed, true);
+            }
+            AgendaChangedFlag = 1;
+        }
     });
     SalienceMode = savedMode;
     PopCurrentModule();
