@@ -199,8 +199,10 @@ struct defmodule *ModuleOfNamedConstruct(const char *name, struct constructKind 
 {
     unsigned position = ScopeSeparatorPosition(name);
     if (position != 0) {
+        // A specifier empty on either side of "::" selects no module.
         SYMBOL_HN *modulePart = ModulePartOfName(position, name);
-        return (modulePart == nullptr) ? nullptr : LookupDefmodule(ValueToString(modulePart));
+        if ((modulePart == nullptr) || (ConstructPartOfName(position, name) == nullptr)) return nullptr;
+        return LookupDefmodule(ValueToString(modulePart));
     }
     int count;
     void *construct = LocateImportedConstruct(kind->name, nullptr, name, &count, 1, nullptr);
