@@ -336,15 +336,20 @@ void ReportSlotWriteDenied(const char *slotName, int instanceForm, void *instanc
     WriteToLogicalName(LN_WERROR, ": write access denied.\n");
 }
 
+void ReportOutsideHandler(const char *functionName)
+{
+    WriteErrorHeader("MSGFUN", 4, 0);
+    WriteToLogicalName(LN_WERROR, functionName);
+    WriteToLogicalName(LN_WERROR, " may only be called from within message-handlers.\n");
+    FlagEvaluationError(1);
+}
+
 int CheckInsideHandler(const char *functionName, int instanceRequired)
 {
     // While a send evaluates its own arguments no handler of it runs: the
     // current frame then has no active instance to offer.
     if ((CurrentMessageName == nullptr) || (CurrentHandlerLink == nullptr) || (ProcArgumentCount == 0)) {
-        WriteErrorHeader("MSGFUN", 4, 0);
-        WriteToLogicalName(LN_WERROR, functionName);
-        WriteToLogicalName(LN_WERROR, " may only be called from within message-handlers.\n");
-        FlagEvaluationError(1);
+        ReportOutsideHandler(functionName);
         return 0;
     }
     DATA_OBJECT *self = &ProcArguments[0];

@@ -48,6 +48,8 @@ void ReportNoPrimaryHandler(const char *messageName);
 int CheckHandlerArgumentCount(void);
 /* MSGFUN 3, naming "[instance] of class" or "class c". */
 void ReportSlotWriteDenied(const char *slotName, int instanceForm, void *instanceOrClass);
+/* MSGFUN 4 with the evaluation-error flag. */
+void ReportOutsideHandler(const char *functionName);
 /* Whether a function that works on ?self may run: a handler is running and,
    when asked, ?self is an instance; MSGFUN 4, MSGFUN 5 or INSFUN 4 with the
    evaluation-error flag otherwise. */

@@ -467,6 +467,12 @@ void CallNextHandler(DATA_OBJECT *result)
         return;
     }
     bool overriding = CurrentCallExpression->value == OverrideNextHandlerFunction();
+    // Called from a deffunction or method without arguments, the current
+    // frame is not the handler's and has no active instance to pass on.
+    if (ProcArgumentCount == 0) {
+        ReportOutsideHandler(overriding ? "override-next-handler" : "call-next-handler");
+        return;
+    }
     if (overriding) {
         DATA_OBJECT *self = &ProcArguments[0];
         EXPRESSION receiver{};
