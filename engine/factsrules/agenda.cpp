@@ -919,6 +919,78 @@ void PlacePending(struct defruleModule *module)
     ClearPending(state);
 }
 
+// Under lex or mea, whether one waiting posting goes before another, when
+// both are of one rule that binds only facts, have one salience and bind
+// the same alpha matches at every position that is not negated but one:
+// their recency lists then hold the same tags but one, so the two tags at
+// that position decide (equal tags leave the older activation first), and
+// their keys need not be read. 1 before, 0 after, -1 when that does not
+// hold.
+template <int S> int OrderOneApart(const struct activationRecord *activation, const struct activationRecord *other)
+{
+    if (activation->rule != other->rule || activation->salience != other->salience) return -1;
+    const uint32_t count = activation->recencyCount;
+    if (count != other->recencyCount || count > ORDERED_BINDINGS || count == 0) return -1;
+    RuleBindings &bindings = BindingsOf(activation->rule);
+    if (!bindings.factsOnly || (bindings.negated & 1) != 0) return -1;
+    if (bindings.placesFor != count) LearnPlaces(bindings, count);
+    const union partialMatchBinding *mine = activation->basis->bindings, *theirs = other->basis->bindings;
+    uint32_t changed = count;
+    for (uint32_t k = 0; k < bindings.placeCount; k++) {
+        const uint32_t i = bindings.places[k];
+        if (mine[i].alpha == theirs[i].alpha) continue;
+        if (changed != count) return -1;
+        changed = i;
+    }
+    if (changed == count) return activation->timeTag < other->timeTag;
+    const struct alphaMatchRecord *alpha = mine[changed].alpha, *theirAlpha = theirs[changed].alpha;
+    if (alpha == nullptr || alpha->entity == nullptr || theirAlpha == nullptr || theirAlpha->entity == nullptr)
+        return -1;
+    const int32_t tag = (int32_t)alpha->entity->timeTag, theirTag = (int32_t)theirAlpha->entity->timeTag;
+    if (tag == theirTag) return activation->timeTag < other->timeTag;
+    // mea compares the first pattern's tags before the lists.
+    if (S == MEA_STRATEGY && changed == 0) return (theirTag < tag) ? tag > 0 : !(theirTag > 0);
+    return tag > theirTag;
+}
+
+// The one of two waiting postings that goes first under S, their keys read
+// only when they are not one apart.
+template <int S>
+struct activationRecord *EarlierPosting(struct activationRecord *a, struct activationRecord *b, RecencyReuse *last)
+{
+    int before = OrderOneApart<S>(a, b);
+    if (before < 0) {
+        CompleteKeys<S>(a, last);
+        CompleteKeys<S>(b, last);
+        before = Before<S>(a, b);
+    }
+    return before ? a : b;
+}
+
+// The waiting posting that goes first under lex or mea. Postings come in
+// runs, each one apart from the best of its run so far (mostly the one
+// before it, which it mostly goes before); the best of each run is compared
+// with the best found so far when the run ends, so only those read keys.
+template <int S> struct activationRecord *FirstPendingByRecency(struct agendaIndex *state, RecencyReuse *last)
+{
+    struct activationRecord *first = nullptr, *runBest = nullptr;
+    for (struct activationRecord *activation : state->pending) {
+        if (activation == nullptr) continue;
+        if (runBest != nullptr) {
+            int before = OrderOneApart<S>(activation, runBest);
+            if (before >= 0) {
+                if (before) runBest = activation;
+                continue;
+            }
+            first = (first == nullptr) ? runBest : EarlierPosting<S>(runBest, first, last);
+        }
+        runBest = activation;
+    }
+    first = (first == nullptr) ? runBest : EarlierPosting<S>(runBest, first, last);
+    CompleteKeys<S>(first, last);
+    return first;
+}
+
 // The run engine asks for the agenda's first activation, fires it, and the
 // firing mostly takes the other postings down again before anything reads
 // the agenda. So the first time the first activation is asked for after
@@ -932,10 +1004,14 @@ template <int S> void PlaceFirstPending(struct defruleModule *module, struct age
     PlacementOrder<S> order;
     struct activationRecord *first = nullptr;
     RecencyReuse last;
-    for (struct activationRecord *activation : state->pending) {
-        if (activation == nullptr) continue;
-        CompleteKeys<S>(activation, &last);
-        if (first == nullptr || order(activation, first)) first = activation;
+    if constexpr (S == LEX_STRATEGY || S == MEA_STRATEGY) {
+        first = FirstPendingByRecency<S>(state, &last);
+    } else {
+        for (struct activationRecord *activation : state->pending) {
+            if (activation == nullptr) continue;
+            CompleteKeys<S>(activation, &last);
+            if (first == nullptr || order(activation, first)) first = activation;
+        }
     }
     state->firstSought = true;
     struct activationRecord *head = module->agenda;
