@@ -138,14 +138,14 @@ const int64_t *RecencyOf(const struct activationRecord *activation)
 size_t ActivationSize(uint32_t recencyCount) { return sizeof(struct activationRecord) + recencyCount * sizeof(int64_t); }
 
 // An activation's block: from the pool's list of its size when pooled.
-struct activationRecord *NewActivationBlock(uint32_t recencyCount)
+[[gnu::always_inline]] inline struct activationRecord *NewActivationBlock(uint32_t recencyCount)
 {
     size_t size = ActivationSize(recencyCount);
     void *block = (size < POOLED_SIZE_LIMIT) ? GetPoolRecord(size) : GetPoolBlockLong(size);
     return static_cast<struct activationRecord *>(block);
 }
 
-void FreeActivationBlock(struct activationRecord *activation)
+[[gnu::always_inline]] inline void FreeActivationBlock(struct activationRecord *activation)
 {
     size_t size = ActivationSize(activation->recencyCount);
     if (size < POOLED_SIZE_LIMIT) ReturnPoolRecord(activation, size);
@@ -857,7 +857,7 @@ void CompactPending(struct agendaIndex *state)
     state->pending.resize(kept);
 }
 
-void AddPending(struct agendaIndex *state, struct activationRecord *activation)
+[[gnu::always_inline]] inline void AddPending(struct agendaIndex *state, struct activationRecord *activation)
 {
     if (state->pending.size() >= 2 * state->pendingCount + 64) CompactPending(state);
     activation->pendingSlot = (uint32_t)state->pending.size();
@@ -873,7 +873,7 @@ void ClearPending(struct agendaIndex *state)
     state->firstSought = false;
 }
 
-void RemovePending(struct agendaIndex *state, struct activationRecord *activation)
+[[gnu::always_inline]] inline void RemovePending(struct agendaIndex *state, struct activationRecord *activation)
 {
     state->pending[activation->pendingSlot] = nullptr;
     activation->pendingSlot = NOT_PENDING;
@@ -1354,7 +1354,59 @@ double CurrentRuleCf(struct defrule *rule)
     rule->certaintyFactor = certainty;
     return certainty;
 }
+// Fills what a new activation holds beyond its rule, basis, time tag and
+// salience, drawing its random value; it is on no list yet.
+[[gnu::always_inline]] inline void FillActivation(struct activationRecord *activation, double certainty,
+                                                  uint32_t recencyCount)
+{
+    activation->sortedBasis = nullptr;
+    activation->randomValue = (short)SystemRandom();
+    activation->ruleCf = certainty;
+    activation->firingCf = -1.0;
+    activation->fuzzyFiringCf = -1.0;
+    activation->previous = nullptr;
+    activation->next = nullptr;
+    activation->complexity = (uint16_t)(activation->rule->complexity & 0x7FFu);
+    activation->anchored = 0;
+    activation->recencyCount = recencyCount;
+    activation->pendingSlot = NOT_PENDING;
+    activation->entityKeysRead = KEYS_UNREAD;
+}
+
+[[gnu::noinline]] void PostActivationInFull(struct defrule *rule, struct partialMatchRecord *basis);
+
+// Most postings evaluate nothing, trace nothing, focus nothing and wait
+// beside a keyed agenda until it is read (most are dropped before that):
+// such a posting only fills its record and joins the batch, in a function
+// small enough to need no registers saved; every other goes the full way.
 void PostActivation(struct defrule *rule, struct partialMatchRecord *basis)
+{
+    struct agendaIndex *state = ModuleItemOf(rule)->agendaIndex;
+    if (rule->autoFocus || rule->watchActivations || state == nullptr || !state->keyed ||
+        (SalienceMode != WHEN_DEFINED && rule->dynamicSalience != nullptr) ||
+        (rule->certaintyFactorExpression != nullptr && CfMode == WHEN_ACTIVATED) || !BindsOnlyFacts(rule)) {
+        PostActivationInFull(rule, basis);
+        return;
+    }
+    const uint32_t recencyCount = basis->bindCount;
+    struct activationRecord *activation = NewActivationBlock(recencyCount);
+    activation->rule = rule;
+    activation->basis = basis;
+    activation->timeTag = ActivationCounter++;
+    activation->salience = rule->salience;
+    struct activationRecord **slot = PartialMatchActivationSlot(basis);
+    if (slot != nullptr && *slot != nullptr) {
+        FreeActivationBlock(activation);
+        return;
+    }
+    FillActivation(activation, rule->certaintyFactor, recencyCount);
+    Activations++;
+    if (slot != nullptr) *slot = activation;
+    AgendaChangedFlag = 1;
+    AddPending(state, activation);
+}
+
+void PostActivationInFull(struct defrule *rule, struct partialMatchRecord *basis)
 {
     // A salience or certainty that fails to evaluate reports itself and
     // leaves the halt it asks for, but hands the error flag back as it was:
@@ -1378,18 +1430,7 @@ void PostActivation(struct defrule *rule, struct partialMatchRecord *basis)
         FreeActivationBlock(activation);
         return;
     }
-    activation->sortedBasis = nullptr;
-    activation->randomValue = (short)SystemRandom();
-    activation->ruleCf = certainty;
-    activation->firingCf = -1.0;
-    activation->fuzzyFiringCf = -1.0;
-    activation->previous = nullptr;
-    activation->next = nullptr;
-    activation->complexity = (uint16_t)(rule->complexity & 0x7FFu);
-    activation->anchored = 0;
-    activation->recencyCount = recencyCount;
-    activation->pendingSlot = NOT_PENDING;
-    activation->entityKeysRead = KEYS_UNREAD;
+    FillActivation(activation, certainty, recencyCount);
     struct defruleModule *module = ModuleItemOf(rule);
     struct agendaIndex *state = StateOf(module);
     // One placed on an empty agenda gets no sorted copy (see KeepKeys).
@@ -1434,7 +1475,28 @@ int DetachActivation(struct activationRecord *activation)
     return 1;
 }
 
+[[gnu::noinline]] void DropActivationInFull(struct activationRecord *activation, int agendaFlag, int linkFlag);
+
+// Most drops take a posting out of the batch it waits in, untraced and
+// without a sorted copy; such a drop goes the short way.
 void DropActivation(struct activationRecord *activation, int agendaFlag, int linkFlag)
+{
+    if (!agendaFlag || activation->pendingSlot == NOT_PENDING || activation->rule->watchActivations ||
+        activation->sortedBasis != nullptr) {
+        DropActivationInFull(activation, agendaFlag, linkFlag);
+        return;
+    }
+    RemovePending(ModuleItemOf(activation->rule)->agendaIndex, activation);
+    AgendaChangedFlag = 1;
+    if (linkFlag) {
+        struct activationRecord **slot = PartialMatchActivationSlot(activation->basis);
+        if (slot != nullptr) *slot = nullptr;
+    }
+    Activations--;
+    FreeActivationBlock(activation);
+}
+
+void DropActivationInFull(struct activationRecord *activation, int agendaFlag, int linkFlag)
 {
     if (agendaFlag) {
         TakeOffAgenda(ModuleItemOf(activation->rule), activation);
