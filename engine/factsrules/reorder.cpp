@@ -357,14 +357,16 @@ void PropagateFieldLocation(struct ruleLhsNode *node, int patternIndex, int fiel
     }
 }
 
-struct ruleLhsNode *NumberPatterns(struct ruleLhsNode *list, int start)
+// Numbers the CEs of one depth from start; a group nested at the next depth
+// takes one number and its own CEs are numbered from the group's. A CE may
+// open several groups at once, so each level goes one depth deeper only.
+struct ruleLhsNode *NumberPatterns(struct ruleLhsNode *list, int start, int depth)
 {
     if (list == nullptr) return nullptr;
-    int depth = list->beginDepth;
     int index = start;
     for (struct ruleLhsNode *x = list; x != nullptr; x = x->bottom) {
         if (x->beginDepth > depth) {
-            x = NumberPatterns(x, index);
+            x = NumberPatterns(x, index, depth + 1);
             if (x == nullptr) return nullptr;
             if (x->endDepth < depth) return x;
             index++;
@@ -642,7 +644,7 @@ struct ruleLhsNode *ReorderRuleLhs(struct ruleLhsNode *lhs, int *changed)
         int counter = 1;
         for (struct ruleLhsNode *ce = disjunct->right; ce != nullptr; ce = ce->bottom)
             if (ce->writtenByUser) ce->ceNumber = counter++;
-        NumberPatterns(disjunct->right, 1);
+        if (disjunct->right != nullptr) NumberPatterns(disjunct->right, 1, disjunct->right->beginDepth);
         if (root->kind != OR_CE) break;
     }
 
