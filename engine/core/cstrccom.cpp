@@ -199,7 +199,7 @@ struct defmodule *ModuleOfNamedConstruct(const char *name, struct constructKind 
 {
     unsigned position = ScopeSeparatorPosition(name);
     if (position != 0) {
-        // A specifier empty on either side of "::" selects no module.
+        // A name with nothing before or after its "::" selects no module.
         SYMBOL_HN *modulePart = ModulePartOfName(position, name);
         if ((modulePart == nullptr) || (ConstructPartOfName(position, name) == nullptr)) return nullptr;
         return LookupDefmodule(ValueToString(modulePart));
