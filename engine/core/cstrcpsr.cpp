@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "commline.h"
 #include "evaluatn.h"
 #include "exprnpsr.h"
 #include "moduldef.h"
@@ -78,7 +79,10 @@ int ComputeConstructValue(struct expr *expression, DATA_OBJECT *value)
 {
     int saving = GetPrettyPrintSaving();
     SetPrettyPrintSaving(0);
-    int failed = ComputeExpressionValue(expression, value);
+    // Evaluated as a command is: the constructs the expression calls or reads
+    // are held meanwhile, so the expression cannot delete them (or clear)
+    // under its own later calls and under the construct that keeps it.
+    int failed = EvaluateCommandExpression(expression, value);
     SetPrettyPrintSaving(saving);
     return failed;
 }
