@@ -87,11 +87,10 @@ struct factRecord *DesignatedFact(EXPRESSION *designator, const char *functionNa
     if (ComputeExpressionValue(designator, &value)) return nullptr;
     if (value.type == FACT_ADDRESS) return static_cast<struct factRecord *>(value.value);
     if ((value.type == INTEGER) && (ValueToLong(value.value) >= 0)) {
+        // A missing fact is only reported: like retract's, the call fails
+        // without halting the actions around it.
         struct factRecord *fact = FactWithIndex(ValueToLong(value.value));
-        if (fact == nullptr) {
-            ReportFactIndexNotFound(ValueToLong(value.value));
-            FlagEvaluationError(1);
-        }
+        if (fact == nullptr) ReportFactIndexNotFound(ValueToLong(value.value));
         return fact;
     }
     ReportRestrictionTypeError(functionName, 1);
