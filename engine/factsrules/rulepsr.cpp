@@ -271,7 +271,13 @@ int CheckLogicalPlacement(struct ruleLhsNode *firstCE)
     int count = 0;
     bool nonLogicalSeen = false;
     for (struct ruleLhsNode *ce = firstCE; ce != nullptr; ce = ce->bottom) {
-        if (ce->kind != PATTERN_CE || ce->endDepth != 1) continue;
+        // Each CE ending at the outer depth completes one join of the rule's
+        // chain: a pattern of its own, or the not, exists or forall group it
+        // closes. A test that closes a group is folded into the group's
+        // pattern before it when the joins are built, so it counts as that
+        // group's join; without it the logical join would sit above the group.
+        if (ce->endDepth != 1) continue;
+        if (ce->kind != PATTERN_CE && !(ce->kind == TEST_CE && ce->beginDepth > 1)) continue;
         if (!ce->logical) {
             nonLogicalSeen = true;
             continue;
