@@ -352,9 +352,9 @@ int32_t FactIndexFunction(void)
     if (VerifyArgumentCount("fact-index", EXACTLY, 1) == -1) return -1;
     DATA_OBJECT value;
     RtnUnknown(1, &value);
+    // Only reported: the call answers -1 and the actions around it go on.
     if (value.type != FACT_ADDRESS) {
         ReportArgumentTypeError("fact-index", 1, "fact-address");
-        FlagEvaluationError(1);
         return -1;
     }
     auto *fact = static_cast<struct factRecord *>(value.value);
