@@ -191,7 +191,11 @@ SYMBOL_HN *ParseConstructHeading(const char *logicalName, struct scanToken *toke
         }
         SYMBOL_HN *modulePart = ModulePartOfName(position, text);
         SYMBOL_HN *constructPart = ConstructPartOfName(position, text);
-        if ((modulePart == nullptr) || (constructPart == nullptr)) {
+        // A name that itself holds "::" could never be found again: every
+        // look-up reads its first part as a module, so a redefinition would
+        // add a second construct of the same name.
+        if ((modulePart == nullptr) || (constructPart == nullptr) ||
+            (ScopeSeparatorPosition(ValueToString(constructPart)) != 0)) {
             ReportSyntaxError("construct name");
             return nullptr;
         }
