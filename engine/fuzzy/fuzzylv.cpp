@@ -3,6 +3,7 @@
 // the lookups of terms and modifiers.
 #include "fuzzylv.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "dffnxfun.h"
@@ -33,8 +34,10 @@ int CheckFirstStandardParameter(const struct universe *universe, short code, dou
         report(messages->widthNotPositive);
         return 0;
     }
-    if (*p1 < universe->from) {
-        if (universe->from - *p1 > tol) {
+    // The checks are written so that a NaN (which a run-time set can compute)
+    // fails them and is refused as out of range, not taken as a foot.
+    if (!(*p1 >= universe->from)) {
+        if (!(universe->from - *p1 <= tol)) {
             report(messages->firstTooSmall);
             return 0;
         }
@@ -58,7 +61,7 @@ int CheckSecondStandardParameter(const struct universe *universe, short code, do
         // Both sides are checked, the right one after any adjustment of the
         // left, so that no x lies outside the universe.
         double centre = *p2, width = *p1;
-        if ((centre > to) || (centre < from)) {
+        if (!((centre >= from) && (centre <= to))) {
             report(messages->centreOutOfRange);
             return 0;
         }
@@ -84,7 +87,7 @@ int CheckSecondStandardParameter(const struct universe *universe, short code, do
         return 0;
     }
     if (*p2 > to) *p2 = to;
-    if (*p2 <= *p1) {
+    if (!(*p2 > *p1)) {
         report(messages->secondNotAbove);
         return 0;
     }
@@ -557,7 +560,8 @@ class TemplateParser {
         struct expr *saved = CurrentCallExpression;
         CurrentCallExpression = call;
         DATA_OBJECT result;
-        bool ok = record->evaluate(deffunction, &result) && (result.type == FLOAT);
+        bool ok = record->evaluate(deffunction, &result) && (result.type == FLOAT) &&
+                  !std::isnan(ValueToDouble(result.value));
         CurrentCallExpression = saved;
         FreeExpressionTree(call);
         return ok;

@@ -4,6 +4,7 @@
 #include "fuzzypsr.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "constrnt.h"
@@ -261,7 +262,7 @@ enum class Modified { Done, NotFloat, Failed };
 // directly with the call node current, a deffunction through the handler of
 // deffunction calls. A system function that reports an error (log of 0.0)
 // has failed; a deffunction fails when it gives no float.
-static Modified ModifiedMembership(struct modifier *modifier, double *y)
+static Modified ComputedMembership(struct modifier *modifier, double *y)
 {
     if (modifier->function != nullptr) {
         struct FunctionDefinition *function = modifier->function;
@@ -286,6 +287,15 @@ static Modified ModifiedMembership(struct modifier *modifier, double *y)
     }
     *y = ValueToDouble(result.value);
     return Modified::Done;
+}
+
+// A NaN is no membership: a function giving one is refused as one giving no
+// float, so that no set holds it.
+static Modified ModifiedMembership(struct modifier *modifier, double *y)
+{
+    Modified outcome = ComputedMembership(modifier, y);
+    if ((outcome == Modified::Done) && std::isnan(*y)) return Modified::NotFloat;
+    return outcome;
 }
 
 int ModifyMemberships(struct modifier *modifier, struct fuzzy_value *value)
@@ -514,7 +524,8 @@ static struct fuzzy_value *EvaluateSingletonSet(EXPRESSION *node)
         double x, y;
         if (!EvaluateSetNumber(argument, &x)) return failed();
         bool bad = false;
-        if (x - universe.to > tol) {
+        // Written so that a NaN fails the range checks and is refused.
+        if (!(x - universe.to <= tol)) {
             WriteSetError("X coordinate of Fuzzy Set out of range (too large)\n");
             bad = true;
         } else if (universe.from - x > tol) {
@@ -534,7 +545,7 @@ static struct fuzzy_value *EvaluateSingletonSet(EXPRESSION *node)
             return failed();
         }
         if (!EvaluateSetNumber(argument, &y)) return failed();
-        if (y < -1e-6) {
+        if (!(y >= -1e-6)) {
             WriteSetError("Fuzzy membership value (y coordinate) must be >= 0.0\n");
             return failed();
         }
