@@ -197,7 +197,38 @@ void PassPartialMatchOn(struct partialMatchRecord *match, struct joinNode *join)
         PropagateFrom<false>(match, first);
         return;
     }
-    for (struct joinNode *child = first; child != nullptr; child = child->nextSibling) PropagateFrom<true>(match, child);
+    DriveIntoChildren(match, first);
+}
+
+namespace {
+
+// Drives the match into the joins of the chain that close a group, the
+// oldest first: a group nested in another one at the same start closes
+// before it, and the outer closing join takes the inner one as its right
+// input, so it must find the inner one already decided.
+void DriveIntoClosingJoins(struct partialMatchRecord *match, struct joinNode *child)
+{
+    if (child == nullptr) return;
+    DriveIntoClosingJoins(match, child->nextSibling);
+    if (child->rightIsJoin) PropagateFrom<true>(match, child);
+}
+
+} // namespace
+
+void DriveIntoChildren(struct partialMatchRecord *match, struct joinNode *first)
+{
+    // A join closing a negated group decides a new left match by the
+    // group's inner matches grown from it. Driven before the group's first
+    // join (it stands before it in the chain), it would find none yet, let
+    // the match through and block it again a moment later: a rule below
+    // would be activated and dropped, and logical support resting there
+    // lost, though the group never held.
+    bool closing = false;
+    for (struct joinNode *child = first; child != nullptr; child = child->nextSibling) {
+        if (child->rightIsJoin) closing = true;
+        else PropagateFrom<true>(match, child);
+    }
+    if (closing) DriveIntoClosingJoins(match, first);
 }
 
 namespace {
@@ -414,8 +445,7 @@ void PropagateFromFirstJoin(struct joinNode *join, struct partialMatchRecord *ri
     struct partialMatchRecord *copy =
         right->inBeta ? StoreDerivedMatch(join, nullptr, right, 0) : StoreFirstJoinMatch(join, right);
     Activate(copy, join);
-    for (struct joinNode *child = join->firstChild; child != nullptr; child = child->nextSibling)
-        PropagateFrom<true>(copy, child);
+    DriveIntoChildren(copy, join->firstChild);
 }
 
 void BlockPartialMatch(struct joinNode *join, struct partialMatchRecord *left, struct partialMatchRecord *right)

@@ -123,8 +123,7 @@ void ReleaseBlockedMatch(struct joinNode *join, struct partialMatchRecord *left,
         if (queue) {
             QueueDrive(left, first);
         } else {
-            for (struct joinNode *child = first; child != nullptr; child = child->nextSibling)
-                PropagateIntoJoin(left, child, ENTER_FROM_LEFT);
+            DriveIntoChildren(left, first);
         }
     }
 }
@@ -813,10 +812,7 @@ void RunQueuedDrives(void)
         PendingDrives = drive->next;
         drive->match->isQueued = 0;
         // A drive run before this one may have blocked the match again.
-        if (!drive->match->isBlocked) {
-            for (struct joinNode *join = drive->join; join != nullptr; join = join->nextSibling)
-                PropagateIntoJoin(drive->match, join, ENTER_FROM_LEFT);
-        }
+        if (!drive->match->isBlocked) DriveIntoChildren(drive->match, drive->join);
         FreePoolRecord(pendingDrive, drive);
     }
 }
