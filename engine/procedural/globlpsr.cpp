@@ -85,7 +85,9 @@ int ParseGlobalDefinition(const char *logicalName, int *error, int tokenRead, st
 {
   if (!tokenRead) ScanToken(logicalName, token);
   if (token->type == RIGHT_PAREN) return 0;
-  if (token->type != GLOBAL_VARIABLE)
+  // A global whose name holds "::" could never be read or bound: every
+  // reference reads the part before it as a module.
+  if ((token->type != GLOBAL_VARIABLE) || (std::strstr(ValueToString(token->value), "::") != nullptr))
   {
     ReportSyntaxError("defglobal");
     *error = 1;
