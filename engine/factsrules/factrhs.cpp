@@ -201,11 +201,17 @@ EXPRESSION *ParseRhsFact(const char *logicalName, struct scanToken *token, int *
     if (deftemplate == nullptr) return Fail(error);
 
     EXPRESSION *node = NewExpressionNode(DEFTEMPLATE_PTR, deftemplate);
-    if (!deftemplate->implied) {
-        node->nextArg = (deftemplate->fuzzyLv != nullptr)
-                            ? ParseFuzzySlotValue(logicalName, token, error, constantsOnly, deftemplate)
-                            : ParseTemplateFactSlots(logicalName, token, error, endType, constantsOnly,
-                                                     deftemplate);
+    if (deftemplate->fuzzyLv != nullptr) {
+        node->nextArg = ParseFuzzySlotValue(logicalName, token, error, constantsOnly, deftemplate);
+        // The value leaves the token after it, which must close the fact: an
+        // explicit set may be followed by anything, and a list of points may
+        // run to the end of the text.
+        if (!*error && (token->type != endType)) {
+            ReportSyntaxError("RHS patterns");
+            *error = 1;
+        }
+    } else if (!deftemplate->implied) {
+        node->nextArg = ParseTemplateFactSlots(logicalName, token, error, endType, constantsOnly, deftemplate);
     } else {
         node->nextArg = ParseOrderedValues(logicalName, token, error, endType, constantsOnly);
     }
