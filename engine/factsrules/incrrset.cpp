@@ -4,6 +4,8 @@
 // through the networks again reach nothing else.
 #include "incrrset.h"
 
+#include <vector>
+
 #include "agenda.h"
 #include "argacces.h"
 #include "drive.h"
@@ -68,7 +70,16 @@ void PrimeJoin(struct joinNode *join)
 
 void PrimeNewJoins(struct defrule *disjunct)
 {
-    for (struct joinNode *join = disjunct->lastJoin; join != nullptr; join = TowardsFirst(join)) {
+    // The joins are filled from the first towards the last: a join that
+    // closes a negated group comes after the group's own joins (and an outer
+    // group after an inner one), so it finds the group's matches already
+    // there and does not let a match through only to block it again (an
+    // auto-focus rule would push its module for an activation dropped at
+    // once).
+    std::vector<struct joinNode *> joins;
+    for (struct joinNode *join = disjunct->lastJoin; join != nullptr; join = TowardsFirst(join)) joins.push_back(join);
+    for (auto at = joins.rbegin(); at != joins.rend(); ++at) {
+        struct joinNode *join = *at;
         if (join->needsInitialize) {
             bool existingInput =
                 join->isFirst ? AlphaMemoryPredatesReset(static_cast<struct patternNodeBase *>(join->rightInput))
