@@ -44,7 +44,7 @@ void LongConstruct(benchmark::State &state)
     for (long i = 0; i < state.range(0); i++)
         text += "  (item " + std::to_string(i) + " name-" + std::to_string(i) + ")\n";
     text += ")\n";
-    ReadTextFile(state, "commline-bench-long-construct.clp", text, LoadConstructFile);
+    ReadTextFile(state, "commline-bench-long-construct.cons", text, LoadConstructFile);
 }
 
 } // namespace

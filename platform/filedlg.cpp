@@ -50,7 +50,7 @@ std::string canonical(const std::string& p) {
     return realpath(p.c_str(), buf) ? std::string(buf) : p;
 }
 
-// A pattern list such as "*.clp;*.bat"; "*.*" matches every name.
+// A pattern list such as "*.nlk;*.bat"; "*.*" matches every name.
 bool matches(const std::string& patterns, const std::string& name) {
     size_t start = 0;
     while (start <= patterns.size()) {

@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         W16Test::SetUp();
         ofn.lStructSize = W16_SIZEOF_OPENFILENAME;
-        ofn.lpstrFilter = "Files (*.clp)\0*.clp\0\0";
+        ofn.lpstrFilter = "Files (*.nlk)\0*.nlk\0\0";
         ofn.nFilterIndex = 1;
         ofn.lpstrFile = file;
         ofn.nMaxFile = sizeof file;
@@ -39,23 +39,23 @@ protected:
 };
 
 TEST_F(CommonDialogs, FileDialogsReturnTheScriptedPathOrCancel) {
-    ASSERT_TRUE(w16::LoadScript("file \"/rules/zoo.clp\"\nfile cancel\nfile \"/rules/farm\""));
+    ASSERT_TRUE(w16::LoadScript("file \"/rules/zoo.nlk\"\nfile cancel\nfile \"/rules/farm\""));
     EXPECT_TRUE(GetOpenFileName(&ofn));
-    EXPECT_STREQ(file, "/rules/zoo.clp");
-    EXPECT_STREQ(title, "zoo.clp");
+    EXPECT_STREQ(file, "/rules/zoo.nlk");
+    EXPECT_STREQ(title, "zoo.nlk");
     EXPECT_EQ(ofn.nFileOffset, 7u);
     EXPECT_EQ(ofn.nFileExtension, 11u);
     EXPECT_FALSE(GetOpenFileName(&ofn));
     EXPECT_EQ(CommDlgExtendedError(), 0u);  // a cancel is no error
     // A name without extension takes the default one.
-    ofn.lpstrDefExt = "clp";
+    ofn.lpstrDefExt = "nlk";
     EXPECT_TRUE(GetSaveFileName(&ofn));
-    EXPECT_STREQ(file, "/rules/farm.clp");
+    EXPECT_STREQ(file, "/rules/farm.nlk");
     // Nothing scripted: a headless run cancels.
     EXPECT_FALSE(GetOpenFileName(&ofn));
     std::vector<std::string> ev = w16::TakeEvents();
     ASSERT_EQ(ev.size(), 4u);
-    EXPECT_EQ(ev[0], "GetOpenFileName \"Load\" filter \"Files (*.clp)|*.clp\" dir \"\" file \"\" -> \"/rules/zoo.clp\"");
+    EXPECT_EQ(ev[0], "GetOpenFileName \"Load\" filter \"Files (*.nlk)|*.nlk\" dir \"\" file \"\" -> \"/rules/zoo.nlk\"");
     EXPECT_EQ(ev[1].substr(ev[1].size() - 9), "-> cancel");
 }
 
@@ -66,10 +66,10 @@ TEST_F(CommonDialogs, TheNameAndItsExtensionAreFoundInThePath) {
         const char* path;
         unsigned offset, extension;
     } cases[] = {
-        {"/rules/zoo.tar.clp", 7, 15},
+        {"/rules/zoo.tar.nlk", 7, 15},
         {"/v1.2/zoo", 6, 0},
-        {"/v1.2/zoo.clp", 6, 10},
-        {"zoo.clp", 0, 4},
+        {"/v1.2/zoo.nlk", 6, 10},
+        {"zoo.nlk", 0, 4},
     };
     std::string script;
     for (const auto& c : cases) script += std::string("file \"") + c.path + "\"\n";
@@ -86,7 +86,7 @@ TEST_F(CommonDialogs, APathThatDoesNotFitIsRefusedNotCut) {
     char small[8] = "";
     ofn.lpstrFile = small;
     ofn.nMaxFile = sizeof small;
-    ASSERT_TRUE(w16::LoadScript("file \"/a/long/path.clp\""));
+    ASSERT_TRUE(w16::LoadScript("file \"/a/long/path.nlk\""));
     EXPECT_FALSE(GetOpenFileName(&ofn));
     EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
     WORD need;
@@ -99,13 +99,13 @@ TEST_F(CommonDialogs, APathThatDoesNotFitIsRefusedNotCut) {
 
 TEST_F(CommonDialogs, SavingOverAnExistingFileAsksFirst) {
     std::string dir = tempDir();
-    std::string existing = dir + "/old.clp";
+    std::string existing = dir + "/old.nlk";
     std::ofstream(existing) << "x";
     ofn.Flags |= OFN_OVERWRITEPROMPT;
     // "No" to replacing returns to the dialog, which takes the next answer.
-    ASSERT_TRUE(w16::LoadScript("file \"" + existing + "\"\nmsgbox no\nfile \"" + dir + "/new.clp\""));
+    ASSERT_TRUE(w16::LoadScript("file \"" + existing + "\"\nmsgbox no\nfile \"" + dir + "/new.nlk\""));
     EXPECT_TRUE(GetSaveFileName(&ofn));
-    EXPECT_EQ(std::string(file), dir + "/new.clp");
+    EXPECT_EQ(std::string(file), dir + "/new.nlk");
     std::vector<std::string> ev = w16::TakeEvents();
     ASSERT_EQ(ev.size(), 2u);
     EXPECT_EQ(ev[0], "MessageBox \"Load\" \"" + existing + " already exists.\nDo you want to replace it?\" -> 7");

@@ -66,39 +66,39 @@ TEST_F(UserDialogs, TheFileDialogListsTheFolderAndReturnsTheChosenFile) {
     char dir[] = "/tmp/w16fileXXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string d = dir;
-    for (const char* n : {"/zoo.clp", "/farm.clp", "/notes.txt"}) std::ofstream(d + n) << "x";
+    for (const char* n : {"/zoo.nlk", "/farm.nlk", "/notes.txt"}) std::ofstream(d + n) << "x";
     mkdir((d + "/sub").c_str(), 0700);
-    std::ofstream(d + "/sub/deep.clp") << "x";
+    std::ofstream(d + "/sub/deep.nlk") << "x";
     char file[400] = "";
     OPENFILENAME ofn{};
     ofn.lStructSize = W16_SIZEOF_OPENFILENAME;
-    ofn.lpstrFilter = "Files (*.clp)\0*.clp\0All (*.*)\0*.*\0\0";
+    ofn.lpstrFilter = "Files (*.nlk)\0*.nlk\0All (*.*)\0*.*\0\0";
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = file;
     ofn.nMaxFile = sizeof file;
     ofn.lpstrInitialDir = dir;
     ofn.lpstrTitle = "Load";
-    // The files list holds farm.clp, zoo.clp (sorted, *.clp only); a double
+    // The files list holds farm.nlk, zoo.nlk (sorted, *.nlk only); a double
     // click on the first chooses it.
     ASSERT_TRUE(w16::LoadScript("dump \"" + ::testing::TempDir() + "filedialog.txt\"\nscreenshot active \"" +
                                 ::testing::TempDir() + "filedialog.png\"\ndblclick #201 10 3"));
     ASSERT_TRUE(GetOpenFileName(&ofn));
-    EXPECT_EQ(std::string(file), d + "/farm.clp");
+    EXPECT_EQ(std::string(file), d + "/farm.nlk");
     std::ifstream dumped(::testing::TempDir() + "filedialog.txt");
     std::string all((std::istreambuf_iterator<char>(dumped)), std::istreambuf_iterator<char>());
-    EXPECT_NE(all.find("0 \"farm.clp\""), std::string::npos) << all;
-    EXPECT_NE(all.find("1 \"zoo.clp\""), std::string::npos);
+    EXPECT_NE(all.find("0 \"farm.nlk\""), std::string::npos) << all;
+    EXPECT_NE(all.find("1 \"zoo.nlk\""), std::string::npos);
     EXPECT_EQ(all.find("notes.txt"), std::string::npos);
     EXPECT_NE(all.find("\"[sub]\""), std::string::npos);
     // Into the subfolder by a double click, then a name typed and OK.
     ASSERT_TRUE(w16::LoadScript("dblclick #204 10 19\nclick #200\ntype \"new\"\nkey return"));
-    ofn.lpstrDefExt = "clp";
+    ofn.lpstrDefExt = "nlk";
     ASSERT_TRUE(GetSaveFileName(&ofn));
-    EXPECT_EQ(std::string(file), d + "/sub/new.clp");
+    EXPECT_EQ(std::string(file), d + "/sub/new.nlk");
     // Cancel.
     ASSERT_TRUE(w16::LoadScript("click \"Cancel\""));
     EXPECT_FALSE(GetOpenFileName(&ofn));
-    for (const char* n : {"/zoo.clp", "/farm.clp", "/notes.txt", "/sub/deep.clp"}) unlink((d + n).c_str());
+    for (const char* n : {"/zoo.nlk", "/farm.nlk", "/notes.txt", "/sub/deep.nlk"}) unlink((d + n).c_str());
     rmdir((d + "/sub").c_str());
     rmdir(dir);
 }
