@@ -3,6 +3,9 @@
 // switch; show-defglobals; watching, saving and resetting globals.
 #include "globlcom.h"
 
+#include <unordered_set>
+#include <vector>
+
 #include "argacces.h"
 #include "bload.h"
 #include "conscomp.h"
@@ -11,6 +14,8 @@
 #include "extnfunc.h"
 #include "globldef.h"
 #include "moduldef.h"
+#include "modulutl.h"
+#include "prntutil.h"
 #include "router.h"
 #include "watch.h"
 
@@ -84,9 +89,57 @@ int DeleteDefglobal(void *global)
   return DeleteConstructOfKind(global, DefglobalConstructKind());
 }
 
+namespace
+{
+// The globals that an initial expression reads, as the current module sees
+// them.
+void CollectReadGlobals(struct expr *node, std::vector<struct defglobal *> &read)
+{
+  for (; node != nullptr; node = node->nextArg)
+  {
+    if (node->type == GLOBAL_VARIABLE)
+    {
+      int count = 0;
+      void *found = LocateImportedConstruct("defglobal", nullptr, ValueToString(node->value), &count, 1, nullptr);
+      if ((found != nullptr) && (count == 1)) read.push_back(AsDefglobal(found));
+    }
+    else if (node->type == DEFGLOBAL_PTR)
+      read.push_back(AsDefglobal(node->value));
+    CollectReadGlobals(node->argList, read);
+  }
+}
+
+// Writes a global after the globals its initial value reads. A redefinition
+// keeps a global's place in its module, so it may read a global defined
+// after it; written in list order, its definition would fail on loading.
+void SaveGlobalAfterWhatItReads(const char *logicalName, struct defglobal *global,
+                                std::unordered_set<struct defglobal *> &visited)
+{
+  if (!visited.insert(global).second) return;
+  std::vector<struct defglobal *> read;
+  PushCurrentModule();
+  SetCurrentModule(global->header.moduleItem->theModule);
+  CollectReadGlobals(global->initial, read);
+  PopCurrentModule();
+  for (struct defglobal *each : read) SaveGlobalAfterWhatItReads(logicalName, each, visited);
+  if (global->header.prettyForm == nullptr) return;
+  WriteLongText(logicalName, global->header.prettyForm);
+  WriteToLogicalName(logicalName, "\n");
+}
+}  // namespace
+
 void SaveDefglobals(const char *logicalName)
 {
-  SaveConstructsOfKind(logicalName, DefglobalConstructKind());
+  std::unordered_set<struct defglobal *> visited;
+  PushCurrentModule();
+  for (struct defmodule *module = NextModuleInSaveOrder(nullptr); module != nullptr;
+       module = NextModuleInSaveOrder(module))
+  {
+    SetCurrentModule(module);
+    for (void *global = NextDefglobal(nullptr); global != nullptr; global = NextDefglobal(global))
+      SaveGlobalAfterWhatItReads(logicalName, AsDefglobal(global), visited);
+  }
+  PopCurrentModule();
 }
 
 int DefglobalWatchFlag(void *global)
