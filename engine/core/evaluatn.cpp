@@ -376,8 +376,18 @@ void PropagateValueDepth(DATA_OBJECT *value)
   }
   auto *multifield = static_cast<struct multifieldBlock *>(value->value);
   if (multifield == nullptr) return;
-  if (multifield->depth > EvaluationDepth) multifield->depth = EvaluationDepth;
-  for (int32_t i = value->begin; i <= value->end; i++)
+  // A multifield handed to a shallower evaluation takes all its fields with
+  // it, not only those of the range: holding it later counts every field up,
+  // so a field left at its deeper depth would be freed while the block
+  // survives (the range of rest$ or subseq$ returned from a deffunction).
+  int32_t begin = value->begin, end = value->end;
+  if (multifield->depth > EvaluationDepth)
+  {
+    multifield->depth = EvaluationDepth;
+    begin = 0;
+    end = multifield->fieldCount - 1;
+  }
+  for (int32_t i = begin; i <= end; i++)
     PropagateAtomDepth(multifield->fields[i].type, multifield->fields[i].value);
 }
 
