@@ -6,6 +6,8 @@
 // by the first right match that passes, or satisfied and sent on.
 #include "drive.h"
 
+#include <vector>
+
 #include "agenda.h"
 #include "evaluatn.h"
 #include "expressn.h"
@@ -205,12 +207,27 @@ namespace {
 // Drives the match into the joins of the chain that close a group, the
 // oldest first: a group nested in another one at the same start closes
 // before it, and the outer closing join takes the inner one as its right
-// input, so it must find the inner one already decided.
-void DriveIntoClosingJoins(struct partialMatchRecord *match, struct joinNode *child)
+// input, so it must find the inner one already decided. The chain holds
+// the newest first; a long one (many rules sharing the join) is walked
+// without a frame per join.
+void DriveIntoClosingJoins(struct partialMatchRecord *match, struct joinNode *first)
 {
-    if (child == nullptr) return;
-    DriveIntoClosingJoins(match, child->nextSibling);
-    if (child->rightIsJoin) PropagateFrom<true>(match, child);
+    constexpr size_t FEW = 16;
+    struct joinNode *few[FEW];
+    std::vector<struct joinNode *> many;
+    size_t count = 0;
+    for (struct joinNode *child = first; child != nullptr; child = child->nextSibling) {
+        if (!child->rightIsJoin) continue;
+        if (count < FEW) {
+            few[count] = child;
+        } else {
+            if (many.empty()) many.assign(few, few + FEW);
+            many.push_back(child);
+        }
+        count++;
+    }
+    struct joinNode **closing = many.empty() ? few : many.data();
+    while (count > 0) PropagateFrom<true>(match, closing[--count]);
 }
 
 } // namespace
