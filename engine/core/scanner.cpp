@@ -72,12 +72,21 @@ static bool IsDelimiter(int c)
   }
 }
 
+// A '<' right after "::" goes on the symbol: a construct named <x in module
+// M is written M::<x in its pretty form and in saved files, which must read
+// back as that one name.
+static bool ContinuesQualifiedName(int c, const WorkBuffer &buffer)
+{
+  return (c == '<') && (buffer.length >= 2) && (buffer.text[buffer.length - 1] == ':') &&
+         (buffer.text[buffer.length - 2] == ':');
+}
+
 // Reads the rest of a symbol into the buffer (which already holds `count`
 // characters); sets the token's kind (2, or 8 for an instance name) and atom.
 static void ReadSymbol(const char *logicalName, WorkBuffer &buffer, size_t count, struct scanToken *token)
 {
   int c = ReadCharFromLogicalName(logicalName);
-  while (IsPrintable(c) && !IsDelimiter(c))
+  while (IsPrintable(c) && (!IsDelimiter(c) || ContinuesQualifiedName(c, buffer)))
   {
     buffer.Add(c);
     count++;
