@@ -1345,7 +1345,7 @@ double CurrentRuleCf(struct defrule *rule)
         ReportCfEvaluationError(RuleNameOf(rule));
         return rule->certaintyFactor;
     }
-    if (certainty < 0.0 || certainty > 1.0) {
+    if (!CertaintyInRange(certainty)) {
         ReportCfRangeError();
         ReportCfEvaluationError(RuleNameOf(rule));
         FlagEvaluationError(1);

@@ -174,7 +174,7 @@ struct factRecord *BuildFactFromTemplateNode(EXPRESSION *templateNode)
         } else {
             fact->certainty = (certainty.type == INTEGER) ? (double)ValueToLong(certainty.value)
                                                           : ValueToDouble(certainty.value);
-            if ((fact->certainty < 0.0) || (fact->certainty > 1.0)) {
+            if (!CertaintyInRange(fact->certainty)) {
                 ReportCfRangeError();
                 failed = true;
             }

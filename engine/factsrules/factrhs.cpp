@@ -109,7 +109,7 @@ bool ParseCertaintyClause(const char *logicalName, struct scanToken *token, int 
     if (*error) return false;
     if (certainty->type == FLOAT) {
         double value = ValueToDouble(certainty->value);
-        if ((value < 0.0) || (value > 1.0)) {
+        if (!CertaintyInRange(value)) {
             *error = 1;
             FreeExpressionTree(certainty);
             ReportCfRangeError();

@@ -177,7 +177,7 @@ struct expr *ParseCertaintyFactorDeclaration(const char *logicalName, const char
         *error = 1;
         return expression;
     }
-    if (number < 0.0 || number > 1.0) {
+    if (!CertaintyInRange(number)) {
         ReportCfRangeError();
         *error = 1;
         return expression;
@@ -227,7 +227,7 @@ void threshold(void)
     if (VerifyArgumentCount("threshold", EXACTLY, 1) == -1) return;
     if (VerifyArgumentType("threshold", 1, INTEGER_OR_FLOAT, &value) == 0) return;
     double level = (value.type == INTEGER) ? (double)ValueToLong(value.value) : ValueToDouble(value.value);
-    if (level < 0.0 || level > 1.0) {
+    if (!CertaintyInRange(level)) {
         ReportCfRangeError();
         FlagEvaluationError(1);
         return;
@@ -240,6 +240,8 @@ double get_threshold(void)
     VerifyArgumentCount("get-threshold", EXACTLY, 0);
     return CertaintyFactorThreshold;
 }
+
+int CertaintyInRange(double certainty) { return certainty >= 0.0 && certainty <= 1.0; }
 
 void ReportCfEvaluationError(const char *ruleName)
 {

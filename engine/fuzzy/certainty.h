@@ -63,6 +63,10 @@ double getcf(void);
 void threshold(void);
 double get_threshold(void);
 
+/* Whether a factor lies in 0.0 .. 1.0 (both ends allowed). Written so that
+   a NaN, which every comparison fails, is out of range. */
+int CertaintyInRange(double certainty);
+
 void ReportCfEvaluationError(const char *ruleName);
 void ReportCfRangeError(void);
 void ReportCfTypeError(void);
