@@ -183,6 +183,12 @@ SYMBOL_HN *ParseConstructHeading(const char *logicalName, struct scanToken *toke
     SYMBOL_HN *name = (SYMBOL_HN *)token->value;
     const char *text = ValueToString(name);
     unsigned position = ScopeSeparatorPosition(text);
+    // A module named with a final ":" would give its constructs names such
+    // as M:::t, whose first "::" splits off the module M instead.
+    if ((!moduleSpecifierAllowed) && (text[0] != '\0') && (text[std::strlen(text) - 1] == ':')) {
+        ReportSyntaxError("module specifier");
+        return nullptr;
+    }
     struct defmodule *module;
     if (position != 0) {
         if (!moduleSpecifierAllowed) {
