@@ -265,6 +265,44 @@ inline void PrefetchAlongMemory(const struct partialMatchRecord *match)
     PrefetchLineAt(guess + offsetof(struct partialMatchRecord, bindings) + 5 * sizeof(union partialMatchBinding));
 }
 
+// A match entering a plain join from the left whose test is its planned
+// comparisons of facts alone meets the candidates its index gives: the
+// comparisons whose equality the bucket settles are passed by every one of
+// them, so only the others are made. False when the test is of another
+// kind; the caller then meets the candidates the general way.
+bool JoinSettledCandidates(struct partialMatchRecord *match, struct joinNode *join,
+                           const struct enteringJoinTest &entering, const struct indexedMatches &candidates)
+{
+    const struct joinTestPlan *plan = entering.plan;
+    if (plan == nullptr || !entering.complete || plan->comparisons == nullptr) return false;
+    const struct factJoinComparison *unsettled[FACT_JOIN_ENTERING_MAX];
+    const struct fieldEntry *values[FACT_JOIN_ENTERING_MAX];
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < plan->count; i++) {
+        if ((candidates.settled >> i) & 1u) continue;
+        unsettled[count] = &plan->comparisons[i];
+        values[count++] = entering.side.facts.values[i];
+    }
+    constexpr size_t AHEAD = 4;
+    for (size_t at = 0; at < candidates.count; at++) {
+        if (at + AHEAD < candidates.count) PrefetchPartialMatch(candidates.items[at + AHEAD]);
+        struct partialMatchRecord *other = candidates.items[at];
+        const struct multifieldBlock *fields = count != 0 ? AlphaFactFields(other->bindings[0].alpha) : nullptr;
+        bool passes = true;
+        for (uint32_t i = 0; i < count && passes; i++) {
+            const struct factJoinComparison *comparison = unsettled[i];
+            passes = ComparedFieldsPass(comparison->flags,
+                                        ComparedField(FactSlotField(fields, comparison->first.slot),
+                                                      &comparison->first, comparison->narrowed),
+                                        values[i]) != 0;
+        }
+        // As at every match met, an error flag left set is cleared.
+        if (EvaluationErrorRaised()) FlagEvaluationError(0);
+        if (passes) JoinAlphaAndPropagate(match, other, join);
+    }
+    return true;
+}
+
 // A match entering a join, from the left or the right, meets the memory it
 // is compared with. Instantiated for each side and for plain or negated
 // (or closing) joins, which the walk asks of every match it meets.
@@ -332,6 +370,13 @@ template <bool fromLeft, bool negatedOrClosing>
     struct indexedMatches candidates;
     // A join without a test keeps no index: it meets the whole memory.
     if (test != nullptr && IndexedCandidates(join, match, direction, &candidates)) {
+        if constexpr (fromLeft && !negatedOrClosing) {
+            if (!candidates.passTest && candidates.count != 0) {
+                PrepareEnteringJoinTest(&entering, join, match, direction);
+                enteringRead = true;
+                if (JoinSettledCandidates(match, join, entering, candidates)) return;
+            }
+        }
         candidatesPass = candidates.passTest != 0;
         // Candidates lie scattered in memory: ask for one a few places
         // ahead so that its load overlaps the work on this one.

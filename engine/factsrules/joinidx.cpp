@@ -324,6 +324,9 @@ struct joinMemoryIndex {
     bool keysAreTest = false;
     // Every part reads a plain slot of a fact on both sides.
     bool plainParts = false;
+    // Bit i: the i-th conjunct of the test is a keyed equality of facts'
+    // slots, which a bucket of whole keys holds only matches passing.
+    uint32_t keyedConjuncts = 0;
     uint32_t partCount = 0;
     KeyPart parts[MAX_KEY_PARTS];
     // The bindings a left match needs for its key.
@@ -412,6 +415,7 @@ void AnalyseJoinTest(struct joinNode *join, struct joinMemoryIndex *index)
         }
         index->parts[index->partCount++] = part;
         if (part.leftPosition >= index->leftReach) index->leftReach = part.leftPosition + 1;
+        if (!part.left.instanceSlot && seen <= 32) index->keyedConjuncts |= 1u << (seen - 1);
     }
     index->usable = index->partCount > 0;
     if (!index->usable) return;
@@ -713,6 +717,7 @@ template <bool fromLeft, bool plainOnly>
     candidates->count = 0;
     candidates->reversed = fromLeft ? 0 : 1;
     candidates->passTest = 0;
+    candidates->settled = 0;
     MatchKey key;
     if (!(fromLeft ? LeftKey<plainOnly>(index, match, &key) : RightKey<plainOnly>(index, match, &key))) return 1;
     Bucket *bucket = side.buckets.Find(key);
@@ -720,6 +725,7 @@ template <bool fromLeft, bool plainOnly>
     candidates->items = bucket->matches.Items();
     candidates->count = bucket->matches.count;
     candidates->passTest = index->keysAreTest && key.Whole();
+    if (key.Whole()) candidates->settled = index->keyedConjuncts;
     return 1;
 }
 

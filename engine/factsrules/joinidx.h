@@ -6,6 +6,7 @@
 #define JOINIDX_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -17,12 +18,16 @@ struct patternNodeBase;
 
 /* The matches of one memory that share a key, in memory order: from the
    last item to the first when reversed is set. When passTest is set, each
-   of them passes the join's whole test with the match entering. */
+   of them passes the join's whole test with the match entering. Bit i of
+   settled is set when the i-th conjunct of the join's test is a keyed
+   equality that each of them passes with the match entering (the key
+   holds its values whole). */
 struct indexedMatches {
     struct partialMatchRecord **items;
     size_t count;
     int reversed;
     int passTest;
+    uint32_t settled;
 };
 
 /* The candidates for a match entering the join (from the left, 0, or the
