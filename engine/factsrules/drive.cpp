@@ -284,6 +284,22 @@ bool JoinSettledCandidates(struct partialMatchRecord *match, struct joinNode *jo
         values[count++] = entering.side.facts.values[i];
     }
     constexpr size_t AHEAD = 4;
+    if (count == 1 && !unsettled[0]->narrowed) {
+        // One slot of each candidate's fact is left to compare, the most
+        // common case: what it compares is read once.
+        const uint32_t slot = unsettled[0]->first.slot;
+        const uint32_t flags = unsettled[0]->flags;
+        const struct fieldEntry *value = values[0];
+        for (size_t at = 0; at < candidates.count; at++) {
+            if (at + AHEAD < candidates.count) PrefetchPartialMatch(candidates.items[at + AHEAD]);
+            struct partialMatchRecord *other = candidates.items[at];
+            bool passes =
+                ComparedFieldsPass(flags, FactSlotField(AlphaFactFields(other->bindings[0].alpha), slot), value) != 0;
+            if (EvaluationErrorRaised()) FlagEvaluationError(0);
+            if (passes) JoinAlphaAndPropagate(match, other, join);
+        }
+        return true;
+    }
     for (size_t at = 0; at < candidates.count; at++) {
         if (at + AHEAD < candidates.count) PrefetchPartialMatch(candidates.items[at + AHEAD]);
         struct partialMatchRecord *other = candidates.items[at];
@@ -432,7 +448,9 @@ template <bool fromLeft> [[gnu::noinline]] void JoinWholeMemory(struct partialMa
     } else if (blocker != nullptr) {
         // The walk clears an error flag left set when it meets a match.
         if (EvaluationErrorRaised()) FlagEvaluationError(0);
-        SetMatchBlocker(match, blocker);
+        // The match was stored undecided just now, and an index is kept
+        // of an alpha memory only.
+        SetUndecidedBlocker(match, blocker);
     }
     if (LastBinding(match).blocker == nullptr) PassNegatedMatch(join, match);
 }

@@ -212,6 +212,19 @@ static inline void UnlinkDerivedMatch(struct partialMatchRecord *match)
 /* Makes right the blocker of a stored left match (or none, when null),
    keeping it in the blocker's list. */
 void SetMatchBlocker(struct partialMatchRecord *left, struct partialMatchRecord *right);
+/* SetMatchBlocker for a left match still undecided, which has no right
+   parent yet, and an alpha match, which lists every match made from it
+   through their right links. Inline: most blocks are of this kind. */
+static inline void SetUndecidedBlocker(struct partialMatchRecord *left, struct partialMatchRecord *alpha)
+{
+    struct partialMatchRecord *first = alpha->children;
+    left->rightParent = alpha;
+    left->nextRightSibling = first;
+    left->previousRightSibling = 0;
+    if (first != 0) first->previousRightSibling = left;
+    alpha->children = left;
+    left->bindings[left->bindCount - 1].blocker = alpha;
+}
 
 /* Taking a match out of a memory list. */
 void UnlinkFromAlphaMemory(struct patternNodeBase *node, struct partialMatchRecord *match);
