@@ -25,7 +25,7 @@ struct primitiveTypeRecord *PrimitiveTypeTable[PRIMITIVE_TYPE_TABLE_SIZE] = {};
 
 short EvaluationErrorFlag = 0;
 short HaltFlag = 0;
-short EvaluationDepth = 0;
+int32_t EvaluationDepth = 0;
 struct expr *CurrentCallExpression = nullptr;
 
 void RegisterPrimitiveType(struct primitiveTypeRecord *record, int typeCode)

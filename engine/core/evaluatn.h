@@ -88,7 +88,7 @@ extern struct primitiveTypeRecord *PrimitiveTypeTable[PRIMITIVE_TYPE_TABLE_SIZE]
 
 extern short EvaluationErrorFlag;
 extern short HaltFlag;
-extern short EvaluationDepth;
+extern int32_t EvaluationDepth;
 extern struct expr *CurrentCallExpression;
 
 void RegisterPrimitiveType(struct primitiveTypeRecord *record, int typeCode);

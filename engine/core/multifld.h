@@ -21,7 +21,7 @@ struct fieldEntry {
 /* The fields follow the header; the block always has room for one field. */
 struct multifieldBlock {
     int32_t busyCount;
-    short depth;
+    int32_t depth;
     int32_t fieldCount;
     struct multifieldBlock *next;
     struct fieldEntry fields[];

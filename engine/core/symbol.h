@@ -25,7 +25,7 @@ struct fuzzy_value;
 #define ATOM_HEADER(tag)                                                                           \
     struct tag *next;                                                                              \
     int32_t count;                                                                                 \
-    short depth;                                                                                   \
+    int32_t depth;                                                                                 \
     unsigned int ephemeral : 1;                                                                    \
     unsigned int neededAtom : 1;                                                                   \
     unsigned int bucket : 30

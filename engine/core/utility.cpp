@@ -14,7 +14,7 @@ uint32_t EphemeralItemCount = 0;
 uint32_t EphemeralByteEstimate = 0;
 uint32_t CleanupItemThreshold = CLEANUP_ITEM_STEP;
 uint32_t CleanupByteThreshold = CLEANUP_BYTE_STEP;
-short LastCleanupDepth = -1;
+int32_t LastCleanupDepth = -1;
 
 namespace {
 
@@ -56,7 +56,7 @@ void PeriodicCleanup(int allDepths, int useHeuristics)
         (EphemeralByteEstimate < CleanupByteThreshold))
         return;
 
-    short savedDepth = EvaluationDepth;
+    int32_t savedDepth = EvaluationDepth;
     if (allDepths) EvaluationDepth = -1;
     DiscardEphemeralMultifields();
     CallEveryFunction(CleanupFunctions);

@@ -16,7 +16,7 @@ extern uint32_t EphemeralItemCount;
 extern uint32_t EphemeralByteEstimate;
 extern uint32_t CleanupItemThreshold;
 extern uint32_t CleanupByteThreshold;
-extern short LastCleanupDepth;
+extern int32_t LastCleanupDepth;
 
 #define CLEANUP_ITEM_STEP 1000
 #define CLEANUP_BYTE_STEP 10240

@@ -41,7 +41,7 @@
 struct defrule *ExecutingRule = nullptr;
 struct activationRecord *CurrentActivation = nullptr;
 struct joinNode *CurrentLogicalJoin = nullptr;
-short OutermostFiringDepth = -1;
+int32_t OutermostFiringDepth = -1;
 short StatisticsWatchFlag = 0;
 short FocusWatchFlag = 0;
 
@@ -185,7 +185,7 @@ void FireActivation(struct activationRecord *activation, int32_t *fired, bool li
 
     CurrentLogicalJoin = rule->logicalJoin;
     EvaluationDepth++;
-    short savedFiringDepth = OutermostFiringDepth;
+    int32_t savedFiringDepth = OutermostFiringDepth;
     if (OutermostFiringDepth < 0) OutermostFiringDepth = EvaluationDepth;
     EvaluationErrorFlag = 0;
     rule->executing = 1;

@@ -36,7 +36,7 @@ extern struct activationRecord *CurrentActivation;
 extern struct joinNode *CurrentLogicalJoin;
 /* The evaluation depth at which the actions of the outermost rule firing in
    progress run; -1 outside a firing. */
-extern short OutermostFiringDepth;
+extern int32_t OutermostFiringDepth;
 
 /* The flags of the "statistics" and "focus" watch items. */
 extern short StatisticsWatchFlag;

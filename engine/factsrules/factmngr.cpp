@@ -292,7 +292,7 @@ static void LowerFieldDepth(int type, void *value)
 // no clean-up before that ends frees them.
 static void KeepReleasedValuesReadable(struct factRecord *fact)
 {
-    short saved = EvaluationDepth;
+    int32_t saved = EvaluationDepth;
     if ((OutermostFiringDepth >= 0) && (OutermostFiringDepth < EvaluationDepth))
         EvaluationDepth = OutermostFiringDepth;
     for (int32_t i = 0; i < fact->fields->fieldCount; i++) {

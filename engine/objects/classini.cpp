@@ -294,7 +294,7 @@ int ClassesClearReady(void)
     if (DefclassParseInProgress() || (CurrentHandlerList != nullptr)) return 0;
     if (ClearReadinessOnlyAsked()) return 1;
     SendDeleteToAllInstances();
-    short depth = EvaluationDepth;
+    int32_t depth = EvaluationDepth;
     if (EvaluationDepth == 0) EvaluationDepth = -1;
     ReclaimDeletedInstances();
     EvaluationDepth = depth;

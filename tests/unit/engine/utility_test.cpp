@@ -23,7 +23,7 @@ class Cleanup : public enginetest::EngineTest {
 // Interns count fresh symbols at the given depth.
 void MakeSymbols(const char *prefix, int count, short depth)
 {
-    short saved = EvaluationDepth;
+    int32_t saved = EvaluationDepth;
     EvaluationDepth = depth;
     for (int i = 0; i < count; i++)
         InternSymbol((prefix + std::to_string(i)).c_str());
