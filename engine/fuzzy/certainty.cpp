@@ -10,6 +10,7 @@
 #include "agenda.h"
 #include "analysis.h"
 #include "argacces.h"
+#include "constrct.h"
 #include "cstrcpsr.h"
 #include "engine.h"
 #include "evaluatn.h"
@@ -100,12 +101,14 @@ double ComputeFuzzyMatchCertainty(struct defrule *rule, double ruleCf, struct pa
 }
 
 // Each factor is computed at most once per activation: at the threshold
-// test or at the first assert of the firing that needs it.
+// test or at the first assert of the firing that needs it. The facts of a
+// reset that a rule's actions start are the deffacts' own, not the rule's
+// conclusions, and keep the factors they were given.
 void ScaleAssertedFactCertainty(struct factRecord *fact)
 {
     struct defrule *rule = ExecutingRule;
     struct activationRecord *activation = CurrentActivation;
-    if (rule == nullptr || !rule->executing || activation == nullptr) return;
+    if (rule == nullptr || !rule->executing || activation == nullptr || ResetInProgress) return;
     double factor;
     if (fact->deftemplate->fuzzyLv != nullptr || rule->lhsKind != FUZZY_LHS) {
         if (activation->firingCf < 0.0)

@@ -8,6 +8,7 @@
 #include "agenda.h"
 #include "analysis.h"
 #include "certainty.h"
+#include "constrct.h"
 #include "engine.h"
 #include "evaluatn.h"
 #include "factmngr.h"
@@ -49,11 +50,12 @@ void ComputeRuleMatchDegree(void)
 }
 
 // The fact is not filed yet, so its fields are not counted: the set it held
-// needs no release, and the cut one is counted when the fact is filed.
+// needs no release, and the cut one is counted when the fact is filed. A
+// reset started by the rule's actions asserts its deffacts' sets whole.
 void ClipFuzzyConclusion(struct factRecord *fact)
 {
     struct defrule *rule = ExecutingRule;
-    if (rule == nullptr || !rule->executing || rule->lhsKind != FUZZY_LHS) return;
+    if (rule == nullptr || !rule->executing || rule->lhsKind != FUZZY_LHS || ResetInProgress) return;
     if (rule->matchDegree == -1.0) ComputeRuleMatchDegree();
     double degree = rule->matchDegree;
     const struct fuzzy_value *set = FactFuzzySet(fact);
