@@ -68,7 +68,11 @@ struct multifieldBlock *NewEphemeralMultifield(int32_t fieldCount)
 
 void AddToEphemeralMultifields(struct multifieldBlock *multifield)
 {
-    multifield->depth = EvaluationDepth;
+    // A value let go of keeps the shallowest depth it was handed out at (as
+    // an atom does), so the clean-up at the end of a deeper call, such as the
+    // put handler that replaced a slot's value, leaves it to a caller that
+    // read it before and still holds it.
+    if (multifield->depth > EvaluationDepth) multifield->depth = EvaluationDepth;
     multifield->next = EphemeralMultifields;
     EphemeralMultifields = multifield;
     EphemeralItemCount += 1;

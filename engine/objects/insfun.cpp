@@ -518,8 +518,11 @@ void SlotValueToValueRecord(DATA_OBJECT *result, INSTANCE_SLOT_VALUE *slot)
     result->type = (unsigned short)slot->type;
     result->value = slot->value;
     if (slot->type == MULTIFIELD) {
+        auto *multifield = (struct multifieldBlock *)slot->value;
         result->begin = 0;
-        result->end = ((struct multifieldBlock *)slot->value)->fieldCount - 1;
+        result->end = multifield->fieldCount - 1;
+        // The reader may hold the value past a later store into the slot.
+        if (multifield->depth > EvaluationDepth) multifield->depth = EvaluationDepth;
     }
 }
 

@@ -102,6 +102,29 @@ TEST_F(InstancesTest, AnInstanceDeletedDuringAFiringKeepsItsSlotsUntilTheFiringE
     EXPECT_EQ(Transcript("(undefclass A)"), "");
 }
 
+TEST_F(InstancesTest, AMultislotValueReadOutKeepsTheReadersDepthForWhenItIsReplaced)
+{
+    Transcript("(make-instance a of A)");
+    INSTANCE_REC *a = Instance("a");
+    INSTANCE_SLOT_VALUE *m = Slot(a, "m");
+    DATA_OBJECT value{};
+    value.type = SYMBOL;
+    value.value = InternSymbol("c");
+    EvaluationDepth = 3; // a put handler stores it
+    ASSERT_EQ(StoreSlotValue(a, m, &value, "test"), 1);
+    auto *stored = (struct multifieldBlock *)m->value;
+    EXPECT_EQ(stored->depth, 3);
+    EvaluationDepth = 1; // a query test or ?self:m reads it
+    DATA_OBJECT read{};
+    SlotValueToValueRecord(&read, m);
+    EXPECT_EQ(read.value, stored);
+    EXPECT_EQ(stored->depth, 1);
+    EvaluationDepth = 3; // a later put replaces it: it stays listed at depth 1
+    ASSERT_EQ(StoreSlotValue(a, m, &value, "test"), 1);
+    EXPECT_EQ(stored->depth, 1);
+    EvaluationDepth = 0;
+}
+
 TEST_F(InstancesTest, ThePrettyFormIsCutToTheBufferWithItsTerminator)
 {
     Transcript("(make-instance a of A (x 123))");

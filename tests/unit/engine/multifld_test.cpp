@@ -93,6 +93,35 @@ TEST_F(Multifields, EphemeralMultifieldsAreFreedByTheFirstCleanupAtAShallowerDep
     EXPECT_EQ(EphemeralItemCount, 0u);
 }
 
+TEST_F(Multifields, AValueLetGoOfKeepsTheShallowestDepthItWasHandedOutAt)
+{
+    // A slot's value made by a put handler at depth 3 and handed to a caller
+    // at depth 1, then replaced by another put at depth 3: the clean-up at
+    // the end of that put (depth 2) must leave it to the caller.
+    EvaluationDepth = 3;
+    struct multifieldBlock *value = SymbolsMultifield({"a", "b"}, false);
+    RetainMultifieldValues(value);
+    EvaluationDepth = 1;
+    DATA_OBJECT read = Range(value, 0, 1);
+    PropagateValueDepth(&read);
+    EvaluationDepth = 3;
+    ReleaseMultifieldValues(value);
+    uint32_t items = EphemeralItemCount;
+    AddToEphemeralMultifields(value);
+    EXPECT_EQ(value->depth, 1);
+    EvaluationDepth = 2;
+    DiscardEphemeralMultifields();
+    EXPECT_EQ(EphemeralItemCount, items + 1);
+    EvaluationDepth = 0;
+    DiscardEphemeralMultifields();
+    EXPECT_EQ(EphemeralItemCount, items);
+
+    // A new ephemeral multifield still takes the depth it is made at.
+    EvaluationDepth = 2;
+    EXPECT_EQ(NewEphemeralMultifield(1)->depth, 2);
+    EvaluationDepth = 0;
+}
+
 TEST_F(Multifields, HoldingAMultifieldCountsEveryFieldsAtom)
 {
     struct multifieldBlock *multifield = SymbolsMultifield({"red", "green", "red"}, false);
