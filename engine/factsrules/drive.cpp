@@ -204,30 +204,53 @@ void PassPartialMatchOn(struct partialMatchRecord *match, struct joinNode *join)
 
 namespace {
 
-// Drives the match into the joins of the chain that close a group, the
-// oldest first: a group nested in another one at the same start closes
-// before it, and the outer closing join takes the inner one as its right
-// input, so it must find the inner one already decided. The chain holds
-// the newest first; a long one (many rules sharing the join) is walked
-// without a frame per join.
-void DriveIntoClosingJoins(struct partialMatchRecord *match, struct joinNode *first)
-{
-    constexpr size_t FEW = 16;
-    struct joinNode *few[FEW];
-    std::vector<struct joinNode *> many;
-    size_t count = 0;
-    for (struct joinNode *child = first; child != nullptr; child = child->nextSibling) {
-        if (!child->rightIsJoin) continue;
-        if (count < FEW) {
-            few[count] = child;
-        } else {
-            if (many.empty()) many.assign(few, few + FEW);
-            many.push_back(child);
-        }
-        count++;
+// The joins of one chain driven ahead of their turn, so that the chain walk
+// passes them by. Mostly empty; a few entries at most.
+class DrivenEarly {
+  public:
+    bool Holds(const struct joinNode *join) const
+    {
+        for (const struct joinNode *each : joins)
+            if (each == join) return true;
+        return false;
     }
-    struct joinNode **closing = many.empty() ? few : many.data();
-    while (count > 0) PropagateFrom<true>(match, closing[--count]);
+    bool Empty() const { return joins.empty(); }
+    void Add(struct joinNode *join) { joins.push_back(join); }
+
+  private:
+    std::vector<struct joinNode *> joins;
+};
+
+// The first join, at the closing join's own level, of the group it closes:
+// the group's first pattern, or the closing join of a group nested at the
+// same start.
+struct joinNode *GroupStartOf(const struct joinNode *closing)
+{
+    auto *join = static_cast<struct joinNode *>(closing->rightInput);
+    while (join != nullptr && join->parent != closing->parent) join = join->parent;
+    return join;
+}
+
+bool IsLaterSibling(const struct joinNode *join, const struct joinNode *sibling)
+{
+    for (const struct joinNode *each = join->nextSibling; each != nullptr; each = each->nextSibling)
+        if (each == sibling) return true;
+    return false;
+}
+
+// Drives the match into a join that closes a negated group, after the
+// group's own first join when that one still waits further along the
+// chain. The group then holds the inner matches grown from the new match
+// before the closing join decides it.
+void DriveAfterItsGroup(struct partialMatchRecord *match, struct joinNode *closing, DrivenEarly &driven)
+{
+    struct joinNode *start = GroupStartOf(closing);
+    if (start != nullptr && !driven.Holds(start) && IsLaterSibling(closing, start)) {
+        if (start->rightIsJoin) DriveAfterItsGroup(match, start, driven);
+        else PropagateFrom<true>(match, start);
+        driven.Add(start);
+    }
+    PropagateFrom<true>(match, closing);
 }
 
 } // namespace
@@ -235,17 +258,18 @@ void DriveIntoClosingJoins(struct partialMatchRecord *match, struct joinNode *fi
 void DriveIntoChildren(struct partialMatchRecord *match, struct joinNode *first)
 {
     // A join closing a negated group decides a new left match by the
-    // group's inner matches grown from it. Driven before the group's first
-    // join (it stands before it in the chain), it would find none yet, let
-    // the match through and block it again a moment later: a rule below
-    // would be activated and dropped, and logical support resting there
-    // lost, though the group never held.
-    bool closing = false;
+    // group's inner matches grown from it. It stands before the group's
+    // first join in the chain; driven first, it would find none yet, let the
+    // match through and block it again a moment later: a rule below would be
+    // activated and dropped, and logical support resting there lost, though
+    // the group never held. So the group's first join is driven just before
+    // it, and every other join keeps its turn.
+    DrivenEarly driven;
     for (struct joinNode *child = first; child != nullptr; child = child->nextSibling) {
-        if (child->rightIsJoin) closing = true;
+        if (!driven.Empty() && driven.Holds(child)) continue;
+        if (child->rightIsJoin) DriveAfterItsGroup(match, child, driven);
         else PropagateFrom<true>(match, child);
     }
-    if (closing) DriveIntoClosingJoins(match, first);
 }
 
 namespace {

@@ -35,8 +35,8 @@ void ReportJoinTestError(struct joinNode *join);
 /* Sends a partial match the join stored on to the joins below it. */
 void PassPartialMatchOn(struct partialMatchRecord *match, struct joinNode *join);
 /* Drives a left partial match into a chain of sibling joins, from the
-   given one on: the joins that close a negated group begun at their parent
-   come last, once the group's own joins have had the match. */
+   given one on, in chain order, except that a join closing a negated group
+   begun at their parent has the group's first join driven just before it. */
 void DriveIntoChildren(struct partialMatchRecord *match, struct joinNode *first);
 /* True when the inner partial match grew from the outer one: it holds the
    same alpha matches in every binding but the outer one's last. */
