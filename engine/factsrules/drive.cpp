@@ -199,6 +199,12 @@ void PassPartialMatchOn(struct partialMatchRecord *match, struct joinNode *join)
         PropagateFrom<false>(match, first);
         return;
     }
+    // A single child that closes no group, the most common case, is
+    // driven straight away, as DriveIntoChildren would.
+    if (first != nullptr && first->nextSibling == nullptr && !first->rightIsJoin) {
+        PropagateFrom<true>(match, first);
+        return;
+    }
     DriveIntoChildren(match, first);
 }
 
