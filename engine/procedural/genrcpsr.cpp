@@ -646,6 +646,12 @@ int CompareClassLists(RESTRICTION *created, RESTRICTION *existing)
 
 DEFMETHOD *OpenMethodSlot(DEFGENERIC *generic, int32_t position, unsigned index)
 {
+  // The counter only grows, so every index in use lies below it until it
+  // wraps after 65535; from then on 0 and the indices still in use are
+  // passed over, so that no two methods share an index.
+  if (index == 0)
+    while (generic->nextMethodIndex == 0 || MethodPositionOfIndex(generic, generic->nextMethodIndex) != -1)
+      generic->nextMethodIndex++;
   DEFMETHOD *array = NewMethodArray(generic->methodCount + 1);
   auto at = static_cast<uint32_t>(position);
   for (uint32_t i = 0; i < at; i++) array[i] = generic->methods[i];
