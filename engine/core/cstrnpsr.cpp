@@ -292,14 +292,15 @@ int ParseAllowedList(const char *logicalName, const AttributeEntry &attribute, C
 }
 
 // One bound of a range or cardinality: a number (an integer for the
-// cardinality, which may not be negative), or ?VARIABLE to keep the default.
+// cardinality; a negative one is taken, and a negative minimum derives an
+// empty default), or ?VARIABLE to keep the default.
 bool ReadBound(const char *logicalName, bool cardinality, EXPRESSION **bound)
 {
   struct scanToken token;
   ScanValue(logicalName, &token);
   if (IsVariableKeyword(token)) return true;
   bool number = token.type == INTEGER || (token.type == FLOAT && !cardinality);
-  if (!number || (cardinality && ValueToLong(token.value) < 0)) return false;
+  if (!number) return false;
   FreeExpressionTree(*bound);
   *bound = NewExpressionNode(token.type, token.value);
   return true;
