@@ -78,6 +78,14 @@ int ParseDefrule(const char *logicalName)
     struct DeclaredConstraintsScope {
         ~DeclaredConstraintsScope() { ReleaseDeclaredConstraints(); }
     } declaredConstraints;
+    // A salience or certainty evaluated while the rule is parsed may build
+    // another rule: that parse keeps the declarations of this one as they
+    // were, so this rule gets its own salience and factor and frees its own
+    // expressions.
+    struct DeclarationsScope {
+        struct ruleDeclarations saved = *RuleDeclareState();
+        ~DeclarationsScope() { *RuleDeclareState() = saved; }
+    } declarations;
     SetPrettyPrintSaving(1);
     ClearPrettyPrintText();
     AppendPrettyPrintText("(defrule ");
