@@ -104,6 +104,17 @@ int ParseDefrule(const char *logicalName)
         DiscardDeclareExpressions();
         return 1;
     }
+    // A salience, a certainty or a modifier's trial call may have built a
+    // rule of this name meanwhile: it is redefined like any other, or, in
+    // use, the new one is refused, so one module never holds two of one name.
+    void *built = LookupDefrule(ValueToString(name));
+    if ((built != nullptr) && !DeleteDefrule(built)) {
+        ReportCannotRedefine("defrule", ValueToString(name));
+        DiscardDeclareExpressions();
+        FreeLhsParseNodes(lhs);
+        FlushBindNameList();
+        return 1;
+    }
     FlushBindNameList();
     short savedReturnAllowed = ReturnAllowed;
     ReturnAllowed = 1;
