@@ -8,6 +8,7 @@
 #include <string>
 
 #include "commline.h"
+#include "constrct.h"
 #include "evaluatn.h"
 #include "exprnpsr.h"
 #include "moduldef.h"
@@ -79,10 +80,15 @@ int ComputeConstructValue(struct expr *expression, DATA_OBJECT *value)
 {
     int saving = GetPrettyPrintSaving();
     SetPrettyPrintSaving(0);
+    struct defmodule *module = QueryCurrentModule();
+    uint32_t clears = ClearCount();
     // Evaluated as a command is: the constructs the expression calls or reads
     // are held meanwhile, so the expression cannot delete them (or clear)
     // under its own later calls and under the construct that keeps it.
     int failed = EvaluateCommandExpression(expression, value);
+    // The expression may have made another module current (a module-qualified
+    // build, set-current-module): the construct being parsed stays in its own.
+    if (ClearCount() == clears) SetCurrentModule(module);
     SetPrettyPrintSaving(saving);
     return failed;
 }
