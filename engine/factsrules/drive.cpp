@@ -211,13 +211,25 @@ void PassPartialMatchOn(struct partialMatchRecord *match, struct joinNode *join)
 namespace {
 
 // The joins of one chain driven ahead of their turn, so that the chain walk
-// passes them by. Mostly empty; a few entries at most.
+// passes them by. Each is let go of when the walk reaches it, so only those
+// still ahead are held: mostly none, a few at most.
 class DrivenEarly {
   public:
     bool Holds(const struct joinNode *join) const
     {
         for (const struct joinNode *each : joins)
             if (each == join) return true;
+        return false;
+    }
+    // True, and the join let go of, when it was driven ahead of its turn.
+    bool Take(const struct joinNode *join)
+    {
+        for (size_t i = 0; i < joins.size(); i++) {
+            if (joins[i] != join) continue;
+            joins[i] = joins.back();
+            joins.pop_back();
+            return true;
+        }
         return false;
     }
     bool Empty() const { return joins.empty(); }
@@ -272,7 +284,7 @@ void DriveIntoChildren(struct partialMatchRecord *match, struct joinNode *first)
     // it, and every other join keeps its turn.
     DrivenEarly driven;
     for (struct joinNode *child = first; child != nullptr; child = child->nextSibling) {
-        if (!driven.Empty() && driven.Holds(child)) continue;
+        if (!driven.Empty() && driven.Take(child)) continue;
         if (child->rightIsJoin) DriveAfterItsGroup(match, child, driven);
         else PropagateFrom<true>(match, child);
     }
