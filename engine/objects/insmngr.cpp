@@ -331,6 +331,18 @@ void TraceInstanceChange(const char *arrow, INSTANCE_REC *instance)
     WriteInstanceHeading(LN_WTRACE, instance, 1);
 }
 
+// The override marks and the init-slots permission belong to one
+// initialisation: a failed or unfinished one leaves neither behind, so a
+// later initialisation gives every slot its default again and init-slots
+// outside it is refused.
+static void EndInitialization(INSTANCE_REC *instance)
+{
+    instance->initializing = 0;
+    if (instance->slotAddresses == nullptr) return;
+    for (uint32_t i = 0; i < instance->instanceClass->templateSlotCount; i++)
+        instance->slotAddresses[i]->overridden = 0;
+}
+
 int RunInstanceInitialization(INSTANCE_REC *instance, EXPRESSION *overrides)
 {
     if (!instance->installed) {
@@ -342,6 +354,7 @@ int RunInstanceInitialization(INSTANCE_REC *instance, EXPRESSION *overrides)
     if (!ApplySlotOverrides(instance, overrides)) {
         instance->installed = 1;
         instance->busyCount--;
+        EndInitialization(instance);
         return 0;
     }
     instance->initializing = 1;
@@ -356,12 +369,14 @@ int RunInstanceInitialization(INSTANCE_REC *instance, EXPRESSION *overrides)
     SlotInitializationActive = saved;
     instance->busyCount--;
     instance->installed = 1;
+    bool slotsInitialized = !instance->initializing;
+    EndInitialization(instance);
     if (EvaluationErrorFlag) {
         ReportManagerError(8, "An error occurred during the initialization of instance ",
                            NameOf(instance), ".\n");
         return 0;
     }
-    return instance->initializing ? 0 : 1;
+    return slotsInitialized ? 1 : 0;
 }
 
 int ApplySlotOverrides(INSTANCE_REC *instance, EXPRESSION *overrides)

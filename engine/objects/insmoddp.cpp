@@ -260,7 +260,9 @@ void MakeDuplicateInstance(DATA_OBJECT *result, bool byMessage)
         return;
     }
     // The marks of the copy's creation end with it, so that a later
-    // initialisation of the copy gives its slots their defaults.
+    // initialisation of the copy gives its slots their defaults, and an
+    // init handler that never reached init-slots leaves it no permission.
+    copy->initializing = 0;
     for (uint32_t i = 0; i < cls->templateSlotCount; i++) {
         copy->slotAddresses[i]->overridden = 0;
         copy->slotAddresses[i]->needsValue = 0;
