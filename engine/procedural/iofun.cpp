@@ -288,12 +288,10 @@ int OpenFunction(void)
 {
   int count = VerifyArgumentRange("open", 2, 3);
   if (count == -1) return 0;
+  // A refused file name answers FALSE and, as for load and save, leaves the
+  // flags alone, so the actions after it still run.
   const char *fileName = FileNameArgument("open", 1);
-  if (fileName == nullptr)
-  {
-    FlagEvaluationError(1);
-    return 0;
-  }
+  if (fileName == nullptr) return 0;
   const char *logicalName = LogicalNameArgument(2, nullptr);
   if (logicalName == nullptr)
   {
@@ -347,11 +345,7 @@ int RemoveFunction(void)
 {
   if (VerifyArgumentCount("remove", EXACTLY, 1) == -1) return 0;
   const char *fileName = FileNameArgument("remove", 1);
-  if (fileName == nullptr)
-  {
-    FlagEvaluationError(1);
-    return 0;
-  }
+  if (fileName == nullptr) return 0;
   return SystemRemoveFile(fileName);
 }
 
@@ -359,17 +353,9 @@ int RenameFunction(void)
 {
   if (VerifyArgumentCount("rename", EXACTLY, 2) == -1) return 0;
   const char *oldName = FileNameArgument("rename", 1);
-  if (oldName == nullptr)
-  {
-    FlagEvaluationError(1);
-    return 0;
-  }
+  if (oldName == nullptr) return 0;
   const char *newName = FileNameArgument("rename", 2);
-  if (newName == nullptr)
-  {
-    FlagEvaluationError(1);
-    return 0;
-  }
+  if (newName == nullptr) return 0;
   return SystemRenameFile(oldName, newName);
 }
 
