@@ -86,8 +86,16 @@ bool AnswerIsFalse(const DATA_OBJECT &answer)
     return (answer.type == SYMBOL) && (answer.value == FalseAtom);
 }
 
-// Sends the slot's put message with the value; false after an error or
-// when the handler answers FALSE.
+// Whether a put handler sent the value refused it: an error, or the answer
+// FALSE. A put accessor answers the value it stored, so the answer FALSE
+// to the value FALSE is that store, not a refusal.
+bool PutRefused(const DATA_OBJECT &sent, const DATA_OBJECT &answer)
+{
+    if (EvaluationErrorFlag) return true;
+    return AnswerIsFalse(answer) && !AnswerIsFalse(sent);
+}
+
+// Sends the slot's put message with the value; false when it was refused.
 bool PutByMessage(INSTANCE_REC *instance, SLOT_DESC *slot, DATA_OBJECT *value)
 {
     EXPRESSION argument{};
@@ -95,7 +103,7 @@ bool PutByMessage(INSTANCE_REC *instance, SLOT_DESC *slot, DATA_OBJECT *value)
     argument.value = (value->type == MULTIFIELD) ? (void *)value : value->value;
     DATA_OBJECT answer;
     SendToInstance(slot->overrideMessage, instance, &answer, &argument);
-    return !EvaluationErrorFlag && !AnswerIsFalse(answer);
+    return !PutRefused(*value, answer);
 }
 
 // Stores the value directly, a single value into a multifield slot as a
@@ -197,7 +205,7 @@ bool FillDuplicate(INSTANCE_REC *source, INSTANCE_REC *copy, DATA_OBJECT *array,
             DATA_OBJECT answer;
             SendToInstance(copy->localSlots[i].desc->overrideMessage, copy, &answer, arguments);
             FreeExpressionTree(arguments);
-            if (EvaluationErrorFlag || AnswerIsFalse(answer)) return false;
+            if (PutRefused(value, answer)) return false;
         } else if (!StoreSlotValue(copy, &copy->localSlots[i], &value, "duplicate-instance")) {
             return false;
         }
