@@ -290,7 +290,15 @@ int BuildFunction(void)
   ScanToken(SourceName, &token);
   if (token.type == LEFT_PAREN) ScanToken(SourceName, &token);
   else token.type = UNKNOWN_VALUE;
-  if (token.type == SYMBOL) outcome = ParseConstructByKind(ValueToString(token.value), SourceName);
+  if (token.type == SYMBOL)
+  {
+    // The parse gives the halt flag back as it was, so the caller goes on
+    // after a failed build; the error flag an error left would make the
+    // caller's later functions give up without a word, so it goes back too.
+    int errorBefore = EvaluationErrorFlag;
+    outcome = ParseConstructByKind(ValueToString(token.value), SourceName);
+    FlagEvaluationError(errorBefore);
+  }
   EndStringInput(SourceName);
   if (outcome == 1)
   {
