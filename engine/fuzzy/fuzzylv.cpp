@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "dffnxfun.h"
 #include "evaluatn.h"
@@ -246,6 +247,14 @@ class TemplateParser {
   public:
     TemplateParser(const char *logicalName, struct scanToken *token) : input(logicalName), token(token) {}
 
+    // The modifiers' deffunctions are held while the rest of the template is
+    // read: a later modifier's trial call may try to delete or redefine one
+    // of them. Installing the template counts them for good.
+    ~TemplateParser()
+    {
+        for (DEFFUNCTION *deffunction : held) CountDeffunction(deffunction, false);
+    }
+
     struct fuzzyLv *Parse()
     {
         struct fuzzyLv *lv = nullptr;
@@ -269,6 +278,7 @@ class TemplateParser {
     struct universe *universe = nullptr;
     struct primary_term *terms = nullptr;
     struct modifier *modifiers = nullptr;
+    std::vector<DEFFUNCTION *> held;
 
     void Next() { ScanFuzzyToken(input, token, &afterOpen); }
 
@@ -527,6 +537,8 @@ class TemplateParser {
                 return Fail("Deftemplate (modifier function must accept and return FLOAT)");
             }
             modifier->deffunction = deffunction;
+            CountDeffunction(deffunction, true);
+            held.push_back(deffunction);
             return true;
         }
         struct FunctionDefinition *function = LookupFunction(name);
