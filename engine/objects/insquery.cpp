@@ -150,16 +150,19 @@ QUERY_CLASS_ENTRY *GatherQueryClasses(EXPRESSION *first, const char *functionNam
     QUERY_CLASS_ENTRY *last = nullptr;
     *members = 0;
     for (EXPRESSION *restriction = first; restriction != nullptr; restriction = restriction->nextArg) {
+        // Only the parser's delimiter nodes end a member: a restriction that
+        // computes the delimiter's symbol names no class, and counting it
+        // would leave a member without classes.
+        if ((restriction->type == SYMBOL) && (restriction->value == QueryDelimiterSymbol)) {
+            (*members)++;
+            last = nullptr;
+            continue;
+        }
         DATA_OBJECT value;
         ComputeExpressionValue(restriction, &value);
         if (EvaluationErrorFlag) {
             FreeQueryClasses(result);
             return nullptr;
-        }
-        if ((value.type == SYMBOL) && (value.value == QueryDelimiterSymbol)) {
-            (*members)++;
-            last = nullptr;
-            continue;
         }
         QUERY_CLASS_ENTRY *chain = BuildQueryClassChain(functionName, &value);
         if (chain == nullptr) {
