@@ -98,6 +98,10 @@ int ParseDefrule(const char *logicalName)
     SYMBOL_HN *name =
         ParseConstructHeading(logicalName, &token, "defrule", LookupDefrule, DeleteDefrule, "*", 0, 1, 1);
     if (name == nullptr) return 1;
+    // The breakpoint and watch bits of the rule this one replaces. A rule
+    // parsed or deleted while the conditions are read (by a salience's or
+    // a certainty's call) sets the flags for itself: it is not replaced here.
+    short replacedFlags = RedefinitionFlags;
 
     struct ruleLhsNode *lhs = ParseRuleConditions(logicalName, &token, ValueToString(name));
     if (lhs == nullptr) {
@@ -115,6 +119,7 @@ int ParseDefrule(const char *logicalName)
         FlushBindNameList();
         return 1;
     }
+    if (built != nullptr) replacedFlags |= RedefinitionFlags;
     FlushBindNameList();
     short savedReturnAllowed = ReturnAllowed;
     ReturnAllowed = 1;
@@ -145,6 +150,7 @@ int ParseDefrule(const char *logicalName)
         disjunct->header.moduleItem = module;
     AddRuleToModule(rule);
 
+    RedefinitionFlags = replacedFlags;
     if (RedefinitionFlags & 1) SetRuleBreakpoint(rule);
     if ((RedefinitionFlags & 4) || RulesWatched()) SetRuleWatchFirings(1, rule);
     if ((RedefinitionFlags & 2) || WatchItemState("activations") == 1) SetRuleWatchActivations(1, rule);
