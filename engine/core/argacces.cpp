@@ -258,10 +258,13 @@ int EvaluateNumericArgument(EXPRESSION *argument, const char *functionName, DATA
   return 0;
 }
 
+// An argument whose evaluation raised an error names no logical name or
+// file: the value it left (such as the nil of a failed sym-cat) would
+// otherwise be opened, read, written or removed after the error.
 const char *LogicalNameArgument(int position, const char *defaultName)
 {
   DATA_OBJECT value;
-  if (RtnUnknown(position, &value) == nullptr) return nullptr;
+  if (RtnUnknown(position, &value) == nullptr || EvaluationErrorFlag) return nullptr;
   switch (value.type)
   {
     case SYMBOL:
@@ -281,7 +284,7 @@ const char *LogicalNameArgument(int position, const char *defaultName)
 const char *FileNameArgument(const char *functionName, int position)
 {
   DATA_OBJECT value;
-  if (RtnUnknown(position, &value) == nullptr) return nullptr;
+  if (RtnUnknown(position, &value) == nullptr || EvaluationErrorFlag) return nullptr;
   if (value.type == STRING || value.type == SYMBOL) return ValueToString(value.value);
   ReportArgumentTypeError(functionName, position, "file name");
   return nullptr;

@@ -42,8 +42,11 @@ void ReportIllegalLogicalName(const char *functionName)
   WriteToLogicalName(LN_WERROR, " function.\n");
 }
 
+// A logical-name argument whose evaluation failed has had its error
+// reported and the flags set already.
 void RefuseLogicalName(const char *functionName)
 {
+  if (EvaluationErrorFlag) return;
   ReportIllegalLogicalName(functionName);
   SetHaltFlag(1);
   FlagEvaluationError(1);
