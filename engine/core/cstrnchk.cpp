@@ -3,6 +3,8 @@
 // decide, by the checking switches, when to check.
 #include "cstrnchk.h"
 
+#include <cmath>
+
 #include "cstrnutl.h"
 #include "expressn.h"
 #include "extnfunc.h"
@@ -34,9 +36,18 @@ int CheckAllowedValue(int type, void *value, CONSTRAINT_RECORD *record)
 int CheckInRange(int type, void *value, CONSTRAINT_RECORD *record)
 {
   if (record == nullptr || (type != INTEGER && type != FLOAT)) return 1;
+  // A float that is not a number compares neither below nor above any bound,
+  // yet lies in no interval that has a finite end: only the unbounded
+  // interval holds it.
+  bool notANumber = type == FLOAT && std::isnan(ValueToDouble(value));
   EXPRESSION *min = record->rangeMin, *max = record->rangeMax;
   for (; min != nullptr && max != nullptr; min = min->nextArg, max = max->nextArg)
   {
+    if (notANumber)
+    {
+      if (min->value == MinusInfinityAtom && max->value == PlusInfinityAtom) return 1;
+      continue;
+    }
     if (CompareBounds(type, value, min->type, min->value) == BOUND_LESS) continue;
     if (CompareBounds(type, value, max->type, max->value) == BOUND_GREATER) continue;
     return 1;
