@@ -204,6 +204,13 @@ int ReadCharFromLogicalName(const char *logicalName)
 {
     if (IsDirectFile(logicalName, DirectLoadFile)) {
         int character = std::getc(DirectLoadFile);
+        if (character == '\r') {
+            // A CRLF pair is one line end, as the file router and batch read
+            // it, so a string spanning lines of a file with CRLF ends loads
+            // with the line ends the file holds, not twice as many.
+            int next = std::getc(DirectLoadFile);
+            if ((next != '\n') && (next != EOF)) std::ungetc(next, DirectLoadFile);
+        }
         return Normalise((character == EOF) ? -1 : character);
     }
     for (struct ioRouter *router = Routers; router != nullptr; router = router->next) {
