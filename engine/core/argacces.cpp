@@ -297,8 +297,10 @@ const char *ConstructNameArgument(const char *functionName, const char *typeText
     ReportArgumentCountError(functionName, EXACTLY, 1);
     return nullptr;
   }
+  // As for file names: a failed argument names no construct, so the nil a
+  // failed sym-cat leaves deletes no construct called nil.
   DATA_OBJECT value;
-  if (RtnUnknown(1, &value) == nullptr) return nullptr;
+  if (RtnUnknown(1, &value) == nullptr || EvaluationErrorFlag) return nullptr;
   if (value.type == SYMBOL) return ValueToString(value.value);
   ReportArgumentTypeError(functionName, 1, typeText);
   return nullptr;
@@ -308,7 +310,7 @@ struct defmodule *ModuleNameArgument(const char *functionName, int position, int
 {
   *error = 0;
   DATA_OBJECT value;
-  if (RtnUnknown(position, &value) == nullptr)
+  if (RtnUnknown(position, &value) == nullptr || EvaluationErrorFlag)
   {
     *error = 1;
     return nullptr;
