@@ -214,6 +214,26 @@ bool FillDuplicate(INSTANCE_REC *source, INSTANCE_REC *copy, DATA_OBJECT *array,
     return !DuplicateCopyStale(source, copy);
 }
 
+// The marks of the copy's creation end with it, whether it is kept or not:
+// a later initialisation of the copy, or of an instance sharing a slot
+// with it, gives the slots their defaults, and an init handler that never
+// reached init-slots leaves the copy no permission to call it.
+void EndCopyCreation(INSTANCE_REC *copy)
+{
+    copy->initializing = 0;
+    DEFCLASS *cls = copy->instanceClass;
+    for (uint32_t i = 0; i < cls->templateSlotCount; i++) {
+        // A copy deleted meanwhile may have released its slots; its shared
+        // ones are still reached through their descriptors.
+        INSTANCE_SLOT_VALUE *slot = (copy->slotAddresses != nullptr) ? copy->slotAddresses[i]
+                                    : cls->slotTemplate[i]->sharedStorage ? &cls->slotTemplate[i]->sharedValue
+                                                                           : nullptr;
+        if (slot == nullptr) continue;
+        slot->overridden = 0;
+        slot->needsValue = 0;
+    }
+}
+
 // The copy of ?self of the duplicate handler under the new name.
 void MakeDuplicateInstance(DATA_OBJECT *result, bool byMessage)
 {
@@ -247,6 +267,8 @@ void MakeDuplicateInstance(DATA_OBJECT *result, bool byMessage)
     bool filled = FillDuplicate(source, copy, array, byMessage);
     SlotInitializationActive = savedActive;
     if (!filled) {
+        // A shared slot's marks are those of every instance using it.
+        EndCopyCreation(copy);
         copy->busyCount--;
         RemoveInstance(copy);
         FlagEvaluationError(1);
@@ -262,18 +284,11 @@ void MakeDuplicateInstance(DATA_OBJECT *result, bool byMessage)
         SendToInstance(InitMessageAtom, copy, &answer, nullptr);
         SlotInitializationActive = savedInitialization;
     }
+    EndCopyCreation(copy);
     copy->busyCount--;
     if (copy->garbage) {
         FlagEvaluationError(1);
         return;
-    }
-    // The marks of the copy's creation end with it, so that a later
-    // initialisation of the copy gives its slots their defaults, and an
-    // init handler that never reached init-slots leaves it no permission.
-    copy->initializing = 0;
-    for (uint32_t i = 0; i < cls->templateSlotCount; i++) {
-        copy->slotAddresses[i]->overridden = 0;
-        copy->slotAddresses[i]->needsValue = 0;
     }
     result->type = INSTANCE_NAME;
     result->value = QualifiedInstanceName(copy);
