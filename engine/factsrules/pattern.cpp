@@ -284,10 +284,13 @@ CONSTRAINT_RECORD *KeepDeclaredConstraints(CONSTRAINT_RECORD *record)
     return record;
 }
 
-void ReleaseDeclaredConstraints(void)
+size_t DeclaredConstraintsKept(void) { return KeptDeclaredConstraints.size(); }
+
+void ReleaseDeclaredConstraints(size_t from)
 {
-    for (CONSTRAINT_RECORD *record : KeptDeclaredConstraints) ReleaseConstraintRecord(record);
-    KeptDeclaredConstraints.clear();
+    for (size_t at = from; at < KeptDeclaredConstraints.size(); at++)
+        ReleaseConstraintRecord(KeptDeclaredConstraints[at]);
+    KeptDeclaredConstraints.resize(from);
 }
 
 struct ruleLhsNode *ParseFieldRestrictions(const char *logicalName, struct scanToken *token,

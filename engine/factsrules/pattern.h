@@ -121,9 +121,12 @@ int RunPatternPostAnalysis(struct ruleLhsNode *firstCE);
    until the rule being parsed is done with (ReleaseDeclaredConstraints):
    the field nodes may be copied into the disjuncts of an or, and their own
    records replaced by analysis, while the check of their literals still
-   reads the declared one. Null stays null. */
+   reads the declared one. Null stays null. A rule parsed while another is
+   (built by a call in its conditions) releases only the records kept since
+   it began: DeclaredConstraintsKept gives the count to release from. */
 CONSTRAINT_RECORD *KeepDeclaredConstraints(CONSTRAINT_RECORD *record);
-void ReleaseDeclaredConstraints(void);
+size_t DeclaredConstraintsKept(void);
+void ReleaseDeclaredConstraints(size_t from);
 
 struct ruleLhsNode *ParseFieldRestrictions(const char *logicalName, struct scanToken *token,
                                            int multifieldSlot, SYMBOL_HN *slotName,

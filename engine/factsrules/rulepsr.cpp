@@ -74,9 +74,11 @@ void FreeBuiltDisjuncts(struct defrule *first)
 int ParseDefrule(const char *logicalName)
 {
     // The declared constraints kept while the rule's patterns are parsed
-    // and analysed go when the parse ends, however it ends.
+    // and analysed go when the parse ends, however it ends; those of a rule
+    // whose parse this one is nested in stay for it.
     struct DeclaredConstraintsScope {
-        ~DeclaredConstraintsScope() { ReleaseDeclaredConstraints(); }
+        size_t from = DeclaredConstraintsKept();
+        ~DeclaredConstraintsScope() { ReleaseDeclaredConstraints(from); }
     } declaredConstraints;
     // A salience or certainty evaluated while the rule is parsed may build
     // another rule: that parse keeps the declarations of this one as they
