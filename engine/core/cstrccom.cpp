@@ -111,6 +111,16 @@ int ConstructWatchStates(struct constructKind *kind, const char *commandName,
 
 } // namespace
 
+namespace {
+int DeletionHolds = 0;
+} // namespace
+
+void HoldConstructDeletion(void) { DeletionHolds++; }
+
+void ReleaseConstructDeletion(void) { DeletionHolds--; }
+
+int ConstructDeletionHeld(void) { return DeletionHolds > 0; }
+
 void CommonUndefCommand(const char *commandName, struct constructKind *kind)
 {
     const char *name = ConstructNameOf(kind, commandName);
@@ -119,7 +129,7 @@ void CommonUndefCommand(const char *commandName, struct constructKind *kind)
         ReportCannotFind(kind->name, name);
         return;
     }
-    if (!DeleteNamedConstruct(name, kind)) ReportCannotDelete(kind->name, name);
+    if (ConstructDeletionHeld() || !DeleteNamedConstruct(name, kind)) ReportCannotDelete(kind->name, name);
 }
 
 void CommonPPCommand(const char *commandName, struct constructKind *kind)
@@ -279,6 +289,7 @@ void PrintConstructNames(struct constructKind *kind, const char *logicalName,
 
 int DeleteConstructOfKind(void *construct, struct constructKind *kind)
 {
+    if (ConstructDeletionHeld()) return 0;
     int result = 1;
     if (construct != nullptr) {
         if (!kind->isDeletable(construct)) return 0;

@@ -31,6 +31,13 @@ int ShowConstructWatchStates(struct constructKind *kind, const char *logicalName
 int ChangeConstructWatchStates(struct constructKind *kind, int newState, EXPRESSION *arguments,
                                CONSTRUCT_WATCH_GETTER getWatch, CONSTRUCT_WATCH_SETTER setWatch);
 
+/* While deletion is held (a fuzzy modifier running for a value being
+   parsed), no construct is deleted: the construct being parsed may already
+   name one without counting it yet. Holds nest. */
+void HoldConstructDeletion(void);
+void ReleaseConstructDeletion(void);
+int ConstructDeletionHeld(void);
+
 /* Operations the kinds use. */
 int DeleteNamedConstruct(const char *name, struct constructKind *kind);
 int PrintConstructPrettyForm(const char *name, const char *logicalName,

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "constrnt.h"
+#include "cstrccom.h"
 #include "evaluatn.h"
 #include "expressn.h"
 #include "exprnpsr.h"
@@ -298,9 +299,12 @@ static Modified ModifiedMembership(struct modifier *modifier, double *y)
     return outcome;
 }
 
+// Modifiers run while the value is parsed, before the construct being
+// parsed counts what it names: no construct may be deleted meanwhile.
 int ModifyMemberships(struct modifier *modifier, struct fuzzy_value *value)
 {
     Modified outcome = Modified::Done;
+    HoldConstructDeletion();
     struct expr *saved = CurrentCallExpression;
     struct expr *argument = NewExpressionNode(FLOAT, nullptr);
     struct expr *call = (modifier->function != nullptr)
@@ -323,6 +327,7 @@ int ModifyMemberships(struct modifier *modifier, struct fuzzy_value *value)
     }
     CurrentCallExpression = saved;
     FreeExpressionTree(call);
+    ReleaseConstructDeletion();
     return outcome == Modified::Done;
 }
 

@@ -11,6 +11,7 @@
 #include "bload.h"
 #include "classcom.h"
 #include "classini.h"
+#include "cstrccom.h"
 #include "cstrcpsr.h"
 #include "evaluatn.h"
 #include "memalloc.h"
@@ -512,7 +513,7 @@ int DeleteAllUserDefclasses(void)
 
 int DeleteDefclass(DEFCLASS *cls)
 {
-    if (BinaryImageLoaded()) return 0;
+    if (BinaryImageLoaded() || ConstructDeletionHeld()) return 0;
     if (cls == nullptr) return DeleteAllUserDefclasses();
     return DeleteDefclassWithSubclasses(cls);
 }

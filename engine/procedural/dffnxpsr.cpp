@@ -5,6 +5,7 @@
 #include "dffnxpsr.h"
 
 #include "bload.h"
+#include "cstrccom.h"
 #include "cstrcpsr.h"
 #include "dffnxfun.h"
 #include "expressn.h"
@@ -116,7 +117,7 @@ int ReadDeffunctionConstruct(const char *logicalName)
   if (actions == nullptr)
   {
     FreeExpressionTree(parameters);
-    if (deffunction->busy == 0) RemoveDeffunction(deffunction);
+    if (deffunction->busy == 0 && !ConstructDeletionHeld()) RemoveDeffunction(deffunction);
     return 1;
   }
 
