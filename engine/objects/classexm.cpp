@@ -66,7 +66,7 @@ bool ClassPairArguments(const char *functionName, DEFCLASS **first, DEFCLASS **s
     if (!VerifyArgumentType(functionName, 1, SYMBOL, &argument)) return false;
     *first = LookupClassOrReport(functionName, ValueToString(argument.value));
     if (*first == nullptr) return false;
-    if (!VerifyArgumentType(functionName, 2, SYMBOL, &argument)) return false;
+    if (!VerifyArgumentTypeHolding(*first, functionName, 2, SYMBOL, &argument)) return false;
     *second = LookupClassOrReport(functionName, ValueToString(argument.value));
     return *second != nullptr;
 }
@@ -357,7 +357,7 @@ int SlotExistPCommand(void)
     bool inherit = false;
     if (CallArgumentCount() == 3) {
         DATA_OBJECT argument;
-        if (!VerifyArgumentType("slot-existp", 3, SYMBOL, &argument)) return 0;
+        if (!VerifyArgumentTypeHolding(cls, "slot-existp", 3, SYMBOL, &argument)) return 0;
         if (std::strcmp(ValueToString(argument.value), "inherit") != 0) {
             ReportArgumentTypeError("slot-existp", 3, "keyword \"inherit\"");
             FlagEvaluationError(1);
@@ -399,11 +399,11 @@ int MessageHandlerExistPCommand(void)
     if (!VerifyArgumentType("message-handler-existp", 1, SYMBOL, &argument)) return 0;
     DEFCLASS *cls = LookupClassOrReport("message-handler-existp", ValueToString(argument.value));
     if (cls == nullptr) return 0;
-    if (!VerifyArgumentType("message-handler-existp", 2, SYMBOL, &argument)) return 0;
+    if (!VerifyArgumentTypeHolding(cls, "message-handler-existp", 2, SYMBOL, &argument)) return 0;
     SYMBOL_HN *message = (SYMBOL_HN *)argument.value;
     int type = MPRIMARY;
     if (CallArgumentCount() == 3) {
-        if (!VerifyArgumentType("message-handler-existp", 3, SYMBOL, &argument)) return 0;
+        if (!VerifyArgumentTypeHolding(cls, "message-handler-existp", 3, SYMBOL, &argument)) return 0;
         type = HandlerTypeCode("message-handler-existp", ValueToString(argument.value));
         if (type == MERROR) {
             FlagEvaluationError(1);

@@ -210,6 +210,35 @@ void LowerDefclassBusyCount(DEFCLASS *cls)
     if (!ClearInProgress) cls->busyCount--;
 }
 
+namespace {
+
+uint32_t HeldDefclasses = 0;
+
+} // namespace
+
+void HoldDefclass(DEFCLASS *cls)
+{
+    cls->busyCount++;
+    HeldDefclasses++;
+}
+
+void ReleaseDefclass(DEFCLASS *cls)
+{
+    cls->busyCount--;
+    HeldDefclasses--;
+}
+
+int DefclassesHeld(void) { return HeldDefclasses != 0; }
+
+int VerifyArgumentTypeHolding(DEFCLASS *cls, const char *functionName, int position, int type,
+                              DATA_OBJECT *value)
+{
+    if (cls != nullptr) HoldDefclass(cls);
+    int result = VerifyArgumentType(functionName, position, type, value);
+    if (cls != nullptr) ReleaseDefclass(cls);
+    return result;
+}
+
 int DefclassInUse(DEFCLASS *cls)
 {
     return AnyClassInSubtree(cls, [](DEFCLASS *each) { return each->busyCount != 0; }) ? 1 : 0;
@@ -576,6 +605,6 @@ SYMBOL_HN *ClassAndSlotArguments(const char *functionName, DEFCLASS **cls)
         ReportClassNotFound(functionName, ValueToString(argument.value));
         return nullptr;
     }
-    if (!VerifyArgumentType(functionName, 2, SYMBOL, &argument)) return nullptr;
+    if (!VerifyArgumentTypeHolding(*cls, functionName, 2, SYMBOL, &argument)) return nullptr;
     return (SYMBOL_HN *)argument.value;
 }

@@ -62,6 +62,16 @@ void LowerDefclassBusyCount(DEFCLASS *cls);
 int DefclassInUse(DEFCLASS *cls);
 int DefclassDeletable(DEFCLASS *cls);
 
+/* A class a command has found stays while the command evaluates its later
+   arguments, which may run any code: held, it is neither deleted nor
+   redefined, and a clear waits until every hold is let go. */
+void HoldDefclass(DEFCLASS *cls);
+void ReleaseDefclass(DEFCLASS *cls);
+int DefclassesHeld(void);
+/* VerifyArgumentType while the class (none for null) is held. */
+int VerifyArgumentTypeHolding(DEFCLASS *cls, const char *functionName, int position, int type,
+                              DATA_OBJECT *value);
+
 /* The slot-name table. */
 SLOT_NAME *AddSlotName(SYMBOL_HN *name, uint32_t id, int prescribed);
 void ReleaseSlotName(SLOT_NAME *entry);

@@ -279,7 +279,7 @@ DEFCLASS *ClassInfoArguments(const char *functionName, int *inherit)
     if (cls == nullptr) return nullptr;
     if (count == 2) {
         DATA_OBJECT argument;
-        if (!VerifyArgumentType(functionName, 2, SYMBOL, &argument)) return nullptr;
+        if (!VerifyArgumentTypeHolding(cls, functionName, 2, SYMBOL, &argument)) return nullptr;
         if (std::strcmp(ValueToString(argument.value), "inherit") != 0) {
             ReportSyntaxError(functionName);
             FlagEvaluationError(1);

@@ -622,7 +622,7 @@ DATA_OBJECT *BuildSaveClassList(const char *functionName, EXPRESSION *classNames
         entry->type = DEFCLASS_PTR;
         entry->value = cls;
         // Later class names may run user code: the listed classes stay.
-        RaiseDefclassBusyCount(cls);
+        HoldDefclass(cls);
         if (last == nullptr) list = entry;
         else last->next = entry;
         last = entry;
@@ -634,7 +634,7 @@ void FreeSaveClassList(DATA_OBJECT *list)
 {
     while (list != nullptr) {
         DATA_OBJECT *next = list->next;
-        LowerDefclassBusyCount((DEFCLASS *)list->value);
+        ReleaseDefclass((DEFCLASS *)list->value);
         ReturnPoolBlock(list, sizeof(DATA_OBJECT));
         list = next;
     }

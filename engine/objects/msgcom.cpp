@@ -168,6 +168,24 @@ bool WatchSymbolArgument(EXPRESSION *argument, const char *functionName, int pos
     return true;
 }
 
+// The handler name and type that may follow a class in the watch item's
+// arguments, each read when present; false after an error.
+bool WatchHandlerArguments(EXPRESSION **arguments, const char *functionName, int *position,
+                           const char **handlerName, int *type)
+{
+    if ((*arguments)->nextArg == nullptr) return true;
+    *arguments = (*arguments)->nextArg;
+    (*position)++;
+    if (!WatchSymbolArgument(*arguments, functionName, *position, "handler name", handlerName)) return false;
+    if ((*arguments)->nextArg == nullptr) return true;
+    *arguments = (*arguments)->nextArg;
+    (*position)++;
+    const char *typeName;
+    if (!WatchSymbolArgument(*arguments, functionName, *position, "handler type", &typeName)) return false;
+    *type = HandlerTypeCode(functionName, typeName);
+    return *type != MERROR;
+}
+
 int HandlerWatchSupport(const char *functionName, const char *logicalName, int state,
                         HANDLER_WATCH_PRINTER print, HANDLER_WATCH_SETTER set, EXPRESSION *arguments)
 {
@@ -197,21 +215,11 @@ int HandlerWatchSupport(const char *functionName, const char *logicalName, int s
         }
         const char *handlerName = nullptr;
         int type = -1;
-        if (arguments->nextArg != nullptr) {
-            arguments = arguments->nextArg;
-            position++;
-            if (!WatchSymbolArgument(arguments, functionName, position, "handler name", &handlerName))
-                return 0;
-            if (arguments->nextArg != nullptr) {
-                arguments = arguments->nextArg;
-                position++;
-                const char *typeName;
-                if (!WatchSymbolArgument(arguments, functionName, position, "handler type", &typeName))
-                    return 0;
-                type = HandlerTypeCode(functionName, typeName);
-                if (type == MERROR) return 0;
-            }
-        }
+        // The handler name and type may run code that would delete the class.
+        HoldDefclass(cls);
+        bool read = WatchHandlerArguments(&arguments, functionName, &position, &handlerName, &type);
+        ReleaseDefclass(cls);
+        if (!read) return 0;
         if (!ApplyToClassHandlers(cls, handlerName, type, logicalName, state, false, print, set)) {
             ReportArgumentTypeError(functionName, position, "handler");
             return 0;
@@ -296,11 +304,11 @@ void UndefmessageHandlerCommand(void)
         ReportClassNotFound("undefmessage-handler", className);
         return;
     }
-    if (!SymbolArgument("undefmessage-handler", 2, &argument)) return;
+    if (!VerifyArgumentTypeHolding(cls, "undefmessage-handler", 2, SYMBOL, &argument)) return;
     auto *message = (SYMBOL_HN *)argument.value;
     const char *typeName = "primary";
     if (CallArgumentCount() == 3) {
-        if (!SymbolArgument("undefmessage-handler", 3, &argument)) return;
+        if (!VerifyArgumentTypeHolding(cls, "undefmessage-handler", 3, SYMBOL, &argument)) return;
         typeName = ValueToString(argument.value);
         if (std::strcmp(typeName, "*") == 0) typeName = nullptr;
     }
@@ -361,7 +369,7 @@ void PreviewSendCommand(void)
         ReportClassNotFound("preview-send", ValueToString(argument.value));
         return;
     }
-    if (!SymbolArgument("preview-send", 2, &argument)) return;
+    if (!VerifyArgumentTypeHolding(cls, "preview-send", 2, SYMBOL, &argument)) return;
     ShowPreviewSend(LN_WDISPLAY, cls, ValueToString(argument.value));
 }
 
