@@ -11,6 +11,7 @@
 #include "conscomp.h"
 #include "constrct.h"
 #include "cstrccom.h"
+#include "evaluatn.h"
 #include "extnfunc.h"
 #include "globldef.h"
 #include "moduldef.h"
@@ -221,6 +222,8 @@ int SetResetGlobalsCommand(void)
   if (VerifyArgumentCount("set-reset-globals", EXACTLY, 1) == -1) return previous;
   DATA_OBJECT value;
   RtnUnknown(1, &value);
+  // A value whose evaluation failed changes nothing.
+  if (EvaluationErrorFlag) return previous;
   SetResetGlobalsSwitch(!(value.type == SYMBOL && value.value == FalseAtom));
   return previous;
 }

@@ -309,7 +309,8 @@ void FreeTopics(HELP_TOPIC *topics)
 }
 
 // The topic list of a call: the first word (when given), then the call's
-// arguments from a position on.
+// arguments from a position on; null when an argument's evaluation failed,
+// so that no help is shown or printed after the error.
 HELP_TOPIC *GatherTopicArguments(const char *firstWord, int fromPosition)
 {
   HELP_TOPIC *first = nullptr, **link = &first;
@@ -323,6 +324,11 @@ HELP_TOPIC *GatherTopicArguments(const char *firstWord, int fromPosition)
   {
     DATA_OBJECT value;
     RtnUnknown(position, &value);
+    if (EvaluationErrorFlag)
+    {
+      FreeTopics(first);
+      return nullptr;
+    }
     const char *word;
     switch (value.type)
     {
@@ -676,6 +682,11 @@ void HelpFunction(void)
 
   EnableRouter(HelpRouterName);
   HELP_TOPIC *topics = GatherTopicArguments("MAIN", 1);
+  if (topics == nullptr)
+  {
+    DisableRouter(HelpRouterName);
+    return;
+  }
   WriteToLogicalName(HelpRouterName, "\n");
   const char *menuName = nullptr;
   for (;;)
@@ -793,6 +804,7 @@ int PrintRegionCommand(void)
   if (std::strcmp(logicalName, "t") == 0) logicalName = LN_STDOUT;
 
   HELP_TOPIC *topics = GatherTopicArguments(nullptr, 3);
+  if (topics == nullptr) return 0;
   const char *menuName = nullptr;
   int status;
   FILE *stream = FollowTopicPath(fileName, topics, &menuName, &status);
