@@ -222,8 +222,16 @@ void RetractCommand(void)
     int position = 1;
     for (EXPRESSION *argument = CurrentCallExpression->argList; argument != nullptr;
          argument = argument->nextArg, position++) {
+        // The flag may stand from an earlier argument that was no fact.
+        short raised = EvaluationErrorFlag;
+        FlagEvaluationError(0);
         DATA_OBJECT value;
-        ComputeExpressionValue(argument, &value);
+        bool failed = ComputeExpressionValue(argument, &value) != 0;
+        if (raised && !failed) FlagEvaluationError(1);
+        // A failed argument names no fact: what it left (the partial sum of
+        // a failed +) is no index. Its error is reported, and the command
+        // ends as for a negative index.
+        if (failed) return;
         if (value.type == INTEGER) {
             int32_t index = ValueToLong(value.value);
             if (index < 0) {
@@ -274,6 +282,8 @@ bool ReadFactsArguments(struct defmodule **moduleOut, int32_t *startOut, int32_t
     if (count >= 1) {
         DATA_OBJECT first;
         RtnUnknown(1, &first);
+        // A failed argument has been reported and names no module or start.
+        if (EvaluationErrorFlag) return false;
         if (first.type == SYMBOL) {
             const char *name = ValueToString(first.value);
             if (std::strcmp(name, "*") == 0) {
@@ -352,6 +362,8 @@ int32_t FactIndexFunction(void)
     if (VerifyArgumentCount("fact-index", EXACTLY, 1) == -1) return -1;
     DATA_OBJECT value;
     RtnUnknown(1, &value);
+    // A failed argument has been reported already.
+    if (EvaluationErrorFlag) return -1;
     // Only reported: the call answers -1 and the actions around it go on.
     if (value.type != FACT_ADDRESS) {
         ReportArgumentTypeError("fact-index", 1, "fact-address");
@@ -384,6 +396,8 @@ int SetFactDuplicationCommand(void)
     if (VerifyArgumentCount("set-fact-duplication", EXACTLY, 1) == -1) return previous;
     DATA_OBJECT value;
     RtnUnknown(1, &value);
+    // A failed argument leaves the switch as it was.
+    if (EvaluationErrorFlag) return previous;
     SetFactDuplicationAllowed(((value.type == SYMBOL) && (value.value == FalseAtom)) ? 0 : 1);
     return previous;
 }
