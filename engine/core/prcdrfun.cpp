@@ -235,6 +235,13 @@ void BindFunction(DATA_OBJECT *result)
 
   if (target->type == DEFGLOBAL_PTR)
   {
+    // A value whose evaluation failed is not stored: the global keeps the
+    // value it had, as it outlives the command the error stops.
+    if (hasValue && EvaluationErrorFlag)
+    {
+      CopyValue(result, &value);
+      return;
+    }
     AssignDefglobalValue(static_cast<struct defglobal *>(target->value), &value);
     if (value.value == nullptr) SetFalseResult(result);
     else CopyValue(result, &value);
