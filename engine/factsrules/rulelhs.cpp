@@ -383,10 +383,15 @@ struct ruleLhsNode *ParseRuleConditions(const char *logicalName, struct scanToke
                                         const char *ruleName)
 {
     ResetDeclarations();
+    // A rule built by a call while another rule's conditions are read (a
+    // modifier's deffunction) reads its own outside any not CE, and leaves
+    // the other rule inside the CEs it was in.
+    bool outerContext = NegatedContext;
     NegatedContext = false;
     SetPrettyPrintIndent(3);
     int error = 0;
     struct ruleLhsNode *lhs = ParseConditionsUntilArrow(logicalName, token, ruleName, &error);
+    NegatedContext = outerContext;
     if (error) return nullptr;
     int changed = 0;
     return ReorderRuleLhs(lhs, &changed);
