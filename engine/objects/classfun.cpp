@@ -246,7 +246,7 @@ int DefclassInUse(DEFCLASS *cls)
 
 int DefclassDeletable(DEFCLASS *cls)
 {
-    if (BinaryImageLoaded()) return 0;
+    if (BinaryImageLoaded() || ConstructDeletionHeld()) return 0;
     if (cls->systemClass) return 0;
     return !DefclassInUse(cls);
 }
@@ -503,7 +503,7 @@ void FreeDefclass(DEFCLASS *cls)
 // or busy class anywhere in it.
 int DefclassTreeDeletable(DEFCLASS *cls)
 {
-    if (BinaryImageLoaded()) return 0;
+    if (BinaryImageLoaded() || ConstructDeletionHeld()) return 0;
     return AnyClassInSubtree(cls, [](DEFCLASS *each) { return each->systemClass || (each->busyCount != 0); })
                ? 0
                : 1;
@@ -542,7 +542,7 @@ int DeleteAllUserDefclasses(void)
 
 int DeleteDefclass(DEFCLASS *cls)
 {
-    if (BinaryImageLoaded() || ConstructDeletionHeld()) return 0;
+    if (BinaryImageLoaded()) return 0;
     if (cls == nullptr) return DeleteAllUserDefclasses();
     return DeleteDefclassWithSubclasses(cls);
 }

@@ -304,14 +304,31 @@ void ReportMethodNotFound(const char *commandName, DEFGENERIC *generic, unsigned
 
 }  // namespace
 
+namespace
+{
+uint32_t ArrayChanges = 0;
+}  // namespace
+
+uint32_t MethodArrayChanges(void)
+{
+  return ArrayChanges;
+}
+
+void NoteMethodArrayChange(void)
+{
+  ArrayChanges++;
+}
+
 DEFMETHOD *NewMethodArray(uint32_t count)
 {
+  NoteMethodArrayChange();
   if (count == 0) return nullptr;
   return static_cast<DEFMETHOD *>(GetPoolBlockLong(sizeof(DEFMETHOD) * count));
 }
 
 void FreeMethodArray(DEFMETHOD *methods, uint32_t count)
 {
+  NoteMethodArrayChange();
   if (methods != nullptr) ReturnPoolBlockLong(methods, sizeof(DEFMETHOD) * count);
 }
 
@@ -494,7 +511,7 @@ int DropMethodAt(DEFGENERIC *generic, int32_t position)
 
 int DeleteMethodByIndex(DEFGENERIC *generic, unsigned index)
 {
-  if (BinaryImageLoaded())
+  if (BinaryImageLoaded() || ConstructDeletionHeld())
   {
     WriteErrorHeader("PRNTUTIL", 4, 0);
     WriteToLogicalName(LN_WERROR, "Unable to delete method ");

@@ -90,6 +90,10 @@ int32_t MethodPositionOfIndex(DEFGENERIC *generic, unsigned index);
 /* Method arrays are pool blocks of exactly their count; none for 0. */
 DEFMETHOD *NewMethodArray(uint32_t count);
 void FreeMethodArray(DEFMETHOD *methods, uint32_t count);
+/* A count that changes whenever any method array is made, freed or
+   rearranged: a parser that kept a place in an array checks it. */
+uint32_t MethodArrayChanges(void);
+void NoteMethodArrayChange(void);
 /* 0 gives the first method's index; else the index after the given one's
    method; 0 at the end. */
 unsigned NextMethodIndex(DEFGENERIC *generic, unsigned index);

@@ -499,7 +499,7 @@ int ReadDefmethodConstruct(const char *logicalName)
   if (created) ReplaceConstructPrettyForm(&generic->header, ImpliedDefgenericText(generic));
   // A generic made for this method alone goes again with it.
   auto fail = [&]() {
-    if (created) RemoveDefgeneric(generic);
+    if (created && generic->busy == 0) RemoveDefgeneric(generic);
     return 1;
   };
 
@@ -526,31 +526,39 @@ int ReadDefmethodConstruct(const char *logicalName)
   int hasWildcard = parameters.HasWildcard() ? 1 : 0;
   RESTRICTION *restrictions = parameters.Restrictions();
   int32_t position;
-  DEFMETHOD *existing = LocateMethodSlot(generic, restrictions, count, hasWildcard, &position);
-  if (existing == nullptr)
-  {
-    int32_t indexed = index != 0 ? MethodPositionOfIndex(generic, index) : -1;
-    if (indexed != -1 && generic->methods[indexed].system)
+  DEFMETHOD *existing;
+  bool isNew;
+  // The place of the new method, and whether it may take it.
+  auto locate = [&]() {
+    existing = LocateMethodSlot(generic, restrictions, count, hasWildcard, &position);
+    if (existing == nullptr)
     {
-      ReportSystemMethodReplaced(index);
-      return fail();
+      int32_t indexed = index != 0 ? MethodPositionOfIndex(generic, index) : -1;
+      if (indexed != -1 && generic->methods[indexed].system)
+      {
+        ReportSystemMethodReplaced(index);
+        return false;
+      }
     }
-  }
-  else if (existing->system)
-  {
-    ReportSystemMethodReplaced(existing->index);
-    return fail();
-  }
-  else if (index != 0 && existing->index != index)
-  {
-    ReportIndexedError(2, "New method #", static_cast<int32_t>(index), " would be indistinguishable from method #",
-                       existing->index, ".\n");
-    return fail();
-  }
-  bool isNew = existing == nullptr && (index == 0 || MethodPositionOfIndex(generic, index) == -1);
+    else if (existing->system)
+    {
+      ReportSystemMethodReplaced(existing->index);
+      return false;
+    }
+    else if (index != 0 && existing->index != index)
+    {
+      ReportIndexedError(2, "New method #", static_cast<int32_t>(index), " would be indistinguishable from method #",
+                         existing->index, ".\n");
+      return false;
+    }
+    isNew = existing == nullptr && (index == 0 || MethodPositionOfIndex(generic, index) == -1);
+    return true;
+  };
+  if (!locate()) return fail();
 
   ReturnAllowed = 1;
   int localCount = 0;
+  uint32_t changes = MethodArrayChanges();
   struct expr *actions =
       ParseProcedureBody("method", logicalName, &token, names, wildcard, nullptr, nullptr, &localCount, nullptr);
   ReturnAllowed = 0;
@@ -561,6 +569,13 @@ int ReadDefmethodConstruct(const char *logicalName)
     actions = nullptr;
   }
   if (actions == nullptr) return fail();
+  // A fuzzy modifier run while the body was read may have built methods: the
+  // place is found again in the array as it now is.
+  if (MethodArrayChanges() != changes && !locate())
+  {
+    FreePackedExpression(actions);
+    return fail();
+  }
 
   UndoPrettyPrintAppend();
   UndoPrettyPrintAppend();
@@ -682,6 +697,7 @@ DEFMETHOD *InstallMethod(DEFGENERIC *generic, DEFMETHOD *existing, int32_t posit
                          struct expr *actions, char *prettyForm, int copyClasses)
 {
   int32_t busy = generic->busy;
+  NoteMethodArrayChange();
   DEFMETHOD *method = existing;
   if (method == nullptr)
   {
