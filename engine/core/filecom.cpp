@@ -367,7 +367,13 @@ int LoadCommand(void)
     if (fileName == nullptr) return 0;
     int echo = EchoWhileLoading();
     SetEchoWhileLoading(1);
+    // A construct with an error leaves the error flag set while its parse
+    // gives the halt flag back; the caller of a load inside an expression
+    // goes on, so the flag goes back too, or its later actions would quietly
+    // do nothing.
+    int errorBefore = EvaluationErrorFlag;
     int result = LoadConstructFile(fileName);
+    FlagEvaluationError(errorBefore);
     SetEchoWhileLoading(echo);
     if (result == 0) {
         ReportFileOpenFailure("load", fileName);
