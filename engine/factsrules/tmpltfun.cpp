@@ -194,12 +194,17 @@ void ModifyOrDuplicateFact(int retractOld, DATA_OBJECT *result)
     struct deftemplate *deftemplate = old->deftemplate;
     if (deftemplate->implied || (deftemplate->fuzzyLv != nullptr)) return;
 
+    // The template is held too: a slot value that retracts the old fact
+    // leaves it without facts, and one that then deletes it would leave
+    // the copy on freed slots.
     HoldFact(old, true);
+    RetainDeftemplate(deftemplate);
     struct factRecord *fact = ChangedCopy(old, designator->nextArg);
     if (fact != nullptr) {
         if (retractOld) RetractFactRecord(old);
         fact = AssertFactRecord(fact);
     }
+    ReleaseDeftemplate(deftemplate);
     HoldFact(old, false);
     if (fact == nullptr) return;
     result->type = FACT_ADDRESS;
