@@ -134,7 +134,12 @@ int ParseConstructByKind(const char *keyword, const char *logicalName)
     short haltBefore = HaltFlag;
     FlagEvaluationError(0);
     SetHaltFlag(0);
-    FlushBindNameList();
+    // A construct built by a call that runs while another construct's body
+    // is read (a fuzzy modifier's deffunction in an assert of a rule's
+    // actions) starts from an empty bind-name list and gives that body its
+    // own names back.
+    struct bindNameNode *enclosingNames = GetBindNameList();
+    SetBindNameList(nullptr);
     PushReturnBreakContext();
     ReturnAllowed = 0;
     BreakAllowed = 0;
@@ -145,6 +150,7 @@ int ParseConstructByKind(const char *keyword, const char *logicalName)
 
     PopReturnBreakContext();
     FlushBindNameList();
+    SetBindNameList(enclosingNames);
     SetPrettyPrintSaving(0);
     SetHaltFlag(haltBefore);
     return result;
