@@ -273,6 +273,9 @@ int ParseHandlerConstruct(const char *logicalName)
     AppendPrettyPrintText(token.printForm);
     AppendPrettyPrintText("\n");
 
+    // A fuzzy modifier run while the body was read may have added or removed
+    // handlers of the class: the handler is looked up again.
+    existing = FindHandlerByType(cls, message, type);
     HANDLER *handler = existing;
     if (handler != nullptr) {
         ReleaseExpressionAtoms(handler->actionBody);
