@@ -365,6 +365,27 @@ HDDEDATA Connect(HSZ topicHandle, HSZ serviceHandle) {
 
 HDDEDATA Flags(int16_t answer) { return answer ? DDE_FACK : 0; }
 
+// The peer ended the conversation. The connection is out of its list while
+// its handler runs, so a handler that deletes the owner does not delete it
+// twice; one that the handler keeps (answer 0) goes back to its place, and
+// its owner ends and deletes it when it goes.
+HDDEDATA Disconnected(kvGenericConnection* connection) {
+  kvDDEObject* owner = connection->listedIn;
+  int32_t place = 0;
+  for (kvNode* node = owner ? owner->connections->Head() : nullptr; node && node->Payload() != connection;
+       node = node->Successor())
+    place++;
+  UnlistConnection(connection);
+  kvConnectionWatch self(connection);
+  kvDDEObjectWatch ownerWatch(owner);
+  if (connection->OnDisconnect()) return 1;
+  if (self.Alive() && owner && ownerWatch.Alive() && !connection->listedIn) {
+    owner->connections->InsertBefore(connection, owner->connections->NodeAt(place));
+    connection->listedIn = owner;
+  }
+  return 0;
+}
+
 }  // namespace
 
 extern "C" HDDEDATA CALLBACK KVDDECALLBACK(UINT type, UINT format, HCONV conversation, HSZ first, HSZ second,
@@ -381,9 +402,7 @@ extern "C" HDDEDATA CALLBACK KVDDECALLBACK(UINT type, UINT format, HCONV convers
   const char* topic = connection->topic;
   auto form = static_cast<int16_t>(format);
   switch (type) {
-    case XTYP_DISCONNECT:
-      UnlistConnection(connection);
-      return connection->OnDisconnect() ? 1 : 0;
+    case XTYP_DISCONNECT: return Disconnected(connection);
     case XTYP_EXECUTE: {
       int32_t size = Receive(data);
       return Flags(connection->OnExecute(topic, connection->buffer, size, form));

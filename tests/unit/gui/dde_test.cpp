@@ -322,6 +322,25 @@ TEST_F(Dde, TheClientEndsTheConversation) {
   delete clientSide;
 }
 
+// A connection whose handler keeps it when the peer ends the conversation
+// stays with its server, which ends and deletes it when it goes.
+TEST_F(Dde, AConnectionKeptByItsHandlerStaysWithItsServer) {
+  server->keepConnections = true;
+  Connect();
+  NotingConnection* firstClient = clientSide;
+  NotingConnection* kept = serverSide;
+  Connect("facts");
+  EXPECT_EQ(firstClient->Disconnect(), 1);
+  EXPECT_EQ(Take(), Strings({"server disconnect, listed no"}));
+  EXPECT_EQ(server->connections->Number(), 2);
+  EXPECT_EQ(server->connections->Head()->Payload(), kept);  // back in its place
+  delete firstClient;
+  delete server;
+  server = nullptr;
+  EXPECT_EQ(Take(), Strings({"client deleted", "server disconnect, listed no", "server deleted",
+                             "server disconnect, listed no", "server deleted"}));
+}
+
 TEST_F(Dde, TheServerEndsTheConversation) {
   Connect();
   EXPECT_EQ(serverSide->Disconnect(), 1);
