@@ -62,6 +62,12 @@ struct ruleLhsNode *ParseFactPattern(const char *logicalName, struct scanToken *
         ReportBadModuleSpecifier();
         return nullptr;
     }
+    // A CE word reaches here only after a pattern address ("?f <- (not ...)"):
+    // it names no relation, so no template of that name is made.
+    if (IsReservedPatternKeyword(text, nullptr)) {
+        ReportReservedPatternKeyword(text, "a relation name");
+        return nullptr;
+    }
     int count = 0;
     auto *deftemplate =
         static_cast<struct deftemplate *>(LocateImportedConstruct("deftemplate", nullptr, text, &count, 1, nullptr));
