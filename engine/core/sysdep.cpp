@@ -220,9 +220,11 @@ void SystemSeedRandom(int seed)
   RandomGenerator.Seed(static_cast<uint32_t>(seed));
 }
 
+// Deletes a file only: the C library's remove would take away an empty
+// directory too.
 int SystemRemoveFile(const char *path)
 {
-  return std::remove(path) == 0 ? 1 : 0;
+  return unlink(path) == 0 ? 1 : 0;
 }
 
 int SystemRenameFile(const char *oldName, const char *newName)
