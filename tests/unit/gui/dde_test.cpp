@@ -51,6 +51,8 @@ class NotingConnection : public kvDDEConnection {
   }
   int16_t OnDisconnect() override {
     Note(std::string("disconnect, listed ") + (listedIn ? "yes" : "no"));
+    delete doomedOnDisconnect;
+    doomedOnDisconnect = nullptr;
     if (keepOnDisconnect) return 0;
     return kvDDEConnection::OnDisconnect();
   }
@@ -63,6 +65,8 @@ class NotingConnection : public kvDDEConnection {
   int32_t replySize = -1;
   bool keepOnDisconnect = false;
   bool disconnectOnRequest = false;
+  // A server or client that the handler of a disconnect deletes.
+  kvDDEObject* doomedOnDisconnect = nullptr;
 };
 
 class NotingServer : public kvDDEServer {
@@ -339,6 +343,18 @@ TEST_F(Dde, AConnectionKeptByItsHandlerStaysWithItsServer) {
   server = nullptr;
   EXPECT_EQ(Take(), Strings({"client deleted", "server disconnect, listed no", "server deleted",
                              "server disconnect, listed no", "server deleted"}));
+}
+
+TEST_F(Dde, AConnectionKeptByAHandlerThatDeletedItsServerStaysAlone) {
+  server->keepConnections = true;
+  Connect();
+  serverSide->doomedOnDisconnect = server;
+  server = nullptr;
+  EXPECT_EQ(clientSide->Disconnect(), 1);
+  EXPECT_EQ(Take(), Strings({"server disconnect, listed no"}));
+  EXPECT_EQ(serverSide->listedIn, nullptr);
+  delete serverSide;
+  delete clientSide;
 }
 
 TEST_F(Dde, TheServerEndsTheConversation) {
