@@ -217,6 +217,11 @@ int EvaluateCommandExpression(struct expr *expression, DATA_OBJECT *result)
   return error;
 }
 
+void CountConstructHolder(int change)
+{
+  CommandsHoldingConstructs += change;
+}
+
 int CommandHoldsConstructs(void)
 {
   return CommandsHoldingConstructs > 0;

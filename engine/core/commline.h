@@ -23,6 +23,9 @@ int EvaluateCommandExpression(struct expr *expression, struct dataObject *result
 /* 1 while such a command holds a construct: a clear would free it under the
    command's remaining calls, so clear is refused until the command ends. */
 int CommandHoldsConstructs(void);
+/* Counts one more (1) or one fewer (-1) holder of constructs that is not a
+   command: a parse whose parts name constructs while code runs inside it. */
+void CountConstructHolder(int change);
 int TopLevelCallBeingParsed(void);
 
 int AppendCommandChar(int character);

@@ -6,11 +6,13 @@
 #include <cstring>
 
 #include "bload.h"
+#include "commline.h"
 #include "cstrcpsr.h"
 #include "cstrnchk.h"
 #include "cstrnpsr.h"
 #include "cstrnutl.h"
 #include "default.h"
+#include "expressn.h"
 #include "factmngr.h"
 #include "fuzzylv.h"
 #include "memalloc.h"
@@ -155,14 +157,39 @@ int ParseDeftemplateConstruct(const char *logicalName)
     return 0;
 }
 
+namespace {
+
+// A later slot's static default is evaluated while the slots read before it
+// are not yet installed: the constructs their defaults name are held busy
+// meanwhile, as a command holds those it names, so that the evaluation can
+// neither delete them nor clear.
+bool HoldSlotDefault(struct templateSlot *slot, bool holding)
+{
+    if (!RetainExpressionConstructs(slot->defaultList) || holding) return holding;
+    CountConstructHolder(1);
+    return true;
+}
+
+void LetGoOfSlotDefaults(struct templateSlot *slots, bool holding)
+{
+    if (!holding) return;
+    for (struct templateSlot *slot = slots; slot != nullptr; slot = slot->next)
+        ReleaseExpressionConstructs(slot->defaultList);
+    CountConstructHolder(-1);
+}
+
+} // namespace
+
 struct templateSlot *ParseTemplateSlots(const char *logicalName, struct scanToken *token)
 {
     struct templateSlot *first = nullptr, *last = nullptr;
+    bool holding = false;
     while (token->type != RIGHT_PAREN) {
         bool opened = token->type == LEFT_PAREN;
         if (opened) ScanToken(logicalName, token);
         if (!opened || (token->type != SYMBOL)) {
             ReportSyntaxError("deftemplate");
+            LetGoOfSlotDefaults(first, holding);
             FreeTemplateSlots(first);
             DeftemplateParseError = 1;
             return nullptr;
@@ -170,15 +197,18 @@ struct templateSlot *ParseTemplateSlots(const char *logicalName, struct scanToke
         struct templateSlot *slot = ParseTemplateSlot(logicalName, token, first);
         if (DeftemplateParseError) {
             FreeTemplateSlots(slot);
+            LetGoOfSlotDefaults(first, holding);
             FreeTemplateSlots(first);
             return nullptr;
         }
+        holding = HoldSlotDefault(slot, holding);
         if (last == nullptr) first = slot;
         else last->next = slot;
         last = slot;
         ScanToken(logicalName, token);
         if (token->type != RIGHT_PAREN) RewriteLastToken("\n   ", *token);
     }
+    LetGoOfSlotDefaults(first, holding);
     AppendPrettyPrintText("\n");
     return first;
 }
