@@ -571,9 +571,13 @@ class TemplateParser {
         call->argList = NewExpressionNode(FLOAT, InternFloat(0.0));
         struct expr *saved = CurrentCallExpression;
         CurrentCallExpression = call;
+        // What the trial call scans stays out of the template's text.
+        int saving = GetPrettyPrintSaving();
+        SetPrettyPrintSaving(0);
         DATA_OBJECT result;
         bool ok = record->evaluate(deffunction, &result) && (result.type == FLOAT) &&
                   !std::isnan(ValueToDouble(result.value));
+        SetPrettyPrintSaving(saving);
         CurrentCallExpression = saved;
         FreeExpressionTree(call);
         return ok;

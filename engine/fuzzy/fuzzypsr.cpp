@@ -15,6 +15,7 @@
 #include "extnfunc.h"
 #include "fuzzyutl.h"
 #include "memalloc.h"
+#include "pprint.h"
 #include "prntutil.h"
 #include "router.h"
 #include "scanner.h"
@@ -305,6 +306,10 @@ int ModifyMemberships(struct modifier *modifier, struct fuzzy_value *value)
 {
     Modified outcome = Modified::Done;
     HoldConstructDeletion();
+    // What the function scans (an assert-string, an explode$) stays out of
+    // the text of the construct being parsed.
+    int saving = GetPrettyPrintSaving();
+    SetPrettyPrintSaving(0);
     struct expr *saved = CurrentCallExpression;
     struct expr *argument = NewExpressionNode(FLOAT, nullptr);
     struct expr *call = (modifier->function != nullptr)
@@ -327,6 +332,7 @@ int ModifyMemberships(struct modifier *modifier, struct fuzzy_value *value)
     }
     CurrentCallExpression = saved;
     FreeExpressionTree(call);
+    SetPrettyPrintSaving(saving);
     ReleaseConstructDeletion();
     return outcome == Modified::Done;
 }
