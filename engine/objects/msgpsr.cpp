@@ -10,7 +10,6 @@
 
 #include "bload.h"
 #include "classcom.h"
-#include "classfun.h"
 #include "classini.h"
 #include "constrct.h"
 #include "constrnt.h"
@@ -164,8 +163,6 @@ void ParseAccessorText(const char *text)
     EndStringInput(Source);
 }
 
-int ParseHandlerOfClass(const char *logicalName, struct scanToken &token, DEFCLASS *cls);
-
 } // namespace
 
 int ParseHandlerConstruct(const char *logicalName)
@@ -199,20 +196,6 @@ int ParseHandlerConstruct(const char *logicalName)
                              "  other message-handlers for the same class.\n");
         return 1;
     }
-    // Reading the body can run code (a fuzzy value's modifier functions)
-    // that would delete or redefine the class: it stays until the end.
-    HoldDefclass(cls);
-    int error = ParseHandlerOfClass(logicalName, token, cls);
-    ReleaseDefclass(cls);
-    return error;
-}
-
-namespace {
-
-// The rest of a handler after its class: message name, type, comment,
-// parameters and body, and the install.
-int ParseHandlerOfClass(const char *logicalName, struct scanToken &token, DEFCLASS *cls)
-{
     if (token.type != SYMBOL) {
         ReportSyntaxError("defmessage-handler");
         return 1;
@@ -312,8 +295,6 @@ int ParseHandlerOfClass(const char *logicalName, struct scanToken &token, DEFCLA
     handler->prettyForm = GetMemoryConservation() ? nullptr : DuplicatePrettyPrintText();
     return 0;
 }
-
-} // namespace
 
 void CreateSlotAccessors(SLOT_DESC *slot)
 {
