@@ -244,6 +244,8 @@ int SetAutoFloatDividendCommand(void)
   if (VerifyArgumentCount("set-auto-float-dividend", EXACTLY, 1) == -1) return previous;
   DATA_OBJECT value;
   RtnUnknown(1, &value);
+  // A failed argument leaves the switch as it was.
+  if (EvaluationErrorFlag) return previous;
   AutoFloatDividend = (value.type == SYMBOL && value.value == FalseAtom) ? 0 : 1;
   return previous;
 }

@@ -153,6 +153,8 @@ int SetIncrementalResetCommand(void)
     }
     DATA_OBJECT value;
     RtnUnknown(1, &value);
+    // A failed argument leaves the setting as it was.
+    if (EvaluationErrorFlag) return old;
     SetIncrementalReset((value.type == SYMBOL && value.value == FalseAtom) ? 0 : 1);
     return old;
 }
