@@ -172,6 +172,8 @@ void gensystem(void)
   {
     DATA_OBJECT value;
     RtnUnknown(position, &value);
+    // A failed argument has been reported, and its leftover is no command.
+    if (EvaluationErrorFlag) return;
     if (value.type != STRING && value.type != SYMBOL)
     {
       SetHaltFlag(1);

@@ -331,6 +331,8 @@ void UndefmethodCommand(void)
   // evaluating the index cannot delete the generic found.
   DATA_OBJECT index;
   RtnUnknown(2, &index);
+  // A failed index names no method: the 1 a failed div leaves is no index.
+  if (EvaluationErrorFlag) return;
   const char *text = ValueToString(name.value);
   DEFGENERIC *generic = ResolveDefgenericName(text);
   if (generic == nullptr && std::strcmp(text, "*") != 0)
