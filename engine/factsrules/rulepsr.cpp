@@ -110,18 +110,6 @@ int ParseDefrule(const char *logicalName)
         DiscardDeclareExpressions();
         return 1;
     }
-    // A salience, a certainty or a modifier's trial call may have built a
-    // rule of this name meanwhile: it is redefined like any other, or, in
-    // use, the new one is refused, so one module never holds two of one name.
-    void *built = LookupDefrule(ValueToString(name));
-    if ((built != nullptr) && !DeleteDefrule(built)) {
-        ReportCannotRedefine("defrule", ValueToString(name));
-        DiscardDeclareExpressions();
-        FreeLhsParseNodes(lhs);
-        FlushBindNameList();
-        return 1;
-    }
-    if (built != nullptr) replacedFlags |= RedefinitionFlags;
     FlushBindNameList();
     short savedReturnAllowed = ReturnAllowed;
     ReturnAllowed = 1;
@@ -133,6 +121,20 @@ int ParseDefrule(const char *logicalName)
         FlushBindNameList();
         return 1;
     }
+    // A salience, a certainty, or a modifier run by a condition or by an
+    // action's fuzzy value may have built a rule of this name meanwhile: it
+    // is redefined like any other, or, in use, the new one is refused, so
+    // one module never holds two of one name.
+    void *built = LookupDefrule(ValueToString(name));
+    if ((built != nullptr) && !DeleteDefrule(built)) {
+        ReportCannotRedefine("defrule", ValueToString(name));
+        DiscardDeclareExpressions();
+        FreeExpressionTree(actions);
+        FreeLhsParseNodes(lhs);
+        FlushBindNameList();
+        return 1;
+    }
+    if (built != nullptr) replacedFlags |= RedefinitionFlags;
     struct defrule *rule = BuildRuleDisjuncts(lhs, actions, name);
     FreeExpressionTree(actions);
     FreeLhsParseNodes(lhs);
