@@ -95,6 +95,13 @@ bool DefaultsMeetConstraints(struct templateSlot *slot)
 
 int ParseDeftemplateConstruct(const char *logicalName)
 {
+    // A slot's static default may build another deftemplate while this one
+    // is read: that parse leaves this one's error flag as it found it, so
+    // its failure does not fail this template too.
+    struct ParseErrorScope {
+        int outer = DeftemplateParseError;
+        ~ParseErrorScope() { DeftemplateParseError = outer; }
+    } parseError;
     DeftemplateParseError = 0;
     SetPrettyPrintSaving(1);
     ClearPrettyPrintText();
