@@ -119,6 +119,10 @@ int ParseDeftemplateConstruct(const char *logicalName)
     SYMBOL_HN *name = ParseConstructHeading(logicalName, &token, "deftemplate", FindDeftemplate,
                                             DeleteDeftemplate, "%", 1, 1, 1);
     if (name == nullptr) return 1;
+    // The watch bit of the template this one replaces. A template built or
+    // deleted while the slots are read (by a static default's or a
+    // modifier's call) sets the flag for itself: it is not replaced here.
+    short replacedWatch = DeletedTemplateWatchFlags;
     if (IsReservedPatternKeyword(ValueToString(name), "deftemplate")) {
         ReportReservedPatternKeyword(ValueToString(name), "a deftemplate name");
         return 1;
@@ -144,6 +148,8 @@ int ParseDeftemplateConstruct(const char *logicalName)
         RemoveFuzzyLv(variable);
         return 1;
     }
+    if (built != nullptr) replacedWatch |= DeletedTemplateWatchFlags;
+    DeletedTemplateWatchFlags = replacedWatch;
 
     struct deftemplate *deftemplate = NewPoolRecord(deftemplate);
     PrepareConstructHeader("deftemplate", &deftemplate->header, name);
