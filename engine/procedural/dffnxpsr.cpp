@@ -88,7 +88,8 @@ int ReadDeffunctionConstruct(const char *logicalName)
   if (name == nullptr || !CheckDeffunctionName(ValueToString(name))) return 1;
   // A new deffunction must not be seen from a module that holds a generic
   // function of its name: that module's generic could not be read back.
-  if (LookupDeffunction(ValueToString(name)) == nullptr &&
+  bool created = LookupDeffunction(ValueToString(name)) == nullptr;
+  if (created &&
       DetectCrossKindConflict("deffunction", QueryCurrentModule(), ValueToString(name), "defgeneric"))
   {
     ReportImportExportConflict("deffunction", ValueToString(name), nullptr, nullptr);
@@ -117,7 +118,9 @@ int ReadDeffunctionConstruct(const char *logicalName)
   if (actions == nullptr)
   {
     FreeExpressionTree(parameters);
-    if (deffunction->busy == 0 && !ConstructDeletionHeld()) RemoveDeffunction(deffunction);
+    // One this parse made goes again even while deletion is held: nothing
+    // read before the hold can name it.
+    if (deffunction->busy == 0 && (created || !ConstructDeletionHeld())) RemoveDeffunction(deffunction);
     return 1;
   }
 
