@@ -24,7 +24,9 @@ int EvaluateCommandExpression(struct expr *expression, struct dataObject *result
    command's remaining calls, so clear is refused until the command ends. */
 int CommandHoldsConstructs(void);
 /* Counts one more (1) or one fewer (-1) holder of constructs that is not a
-   command: a parse whose parts name constructs while code runs inside it. */
+   command's expression: a parse whose parts name constructs while code runs
+   inside it, or a command holding a class it found while its later
+   arguments run. */
 void CountConstructHolder(int change);
 int TopLevelCallBeingParsed(void);
 

@@ -11,6 +11,7 @@
 #include "bload.h"
 #include "classcom.h"
 #include "classini.h"
+#include "commline.h"
 #include "cstrccom.h"
 #include "cstrcpsr.h"
 #include "evaluatn.h"
@@ -210,25 +211,18 @@ void LowerDefclassBusyCount(DEFCLASS *cls)
     if (!ClearInProgress) cls->busyCount--;
 }
 
-namespace {
-
-uint32_t HeldDefclasses = 0;
-
-} // namespace
-
+// A held class counts as a construct held by a command, so a clear waits.
 void HoldDefclass(DEFCLASS *cls)
 {
     cls->busyCount++;
-    HeldDefclasses++;
+    CountConstructHolder(1);
 }
 
 void ReleaseDefclass(DEFCLASS *cls)
 {
     cls->busyCount--;
-    HeldDefclasses--;
+    CountConstructHolder(-1);
 }
-
-int DefclassesHeld(void) { return HeldDefclasses != 0; }
 
 int VerifyArgumentTypeHolding(DEFCLASS *cls, const char *functionName, int position, int type,
                               DATA_OBJECT *value)

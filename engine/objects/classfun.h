@@ -67,7 +67,6 @@ int DefclassDeletable(DEFCLASS *cls);
    redefined, and a clear waits until every hold is let go. */
 void HoldDefclass(DEFCLASS *cls);
 void ReleaseDefclass(DEFCLASS *cls);
-int DefclassesHeld(void);
 /* VerifyArgumentType while the class (none for null) is held. */
 int VerifyArgumentTypeHolding(DEFCLASS *cls, const char *functionName, int position, int type,
                               DATA_OBJECT *value);

@@ -285,14 +285,13 @@ void UpdateDefclassScopes(void)
     }
 }
 
-// A clear waits for a class definition whose slot defaults are running, for
-// running message handlers and for commands holding a class while their
-// later arguments run: their records and lists refer to the classes a clear
-// frees. Then it deletes every instance and waits for those
+// A clear waits for a class definition whose slot defaults are running and
+// for running message handlers: their records and lists refer to the
+// classes a clear frees. Then it deletes every instance and waits for those
 // that stay.
 int ClassesClearReady(void)
 {
-    if (DefclassParseInProgress() || (CurrentHandlerList != nullptr) || DefclassesHeld()) return 0;
+    if (DefclassParseInProgress() || (CurrentHandlerList != nullptr)) return 0;
     if (ClearReadinessOnlyAsked()) return 1;
     SendDeleteToAllInstances();
     int32_t depth = EvaluationDepth;
