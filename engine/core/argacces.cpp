@@ -290,6 +290,13 @@ const char *FileNameArgument(const char *functionName, int position)
   return nullptr;
 }
 
+int SwitchArgument(int position)
+{
+  DATA_OBJECT value;
+  if (RtnUnknown(position, &value) == nullptr || EvaluationErrorFlag) return -1;
+  return (value.type == SYMBOL && value.value == FalseAtom) ? 0 : 1;
+}
+
 const char *ConstructNameArgument(const char *functionName, const char *typeText)
 {
   if (CallArgumentCount() != 1)

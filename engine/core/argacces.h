@@ -27,6 +27,10 @@ int EvaluateNumericArgument(EXPRESSION *argument, const char *functionName, DATA
                             int toFloat, int position);
 const char *LogicalNameArgument(int position, const char *defaultName);
 const char *FileNameArgument(const char *functionName, int position);
+/* The setting an argument gives an on/off switch: 0 for the symbol FALSE,
+   1 for any other value, and -1 when its evaluation failed (the switch then
+   stays as it was). */
+int SwitchArgument(int position);
 const char *ConstructNameArgument(const char *functionName, const char *typeText);
 struct defmodule;
 

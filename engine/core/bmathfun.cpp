@@ -242,11 +242,8 @@ int SetAutoFloatDividendCommand(void)
 {
   int previous = AutoFloatDividend;
   if (VerifyArgumentCount("set-auto-float-dividend", EXACTLY, 1) == -1) return previous;
-  DATA_OBJECT value;
-  RtnUnknown(1, &value);
-  // A failed argument leaves the switch as it was.
-  if (EvaluationErrorFlag) return previous;
-  AutoFloatDividend = (value.type == SYMBOL && value.value == FalseAtom) ? 0 : 1;
+  int on = SwitchArgument(1);
+  if (on >= 0) AutoFloatDividend = on;
   return previous;
 }
 

@@ -47,15 +47,12 @@ int SetDynamicChecking(int flag)
   return previous;
 }
 
-// The set functions turn the switch off only for the symbol FALSE; an
-// argument whose evaluation failed leaves it as it was.
+// The set functions turn the switch off only for the symbol FALSE.
 static int SetSwitchFromArgument(const char *name, int (*set)(int), int current)
 {
   if (VerifyArgumentCount(name, EXACTLY, 1) == -1) return current;
-  DATA_OBJECT value;
-  RtnUnknown(1, &value);
-  if (EvaluationErrorFlag) return current;
-  return set((value.type == SYMBOL && value.value == FalseAtom) ? 0 : 1);
+  int on = SwitchArgument(1);
+  return on < 0 ? current : set(on);
 }
 
 int GDCCommand(void)

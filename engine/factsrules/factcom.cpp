@@ -394,11 +394,8 @@ int SetFactDuplicationCommand(void)
 {
     int previous = FactDuplicationAllowed();
     if (VerifyArgumentCount("set-fact-duplication", EXACTLY, 1) == -1) return previous;
-    DATA_OBJECT value;
-    RtnUnknown(1, &value);
-    // A failed argument leaves the switch as it was.
-    if (EvaluationErrorFlag) return previous;
-    SetFactDuplicationAllowed(((value.type == SYMBOL) && (value.value == FalseAtom)) ? 0 : 1);
+    int on = SwitchArgument(1);
+    if (on >= 0) SetFactDuplicationAllowed(on);
     return previous;
 }
 

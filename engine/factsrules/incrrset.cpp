@@ -151,10 +151,7 @@ int SetIncrementalResetCommand(void)
         FlagEvaluationError(1);
         return old;
     }
-    DATA_OBJECT value;
-    RtnUnknown(1, &value);
-    // A failed argument leaves the setting as it was.
-    if (EvaluationErrorFlag) return old;
-    SetIncrementalReset((value.type == SYMBOL && value.value == FalseAtom) ? 0 : 1);
+    int on = SwitchArgument(1);
+    if (on >= 0) SetIncrementalReset(on);
     return old;
 }

@@ -11,7 +11,6 @@
 #include "conscomp.h"
 #include "constrct.h"
 #include "cstrccom.h"
-#include "evaluatn.h"
 #include "extnfunc.h"
 #include "globldef.h"
 #include "moduldef.h"
@@ -220,11 +219,8 @@ int SetResetGlobalsCommand(void)
 {
   int previous = ResetGlobalsSwitch();
   if (VerifyArgumentCount("set-reset-globals", EXACTLY, 1) == -1) return previous;
-  DATA_OBJECT value;
-  RtnUnknown(1, &value);
-  // A value whose evaluation failed changes nothing.
-  if (EvaluationErrorFlag) return previous;
-  SetResetGlobalsSwitch(!(value.type == SYMBOL && value.value == FalseAtom));
+  int on = SwitchArgument(1);
+  if (on >= 0) SetResetGlobalsSwitch(on);
   return previous;
 }
 
