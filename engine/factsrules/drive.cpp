@@ -195,13 +195,15 @@ template <bool fromLeft> void PropagateFrom(struct partialMatchRecord *match, st
 void PassPartialMatchOn(struct partialMatchRecord *match, struct joinNode *join)
 {
     struct joinNode *first = join->firstChild;
-    if (first != nullptr && first->rightIsJoin && first->rightInput == join) {
+    // A join without children (a rule's last) has nothing to drive.
+    if (first == nullptr) return;
+    if (first->rightIsJoin && first->rightInput == join) {
         PropagateFrom<false>(match, first);
         return;
     }
     // A single child that closes no group, the most common case, is
     // driven straight away, as DriveIntoChildren would.
-    if (first != nullptr && first->nextSibling == nullptr && !first->rightIsJoin) {
+    if (first->nextSibling == nullptr && !first->rightIsJoin) {
         PropagateFrom<true>(match, first);
         return;
     }
