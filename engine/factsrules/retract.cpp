@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -351,7 +352,7 @@ class DeferredDiscards {
     // the match is still at hand: for a match that no list gathered in
     // this removal holds. The caller may know the pool the block goes
     // to (else null).
-    void KeepOrGiveBack(const Held &each, struct poolStack *pool)
+    [[gnu::always_inline]] void KeepOrGiveBack(const Held &each, struct poolStack *pool)
     {
         if (each.fate != Fate::ReturnBlock) {
             Keep(each);
@@ -443,7 +444,7 @@ class SettledShapes {
         struct poolStack *pool = nullptr;
     };
     // The shape learned that the match has, or null.
-    const Shape *Of(const struct partialMatchRecord *match) const
+    [[gnu::always_inline]] const Shape *Of(const struct partialMatchRecord *match) const
     {
         uint64_t word = ShapeOf(match);
         if (word == plain.word) return &plain;
@@ -460,7 +461,7 @@ class SettledShapes {
         kind.pool = (fate.size < POOLED_SIZE_LIMIT) ? PoolOf(fate.size) : nullptr;
     }
     // The fate of a match of a learned shape.
-    static DeferredDiscards::Held FateOf(struct partialMatchRecord *match, const Shape &shape)
+    [[gnu::always_inline]] static DeferredDiscards::Held FateOf(struct partialMatchRecord *match, const Shape &shape)
     {
         return DeferredDiscards::Held{match, DeferredDiscards::Fate::ReturnBlock, shape.size};
     }
@@ -517,57 +518,44 @@ inline void EmptyRightParentList(struct partialMatchRecord *match)
     if (match->rightParent != nullptr) match->rightParent->children = nullptr;
 }
 
-// Takes the join's whole memory out, newest first, dropping activations,
-// and then the whole memories of the joins below, since every match there
-// was made from one here: nothing is gathered or sorted, a memory being in
-// its own order already, and a match's children are not visited until
-// their own memory goes. With leftParentsGone the matches' left parents
-// went in this removal and let go of their lists the same way. root is the
-// join whose memory the removal took whole first when no group closes
-// below it (see RightListsGoWhole), else null.
-void RemoveWholeMemory(struct joinNode *join, int queue, DeferredDiscards &deferred, bool leftParentsGone,
-                       const struct joinNode *root)
+// Calls body with a constant of the flag's value, so that a walk made by
+// it tests the flag once, not at every match.
+template <typename Body> void ForCase(bool flag, Body body)
 {
-    struct joinNode *first = join->firstChild;
-    if (ClosesGroupOf(first, join)) {
-        // Blocked matches are released between the activations and the
-        // discards: the general path does it on the memory's matches.
-        MatchRun removed(MatchStack);
-        for (struct partialMatchRecord *match = join->betaMemory; match != nullptr; match = match->next) {
-            if (leftParentsGone) ForgetGoneLeftParent(match);
-            removed.Push(match);
-        }
-        RemoveFromJoin(join, removed, queue, deferred);
-        return;
-    }
-    bool childrenGoToo = first != nullptr;
-    // Which side threads each match of a parent's list is known here when
-    // the parents' lists hold one side only.
-    bool leftOnly = join->parent != nullptr && !ClosesGroupOf(join->parent->firstChild, join->parent);
-    bool rightOnly = !join->rightIsJoin;
-    struct partialMatchRecord *head = join->betaMemory;
-    if (head == nullptr) return;
-    bool rightListsGo = RightListsGoWhole(join, root);
+    if (flag) body(std::true_type{});
+    else body(std::false_type{});
+}
+
+// The walk of RemoveWholeMemory over one memory, from its head, for one
+// case: whether the matches' left parents went in this removal, whether
+// their right parents' lists go whole, and whether joins below take the
+// matches' children. Returns how many matches it took out.
+template <bool leftParentsGone, bool rightListsGo, bool childrenGoToo>
+size_t TakeOutMemory(struct joinNode *join, struct partialMatchRecord *head, DeferredDiscards &deferred,
+                     bool leftOnly, bool rightOnly, bool noteEach)
+{
     // Matches of one memory mostly share their shape: the first one's size
     // tells which lines of the next one removal reads.
     size_t size = PartialMatchBlockSize(head);
     SettledShapes shapes;
-    bool noteEach = BetaRemovalsNeedNoting(join);
     size_t removed = 0;
     // Out of the memory and the lists of its parents that stay; its
     // activation dropped.
-    auto leaveNetwork = [&](struct partialMatchRecord *match) {
+    auto leaveNetwork = [&](struct partialMatchRecord *match) __attribute__((always_inline)) {
         join->betaMemory = match->next;
         DropActivationOf(match);
         if (noteEach) NoteBetaMatchRemoved(join, match);
-        if (!leftParentsGone) {
+        if constexpr (!leftParentsGone) {
             if (leftOnly) MendLeftOnlyList(match);
             else LeaveLeftParent(match);
         }
-        if (rightListsGo) EmptyRightParentList(match);
-        else if (rightOnly) MendRightOnlyList(match);
-        else LeaveRightParent(match);
-        if (!childrenGoToo) {
+        if constexpr (rightListsGo) {
+            EmptyRightParentList(match);
+        } else {
+            if (rightOnly) MendRightOnlyList(match);
+            else LeaveRightParent(match);
+        }
+        if constexpr (!childrenGoToo) {
             ForgetChildren(match);
         } else if (match->children != nullptr) {
             // Its children go with the memories below; asking for the
@@ -601,6 +589,53 @@ void RemoveWholeMemory(struct joinNode *join, int queue, DeferredDiscards &defer
         deferred.KeepOrGiveBack(fate, pool);
         match = next;
     }
+    return removed;
+}
+
+// Takes the join's whole memory out, newest first, dropping activations,
+// and then the whole memories of the joins below, since every match there
+// was made from one here: nothing is gathered or sorted, a memory being in
+// its own order already, and a match's children are not visited until
+// their own memory goes. With leftParentsGone the matches' left parents
+// went in this removal and let go of their lists the same way. root is the
+// join whose memory the removal took whole first when no group closes
+// below it (see RightListsGoWhole), else null.
+void RemoveWholeMemory(struct joinNode *join, int queue, DeferredDiscards &deferred, bool leftParentsGone,
+                       const struct joinNode *root)
+{
+    struct joinNode *first = join->firstChild;
+    if (ClosesGroupOf(first, join)) {
+        // Blocked matches are released between the activations and the
+        // discards: the general path does it on the memory's matches.
+        MatchRun removed(MatchStack);
+        for (struct partialMatchRecord *match = join->betaMemory; match != nullptr; match = match->next) {
+            if (leftParentsGone) ForgetGoneLeftParent(match);
+            removed.Push(match);
+        }
+        RemoveFromJoin(join, removed, queue, deferred);
+        return;
+    }
+    bool childrenGoToo = first != nullptr;
+    // Which side threads each match of a parent's list is known here when
+    // the parents' lists hold one side only.
+    bool leftOnly = join->parent != nullptr && !ClosesGroupOf(join->parent->firstChild, join->parent);
+    bool rightOnly = !join->rightIsJoin;
+    struct partialMatchRecord *head = join->betaMemory;
+    if (head == nullptr) return;
+    bool rightListsGo = RightListsGoWhole(join, root);
+    bool noteEach = BetaRemovalsNeedNoting(join);
+    // What the walk does to each match is settled for the whole memory: the
+    // walk is made for that case, so no match tests it again.
+    size_t removed = 0;
+    ForCase(leftParentsGone, [&](auto leftGone) {
+        ForCase(rightListsGo, [&](auto rightGo) {
+            ForCase(childrenGoToo, [&](auto childrenToo) {
+                removed = TakeOutMemory<decltype(leftGone)::value, decltype(rightGo)::value,
+                                        decltype(childrenToo)::value>(join, head, deferred, leftOnly, rightOnly,
+                                                                      noteEach);
+            });
+        });
+    });
     if (!noteEach) NoteBetaMatchesRemoved(join, removed);
     for (struct joinNode *child = first; child != nullptr; child = child->nextSibling)
         RemoveWholeMemory(child, queue, deferred, true, root);
