@@ -150,6 +150,38 @@ TEST_F(ChildWindows, DoubleClicksReachOnlyWindowsThatAllowThem) {
   EXPECT_FALSE(child->lastMouse.LeftIsDown());
 }
 
+TEST_F(ChildWindows, EachButtonMessageGivesItsEventType) {
+  HWND h = child->Handle();
+  child->doubleClicks = 1;
+  struct Case {
+    UINT message;
+    WPARAM keys;
+    int16_t type;
+    bool (kvMouseEvent::*is)();
+    int button;
+  } cases[] = {
+      {WM_LBUTTONDOWN, MK_LBUTTON, kvEVENT_LEFT_DOWN, &kvMouseEvent::LeftDown, 1},
+      {WM_LBUTTONUP, 0, kvEVENT_LEFT_UP, &kvMouseEvent::LeftUp, 1},
+      {WM_LBUTTONDBLCLK, MK_LBUTTON, kvEVENT_LEFT_DCLICK, &kvMouseEvent::LeftDClick, 1},
+      {WM_MBUTTONDOWN, MK_MBUTTON, kvEVENT_MIDDLE_DOWN, &kvMouseEvent::MiddleDown, 2},
+      {WM_MBUTTONUP, 0, kvEVENT_MIDDLE_UP, &kvMouseEvent::MiddleUp, 2},
+      {WM_MBUTTONDBLCLK, MK_MBUTTON, kvEVENT_MIDDLE_DCLICK, &kvMouseEvent::MiddleDClick, 2},
+      {WM_RBUTTONDOWN, MK_RBUTTON, kvEVENT_RIGHT_DOWN, &kvMouseEvent::RightDown, 3},
+      {WM_RBUTTONUP, 0, kvEVENT_RIGHT_UP, &kvMouseEvent::RightUp, 3},
+      {WM_RBUTTONDBLCLK, MK_RBUTTON, kvEVENT_RIGHT_DCLICK, &kvMouseEvent::RightDClick, 3},
+  };
+  for (const Case& c : cases) {
+    child->mouse.clear();
+    SendMessage(h, c.message, c.keys, MAKELPARAM(7, 9));
+    EXPECT_EQ(child->mouse, std::vector<std::string>{"mouse(" + std::to_string(c.type) + ",7,9)"}) << c.type;
+    EXPECT_TRUE((child->lastMouse.*c.is)()) << c.type;
+    EXPECT_EQ(child->sysWindow->lastMouseEventType, c.type);
+    EXPECT_TRUE(child->lastMouse.Button(c.button)) << c.type;
+    EXPECT_EQ(child->lastMouse.ButtonIsDown(c.button), c.keys != 0) << c.type;
+    EXPECT_EQ(child->lastMouse.ButtonIsDown(-1), c.keys != 0) << c.type;
+  }
+}
+
 TEST_F(ChildWindows, MousePositionsAreLogicalWithTheScrollOffset) {
   kvSysWindow* s = child->sysWindow;
   s->pixelsPerUnitH = 10;

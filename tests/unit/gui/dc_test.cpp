@@ -5,6 +5,7 @@
 // screen's fixed metrics, memory device contexts with bitmaps, printer
 // device contexts whose pages become PNG files, and drawing objects deleted
 // while a device context holds them.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -59,6 +60,7 @@ TEST_F(DeviceContexts, ACanvasDeviceContextDrawsWithABlackPenAndFillsWhite) {
 
 // The canvas scrolled to (2, 3) units of 10 pixels.
 TEST_F(DeviceContexts, PointsAreTruncatedThenShiftedByTheScrollOffset) {
+  kvIcon icon("door_icn");
   canvas->SetScrollbars(10, 10, 100, 100, 5, 5, 2, 3);
   Ops();
   dc->DrawLine(25.9f, 40.0f, 60.0f, 40.0f);
@@ -81,6 +83,7 @@ TEST_F(DeviceContexts, PointsAreTruncatedThenShiftedByTheScrollOffset) {
       {[&] { dc->FloodFill(25, 35, kvStockRed, 1); }, "ExtFloodFill (5,5) surface=#ff0000"},
       {[&] { dc->FloodFill(25, 35, kvStockRed, 0); }, "ExtFloodFill (5,5) border=#ff0000"},
       {[&] { dc->DrawText("hi", 20, 30); }, "TextOut (0,0) \"hi\""},
+      {[&] { dc->DrawIcon(&icon, 30.7f, 40.2f); }, "DrawIcon (10,10) icon="},
   };
   for (const Case& c : cases) {
     c.draw();
@@ -352,6 +355,8 @@ TEST_F(DeviceContexts, OriginsAndTheUserScaleEnterTheConversionsAndTheExtent) {
   }
   EXPECT_EQ(dc->DeviceToLogicalX(111), 15.0f);
   EXPECT_EQ(dc->DeviceToLogicalY(185), -10.0f);
+  EXPECT_EQ(dc->LogicalToDeviceXRel(15.9f), 31);  // distances take no origin
+  EXPECT_EQ(dc->LogicalToDeviceYRel(15.9f), 7);
   // A scale of 0 divides by zero: the result saturates instead.
   dc->SetUserScale(0.0f, 1.0f);
   EXPECT_EQ(dc->windowExtentX, 32767);
@@ -425,6 +430,27 @@ TEST_F(DeviceContexts, AMemoryDeviceContextDrawsIntoItsBitmapAndBlitsIt) {
 
   kvMemoryDC compatible(dc);  // compatible with the canvas's handle
   EXPECT_TRUE(compatible.Ok());
+}
+
+TEST_F(DeviceContexts, ACanvasSourceBlitsThroughItsWindowShiftedByItsOwnScrollOffset) {
+  auto* other = new kvCanvas(frame, 200, 0, 150, 100);
+  other->SetScrollbars(10, 10, 100, 100, 5, 5, 1, 2);
+  canvas->SetScrollbars(10, 10, 100, 100, 5, 5, 2, 3);
+  Ops();
+  w16::SetTrace(true);
+  EXPECT_TRUE(dc->Blit(25.5f, 35.5f, 40.7f, 30.2f, other->GetDC(), 15.9f, 27.1f, kvXOR));
+  std::vector<std::string> trace = w16::TakeTrace();
+  w16::SetTrace(false);
+  EXPECT_EQ(Ops(), Strings({"BitBlt 5 5 45 35 5 7 rop=" + std::to_string(SRCINVERT)}));
+  EXPECT_EQ(Box(dc), "0 0 0 0");  // a transfer leaves the box alone
+  HWND source = other->GetSysWindow()->hwnd;
+  auto count = [&](const std::string& call) {
+    return std::count_if(trace.begin(), trace.end(), [&](const std::string& line) {
+      return line.rfind(call + "(" + std::to_string(source), 0) == 0;
+    });
+  };
+  EXPECT_EQ(count("GetDC"), 1);
+  EXPECT_EQ(count("ReleaseDC"), 1);
 }
 
 TEST_F(DeviceContexts, SelectingABitmapHeldByAnotherMemoryDeviceContextIsFatal) {

@@ -266,6 +266,33 @@ TEST_F(Dialogs, ADialogBoxShownAgainInsideItsLoopMayGoFromTheInnerLoop) {
   EXPECT_TRUE(Enabled(frame));
 }
 
+TEST_F(Dialogs, ShowingADialogBoxWhoseLoopRunsOnlyBringsItToTheTop) {
+  auto* other = new kvDialogBox(nullptr, "Other", false, 400, 50, 200, 100);
+  other->Show(true);
+  auto* dialog = new kvDialogBox(nullptr, "Once", true, 50, 50, 300, 200);
+  Button(dialog, "Again");
+  Button(dialog, "Close");
+  std::vector<std::string> steps;
+  Pressed() = [&](const std::string& caption) {
+    if (caption == "Again") {
+      BringWindowToTop(Handle(other));
+      dialog->Show(true);  // no second loop: it returns at once
+      steps.push_back(GetWindow(Handle(dialog), GW_HWNDFIRST) == Handle(dialog) ? "on top" : "below");
+      steps.push_back("returned");
+    } else {
+      dialog->Show(false);
+      steps.push_back("hidden");
+    }
+  };
+  ASSERT_TRUE(w16::LoadScript("click \"Again\"\nclick \"Close\"\n"));
+  dialog->Show(true);
+  EXPECT_EQ(steps, (std::vector<std::string>{"on top", "returned", "hidden"}));
+  EXPECT_EQ(kvModalStack().Number(), 0);
+  EXPECT_TRUE(Enabled(other));
+  delete dialog;
+  delete other;
+}
+
 TEST_F(Dialogs, AQuitMessageEndsTheModalLoopAndIsPostedAgain) {
   auto* dialog = new kvDialogBox(nullptr, "Busy", true, 50, 50, 300, 200);
   Button(dialog, "Quit");

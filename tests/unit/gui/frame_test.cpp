@@ -687,6 +687,34 @@ TEST_F(MDIFrames, CommandsReachTheActiveChildOnlyWhileItsMenuIsShown) {
   EXPECT_EQ(mdi->activeChild, second->sysWindow);
 }
 
+TEST_F(MDIFrames, MenuHelpGoesToTheFrameWhoseMenuIsShown) {
+  parent->SetMenuBar(FileAndHelp());
+  parent->CreateStatusLine(1, nullptr);
+  NotingFrame* first = Child("First");
+  first->CreateStatusLine(1, nullptr);
+  auto* edit = new kvMenu();
+  edit->Append(20, "&Copy", "Copy the selection", false);
+  auto* bar = new kvMenuBar();
+  bar->Append(edit, "&Edit");
+  first->SetMenuBar(bar);
+  parent->SetStatusText("parent", 0);
+  first->SetStatusText("child", 0);
+
+  HWND h = parent->Handle();
+  SendMessage(h, WM_MENUSELECT, 20, MAKELPARAM(MF_HILITE, GetMenu(h)));
+  EXPECT_STREQ(first->panes[0]->text, "Copy the selection");
+  EXPECT_STREQ(parent->panes[0]->text, "parent");
+  SendMessage(h, WM_MENUSELECT, 0, MAKELPARAM(0xFFFF, 0));
+  EXPECT_STREQ(first->panes[0]->text, "");
+
+  NotingFrame* second = Child("Second");  // no menu: the parent's is shown
+  (void)second;
+  ASSERT_EQ(mdi->parentMenu, 1);
+  SendMessage(h, WM_MENUSELECT, 10, MAKELPARAM(MF_HILITE, GetMenu(h)));
+  EXPECT_STREQ(parent->panes[0]->text, "Wrap long lines");
+  EXPECT_STREQ(first->panes[0]->text, "");
+}
+
 // An MDI child whose handler deletes it, or its parent, as it loses the
 // activation.
 class LeavingChild : public NotingFrame {

@@ -143,6 +143,9 @@ TEST_F(Prompts, ChoicePromptsBySelectionAndByDoubleClick) {
   Script("dblclick class:LISTBOX 20 40\n");
   EXPECT_STREQ(PromptForChoice("Rule:", "Choose", 3, rules, nullptr), "stop");
   EXPECT_EQ(kvPromptAnswers().index, 2);
+  Script("click class:LISTBOX 20 8\nclick \"Cancel\"\n");
+  EXPECT_EQ(PromptForChoice("Rule:", "Choose", 3, rules, nullptr), nullptr);
+  EXPECT_STREQ(kvPromptAnswers().string, "stop");  // the record keeps the last OK
 
   Script("click class:LISTBOX 20 8\nclick \"OK\"\n");
   EXPECT_EQ(PromptForChoiceIndex("Rule:", "Choose", 3, rules, nullptr), 0);
@@ -154,6 +157,9 @@ TEST_F(Prompts, ChoicePromptsBySelectionAndByDoubleClick) {
   void* data[] = {&values[0], &values[1], &values[2]};
   Script("click class:LISTBOX 20 40\nclick \"OK\"\n");
   EXPECT_EQ(PromptForChoiceData("Rule:", "Choose", 3, rules, data, nullptr), &values[2]);
+  Script("click class:LISTBOX 20 8\nclose \"Choose\"\n");
+  EXPECT_EQ(PromptForChoiceData("Rule:", "Choose", 3, rules, data, nullptr), nullptr);
+  EXPECT_EQ(kvPromptAnswers().clientData, &values[2]);
   // Made empty and then filled, the list has nothing selected: OK answers
   // null.
   Script("click \"OK\"\n");

@@ -192,6 +192,21 @@ TEST_F(SysWindows, DefaultExtentFillsTheParent) {
   EXPECT_EQ(r.bottom - r.top, 100);
 }
 
+TEST_F(SysWindows, AMissingDialogTemplateShowsTheLibrarysErrorBoxAndMakesNoWindow) {
+  auto* s = new RecordingSysWindow();
+  owned.push_back(s);
+  w16::TakeEvents();
+  s->Create(nullptr, nullptr, nullptr, "t", 10, 10, 50, 50, 0, "noSuchTemplate", 0);
+  EXPECT_EQ(s->hwnd, 0);
+  EXPECT_EQ(kvWindowHandleList->Number(), 0);
+  std::vector<std::string> events = w16::TakeEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].substr(0, events[0].rfind(" ->")),
+            "MessageBox \"Kovalt Error\" \"Can't find dummy dialog template!\nCheck resource include path for "
+            "finding kv.\"");
+  EXPECT_EQ(kvWindowBeingCreated, nullptr);
+}
+
 TEST_F(SysWindows, AfterDetachingMessagesGetTheDefaultProcedureWithTheHandle) {
   RecordingSysWindow* s = MakeFrame();
   HWND h = s->hwnd;
