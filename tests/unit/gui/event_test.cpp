@@ -262,13 +262,20 @@ TEST_F(Hooks, GeneralHooksPassTheValue) {
 TEST_F(Hooks, RegistryAndCleanUp) {
   RegisterLibraryEvents();
   ASSERT_EQ(kvEventClasses().Number(), 3);
-  auto* keyboard = static_cast<kvEventClassRecord*>(kvEventClasses().FindKey(29)->Payload());
-  EXPECT_STREQ(keyboard->name, "keyboard event");
-  kvEvent* made = keyboard->creator(10050);
-  EXPECT_EQ(made->eventClass, 29);
-  EXPECT_EQ(made->eventType, 10050);
-  delete made;
-  EXPECT_STREQ(static_cast<kvEventClassRecord*>(kvEventClasses().FindKey(30)->Payload())->name, "command event");
+  struct Case {
+    int16_t classId;
+    const char* name;
+  } cases[] = {{30, "command event"}, {27, "mouse event"}, {29, "keyboard event"}};
+  for (const Case& c : cases) {
+    kvNode* node = kvEventClasses().FindKey(c.classId);
+    ASSERT_NE(node, nullptr) << c.classId;
+    auto* record = static_cast<kvEventClassRecord*>(node->Payload());
+    EXPECT_STREQ(record->name, c.name);
+    kvEvent* made = record->creator(10050);  // each creator makes an event of its own class
+    EXPECT_EQ(made->eventClass, c.classId);
+    EXPECT_EQ(made->eventType, 10050);
+    delete made;
+  }
   ASSERT_EQ(kvEventTypes().Number(), 1);
   auto* type = static_cast<kvEventTypeRecord*>(kvEventTypes().Head()->Payload());
   EXPECT_EQ(type->typeId, 10001);

@@ -60,6 +60,17 @@ TEST(List, AppendInsertAndDeleteKeepTheLinksRight) {
   EXPECT_EQ(list.DeleteNode(nullptr), 0);
 }
 
+TEST(List, ConstructorsFromObjectsAppendThemInOrder) {
+  int a = 1, b = 2, c = 3;
+  void* objects[] = {&a, &b, &c};
+  kvList counted(2, objects);
+  EXPECT_EQ(Values(counted), (std::vector<int>{1, 2}));
+  EXPECT_EQ(counted.kindId, kvKIND_LIST);
+  kvList nullEnded{&c, &a, nullptr, &b};  // the null ends the list
+  EXPECT_EQ(Values(nullEnded), (std::vector<int>{3, 1}));
+  EXPECT_EQ(ValuesBackwards(nullEnded), (std::vector<int>{1, 3}));
+}
+
 TEST(List, InsertBeforeAPosition) {
   int a = 1, b = 2, c = 3;
   kvList list;
@@ -208,6 +219,43 @@ TEST(HashTable, StringKeysHashToTheirCharacterSum) {
   EXPECT_EQ(table.Fetch("ba"), &b);
   EXPECT_EQ(table.Withdraw("ab"), &a);
   EXPECT_EQ(table.Fetch("ab"), nullptr);
+}
+
+TEST(HashTable, AGivenHashChoosesTheBucketAndTheKeyIsComparedAsGiven) {
+  int a = 1, b = 2, c = 3;
+  kvHashTable table(kvKEY_INTEGER, 10);
+  table.Store(-13, -5, &a);
+  EXPECT_EQ(table.Fetch(13, -5), &a);  // bucket 3 either way
+  EXPECT_EQ(table.Fetch(-13, 5), nullptr);
+  EXPECT_EQ(table.Fetch(-5), nullptr);  // the key's own bucket is another one
+  table.Store(3, -1, &b);
+  table.Store(3, 70000, &c);
+  EXPECT_EQ(table.Withdraw(3, static_cast<int16_t>(70000)), nullptr);  // a 16-bit key: 4464
+  EXPECT_EQ(table.Withdraw(-3, int16_t{-1}), &b);  // sign-extended
+  EXPECT_EQ(table.Withdraw(3, int16_t{-5}), &a);
+  EXPECT_EQ(table.Fetch(3, 70000), &c);
+
+  kvHashTable named(kvKEY_STRING, 10);
+  named.Store(-21, "x", &a);
+  EXPECT_EQ(named.Fetch(1, "x"), &a);
+  EXPECT_EQ(named.Fetch("x"), nullptr);  // "x" hashes to 120: bucket 0
+  EXPECT_EQ(named.Withdraw(21, "x"), &a);
+  EXPECT_EQ(named.Fetch(21, "x"), nullptr);
+}
+
+TEST(HashTable, DeleteContentsAndClearReachEveryBucketAndAnswerTheSize) {
+  int deletions = 0;
+  kvHashTable table(kvKEY_INTEGER, 7);
+  for (int key : {1, 2, 8}) table.Store(key, new Tracked(&deletions));
+  EXPECT_EQ(table.DeleteContents(true), 7);
+  EXPECT_EQ(table.Clear(), 7);
+  EXPECT_EQ(deletions, 3);
+  EXPECT_EQ(table.Fetch(1), nullptr);
+  EXPECT_EQ(table.Fetch(8), nullptr);
+  int kept = 4;
+  table.DeleteContents(false);
+  table.Store(1, &kept);  // an existing bucket, now without delete-contents
+  EXPECT_EQ(table.Clear(), 7);
 }
 
 TEST(HashTable, IterationVisitsEveryEntryOnce) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kvchildwin.h"
+#include "kvgdi.h"
 #include "kvlist.h"
 #include "kvpaneltest.h"
 #include "kvslider.h"
@@ -67,6 +68,23 @@ TEST_F(Sliders, TheRowHoldsTheValueTheMinimumTheBarAndTheMaximum) {
   auto* above = new kvSlider(panel, nullptr, "Level:", 5, 0, 10, 300, 0, 200);
   EXPECT_EQ(ChildRect(above->valueLabel)[0], 0);
   EXPECT_EQ(ChildRect(above->valueLabel)[1], 200 + kLine);
+}
+
+// The taller of the label and the row stays at y; the other is moved down
+// by half the difference.
+TEST_F(Sliders, TheLabelAndTheRowAreCentredOnEachOther) {
+  struct Case {
+    int16_t points;
+    int labelY, rowY;
+  } cases[] = {{18, 100, 104}, {9, 102, 100}};  // 24 and 12 pixels high, beside a 16-pixel row
+  for (const Case& c : cases) {
+    panel->SetLabelFont(new kvFont(c.points, kvSWISS, kvNORMAL, kvNORMAL, 0));  // the font list frees it
+    auto* slider = new kvSlider(panel, nullptr, "Level:", 30, 0, 100, 400, 50, 100);
+    EXPECT_EQ(ChildRect(slider->labelWindow)[1], c.labelY) << c.points;
+    for (HWND row : {slider->valueLabel, slider->minimumLabel, slider->controlHandle, slider->maximumLabel})
+      EXPECT_EQ(ChildRect(row)[1], c.rowY) << c.points;
+    delete slider;
+  }
 }
 
 TEST_F(Sliders, SetValueMovesTheThumbAndShowsTheNumber) {

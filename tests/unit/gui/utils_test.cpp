@@ -59,6 +59,12 @@ TEST(Utils, NumberTexts) {
   double d = 0;
   TextToDouble("2.5", d);
   EXPECT_EQ(d, 2.5);
+  float f = 7.0f;
+  TextToFloat("", f);
+  TextToFloat(nullptr, f);
+  EXPECT_EQ(f, 7.0f);
+  TextToFloat("-0.25", f);
+  EXPECT_EQ(f, -0.25f);
 
   const char* first = IntToText(5);
   EXPECT_STREQ(first, "5");
@@ -108,6 +114,20 @@ TEST(Utils, Ids) {
   EXPECT_EQ(NewObjectId(), first + 1);
 }
 
+TEST(Utils, FixedPlatformTextsFitTheCallersBuffer) {
+  struct Case {
+    int (*function)(char*, size_t);
+    const char* text;
+  } cases[] = {{GetPlatformName, "windows"}, {GetUserId, "user"}, {GetHostName, "unknown"}};
+  for (const Case& c : cases) {
+    char whole[16], cut[4];
+    EXPECT_EQ(c.function(whole, sizeof whole), 1);
+    EXPECT_STREQ(whole, c.text);
+    EXPECT_EQ(c.function(cut, sizeof cut), 1);
+    EXPECT_EQ(std::string(cut), std::string(c.text, 3));
+  }
+}
+
 TEST(Utils, DuplicateString) {
   char* copy = DuplicateString("abc");
   EXPECT_STREQ(copy, "abc");
@@ -133,7 +153,11 @@ TEST(Utils, FilesAndPathLists) {
   std::string joined = dir + "/joined.txt";
   EXPECT_TRUE(ConcatenateFiles(file.c_str(), file.c_str(), joined.c_str()));
   std::string copied = dir + "/copied.txt";
-  EXPECT_TRUE(CopyFile(joined.c_str(), copied.c_str()));
+  std::string renamed = dir + "/renamed.txt";
+  EXPECT_TRUE(CopyFile(joined.c_str(), renamed.c_str()));
+  EXPECT_TRUE(RenameFile(renamed.c_str(), copied.c_str()));
+  EXPECT_FALSE(RenameFile(renamed.c_str(), copied.c_str()));  // gone already
+  EXPECT_FALSE(FileIsReadable(renamed.c_str()));
   f = std::fopen(copied.c_str(), "r");
   char text[16] = {0};
   ASSERT_NE(f, nullptr);
@@ -148,6 +172,12 @@ TEST(Utils, FilesAndPathLists) {
   EXPECT_EQ(paths.Number(), 3);
   AddDirectoryOfFile((dir + "/x.nlk").c_str(), paths);  // already there
   EXPECT_EQ(paths.Number(), 3);
+  AddDirectoryOfFile("/OTHER/y.nlk", paths);  // the same letters in capitals: there too
+  EXPECT_EQ(paths.Number(), 3);
+  AddDirectoryOfFile("/third/z.nlk", paths);
+  EXPECT_EQ(paths.Number(), 4);
+  EXPECT_TRUE(PathInList("/THIRD", paths));
+  EXPECT_FALSE(PathInList("/thir", paths));
   const char* found = FindFileInPath("found.txt", paths);
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(std::string(found), file);
