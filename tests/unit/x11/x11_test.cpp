@@ -76,11 +76,17 @@ protected:
         display = name;
     }
 
+    // Asks the server to end, and kills it when it has not ended within ten
+    // seconds: a loaded machine can leave it slow to act on the request.
     static void TearDownTestSuite() {
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
+        if (server <= 0) return;
+        kill(server, SIGTERM);
+        for (int i = 0; i < 100; ++i) {
+            if (waitpid(server, nullptr, WNOHANG) != 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
+        kill(server, SIGKILL);
+        waitpid(server, nullptr, 0);
     }
 
     w16::Presenter* presenter = nullptr;
