@@ -38,6 +38,8 @@ TEST_F(Frames, TheStyleChoosesTheKindAndTheDecorations) {
       {kvMDI_PARENT | kvFRAME_CAPTION | kvFRAME_STAY_ON_TOP, "kvMDIFrameClass", WS_CAPTION, WS_THICKFRAME,
        kvMDI_PARENT},
       {kvFRAME_CAPTION | kvFRAME_SYSTEM_MENU, "kvFrameClass", WS_CAPTION | WS_SYSMENU, WS_THICKFRAME, kvSDI},
+      {kvSDI | kvFRAME_ICONIZE, "kvFrameClass", WS_MINIMIZE, WS_MAXIMIZE | decorations, kvSDI},
+      {kvSDI | kvFRAME_MAXIMIZE, "kvFrameClass", WS_MAXIMIZE, WS_MINIMIZE | decorations, kvSDI},
   };
   for (const Case& c : cases) {
     NotingFrame frame(nullptr, "Styled", 10, 10, 200, 150, c.style);
@@ -47,6 +49,9 @@ TEST_F(Frames, TheStyleChoosesTheKindAndTheDecorations) {
     EXPECT_EQ(style & c.absent, 0u) << c.style;
     EXPECT_EQ(frame.windowKind, kvWINDOW_OWN) << c.style;
     EXPECT_EQ(frame.FrameKind(), c.kind) << c.style;
+    // A frame made minimized knows it from its first size message.
+    EXPECT_EQ(static_cast<kvSysFrameWindow*>(frame.sysWindow)->iconic, (c.style & kvFRAME_ICONIZE) ? 1 : 0)
+        << c.style;
   }
   NotingFrame topmost(nullptr, "Top", 0, 0, 100, 100, kvSDI | kvFRAME_STAY_ON_TOP);
   EXPECT_TRUE(GetWindowLong(topmost.Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
@@ -518,6 +523,19 @@ TEST_F(Frames, SearchesByLabelAndByMenuItem) {
   EXPECT_EQ(FindMenuItemInFrame(&alpha, "Edit", "Wrap"), -1);
 }
 
+TEST_F(Frames, AFrameWithoutAParentGivesTheTopToTheTopFrameWhenItGoes) {
+  ScriptedApp app;
+  NotingFrame top(nullptr, "Top", 0, 0, 300, 200);
+  app.topFrame = &top;
+  NotingFrame third(nullptr, "Third", 20, 20, 300, 200);
+  auto* going = new NotingFrame(nullptr, "Going", 40, 40, 300, 200);
+  going->Show(true);
+  BringWindowToTop(third.Handle());
+  delete going;
+  EXPECT_EQ(GetWindow(top.Handle(), GW_HWNDFIRST), top.Handle());
+  app.topFrame = nullptr;
+}
+
 TEST_F(Frames, OtherHandlersRunWhileAFrameGoesAndFindItHalfGone) {
   ScriptedApp app;
   auto* going = new NotingFrame(nullptr, "Going", 0, 0, 300, 200);
@@ -633,10 +651,19 @@ TEST_F(MDIFrames, TheWindowMenuGoesBeforeHelpOrLast) {
   edit->Append(20, "&Copy", nullptr, false);
   auto* bar = new kvMenuBar();
   bar->Append(edit, "&Edit");
+  bar->Append(new kvMenu(), "&Helper");  // not a help menu
   child->SetMenuBar(bar);
   // The child's menu is shown at once, with the window menu last.
-  EXPECT_EQ(MenuTexts(GetMenu(parent->Handle())), (std::vector<std::string>{"&Edit", "&Window"}));
+  EXPECT_EQ(MenuTexts(GetMenu(parent->Handle())), (std::vector<std::string>{"&Edit", "&Helper", "&Window"}));
   EXPECT_EQ(mdi->parentMenu, 0);
+
+  // "Help" without its ampersand is a help menu too.
+  NotingFrame* other = Child("Other");
+  auto* plain = new kvMenuBar();
+  plain->Append(new kvMenu(), "&View");
+  plain->Append(new kvMenu(), "Help");
+  other->SetMenuBar(plain);
+  EXPECT_EQ(MenuTexts(GetMenu(parent->Handle())), (std::vector<std::string>{"&View", "&Window", "Help"}));
 }
 
 TEST_F(MDIFrames, CommandsReachTheActiveChildOnlyWhileItsMenuIsShown) {

@@ -182,6 +182,19 @@ TEST_F(Gdi, FontsAreMadeOnceWithHeightFromTheFirstDevice) {
   EXPECT_EQ(font.GetHandle(other), handle);  // reused on every device
   DeleteDC(other);
 
+  struct Look {
+    int16_t style, weight;
+    BYTE italic;
+    int gdiWeight;
+  } looks[] = {{kvNORMAL, kvNORMAL, 0, 400}, {kvITALIC, kvLIGHT, 1, 300}, {kvSLANT, kvBOLD, 1, 700}, {91, 95, 0, 0}};
+  for (const Look& c : looks) {
+    kvFont f(12, kvSWISS, c.style, c.weight, 0);
+    LOGFONT l{};
+    GetObject(f.GetHandle(dc), sizeof l, &l);
+    EXPECT_EQ(l.lfItalic, c.italic) << c.style;
+    EXPECT_EQ(l.lfWeight, c.gdiWeight) << c.weight;
+  }
+
   struct Case {
     int16_t family;
     const char* face;
@@ -217,9 +230,24 @@ TEST_F(Gdi, StockCursors) {
   EXPECT_NE(hand.handle, 0);
   EXPECT_NE(hand.handle, arrow);
   EXPECT_EQ(hand.handle, LoadCursor(kvInstance, "KVCURSOR_HAND"));
-  EXPECT_EQ(kvCursor(static_cast<int16_t>(6)).handle, LoadCursor(0, IDC_IBEAM));
-  EXPECT_EQ(kvCursor(static_cast<int16_t>(17)).handle, LoadCursor(0, IDC_SIZENESW));
-  EXPECT_EQ(kvCursor(static_cast<int16_t>(25)).handle, LoadCursor(kvInstance, "KVCURSOR_BLANK"));
+  struct System {
+    int16_t id;
+    LPCSTR cursor;
+  } systems[] = {{4, IDC_CROSS},    {6, IDC_IBEAM},    {17, IDC_SIZENESW}, {18, IDC_SIZENS},
+                 {19, IDC_SIZENWSE}, {20, IDC_SIZEWE}, {23, IDC_WAIT}};
+  for (const System& c : systems) EXPECT_EQ(kvCursor(c.id).handle, LoadCursor(0, c.cursor)) << c.id;
+  struct Resource {
+    int16_t id;
+    const char* name;
+  } resources[] = {{2, "KVCURSOR_BULLSEYE"}, {8, "KVCURSOR_MAGNIFIER"}, {10, "KVCURSOR_NO_ENTRY"},
+                   {11, "KVCURSOR_PBRUSH"},  {12, "KVCURSOR_PENCIL"},   {13, "KVCURSOR_PLEFT"},
+                   {14, "KVCURSOR_PRIGHT"},  {15, "KVCURSOR_QARROW"},   {21, "KVCURSOR_SIZING"},
+                   {22, "KVCURSOR_ROLLER"},  {24, "KVCURSOR_WATCH"},    {25, "KVCURSOR_BLANK"}};
+  for (const Resource& c : resources) {
+    HCURSOR expected = LoadCursor(kvInstance, c.name);
+    EXPECT_NE(expected, 0) << c.name;
+    EXPECT_EQ(kvCursor(c.id).handle, expected) << c.id;
+  }
   EXPECT_EQ(kvCursor("no such cursor").handle, 0);
 }
 
