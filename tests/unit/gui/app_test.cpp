@@ -181,6 +181,14 @@ TEST_F(Entry, TheIdleFunctionRunsOnceEachTimeTheQueueIsFoundEmpty) {
   EXPECT_EQ(idles, 1);  // the quit message was waiting: no idle call before it
   EXPECT_EQ(app.IdleHook(), 0);
   EXPECT_EQ(idles, 2);
+  // Asking whether a message waits runs the idle function first and takes
+  // nothing from the queue.
+  EXPECT_FALSE(app.MessagePending());
+  EXPECT_EQ(idles, 3);
+  PostMessage(frame->sys->hwnd, WM_USER, 0, 0);
+  EXPECT_TRUE(app.MessagePending());
+  EXPECT_TRUE(app.MessagePending());
+  EXPECT_EQ(idles, 5);
   delete frame;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kvevent.h"
 #include "kvpanel.h"
 #include "kvsysframe.h"
 #include "kvtextwin.h"
@@ -242,6 +243,38 @@ TEST_F(Frames, ACheckableEntryIsToggledBeforeOnMenuCommandRuns) {
   ASSERT_TRUE(w16::LoadScript("menu \"Main\" 10\nmenu \"Main\" 11\nmenu \"Main\" \"Wrap\"\n"));
   RunInput();
   EXPECT_EQ(frame.commands, (std::vector<std::string>{"command(10,1)", "command(11,0)", "command(10,0)"}));
+}
+
+// Hooks on frame menu commands: what they saw, as "before/after:type:id".
+std::vector<std::string>& HookCalls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+
+int16_t NoteHook(kvEvent* event, const char* when, int16_t answer) {
+  auto* command = static_cast<kvCommandEvent*>(event);
+  HookCalls().push_back(std::string(when) + ":" + std::to_string(command->eventType) + ":" +
+                        std::to_string(command->commandInt));
+  return answer;
+}
+
+int16_t BeforeAnswering(kvEvent* event, int16_t) { return NoteHook(event, "before", 1); }
+int16_t After(kvEvent* event, int16_t) { return NoteHook(event, "after", 0); }
+
+TEST_F(Frames, ABeforeHookThatAnswersEndsAMenuCommandBeforeTheToggle) {
+  HookCalls().clear();
+  NotingFrame frame(nullptr, "Main", 0, 0, 400, 300);
+  frame.SetMenuBar(FileAndHelp());
+  AddEventHook(After, false, false, true);
+  frame.Command(10);
+  EXPECT_EQ(frame.commands, std::vector<std::string>{"command(10,1)"});
+  AddEventHook(BeforeAnswering, true, true, true);
+  frame.Command(10);  // neither toggled nor handed on, and the after hooks do not run
+  EXPECT_EQ(frame.commands, std::vector<std::string>{"command(10,1)"});
+  EXPECT_EQ(frame.GetMenuBar()->IsChecked(10), 1);
+  EXPECT_EQ(HookCalls(), (std::vector<std::string>{"after:10009:10", "before:10009:10"}));
+  RemoveEventHook(BeforeAnswering, true);
+  RemoveEventHook(After, false);
 }
 
 TEST_F(Frames, AMenuCommandMayDeleteItsFrame) {
