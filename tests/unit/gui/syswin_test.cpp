@@ -81,6 +81,7 @@ TEST_F(SysWindows, EachMessageReachesItsOperation) {
       {WM_CLOSE, 0, 0, "OnClose", 0},
       {WM_ERASEBKGND, 0, 0, "EraseBackground", 1},
       {WM_CTLCOLOR, 0, MAKELPARAM(33, CTLCOLOR_EDIT), "OnCtlColor(33,1,25)", 0},
+      {WM_DESTROY, 0, 0, "OnDestroy", 0},
       {WM_TIMER, 1, 0, Call("DefaultProc", 275, h), 0},
   };
   for (const Case& c : cases) {
@@ -95,6 +96,9 @@ TEST_F(SysWindows, EachMessageReachesItsOperation) {
   }
   EXPECT_EQ(SendMessage(h, WM_INITDIALOG, 0, 0), 1);
   EXPECT_EQ(SendMessage(h, WM_SETFONT, 0, 0), 0);
+  // A colour change goes to the system's default procedure, past every operation.
+  EXPECT_EQ(SendMessage(h, WM_SYSCOLORCHANGE, 0, 0), 0);
+  EXPECT_EQ(s->lastMessage, static_cast<UINT>(WM_SYSCOLORCHANGE));
   EXPECT_TRUE(s->Take().empty());
 }
 
@@ -109,6 +113,7 @@ TEST_F(SysWindows, UnhandledAnswersGoToTheDefaultProcedure) {
       {WM_COMMAND, {"OnCommand(1,0,0)", Call("DefaultProc", 273, h)}},
       {WM_PAINT, {"OnPaint", Call("DefaultProc", 15, h)}},
       {WM_ERASEBKGND, {"EraseBackground", Call("DefaultProc", 20, h)}},
+      {WM_DESTROY, {"OnDestroy", Call("DefaultProc", 2, h)}},
   };
   for (const Case& c : cases) {
     s->Take();
@@ -249,6 +254,45 @@ TEST_F(SysWindows, DialogProcedureDispatch) {
   EXPECT_EQ(s->Take(), (std::vector<std::string>{"OnClose", "EraseBackground", "OnSize(4,5,0)", "OnClose",
                                                   "EraseBackground"}));
   EXPECT_EQ(KVDLGPROC(0, WM_CLOSE, 0, 0), 0);  // no system window: nothing
+
+  // The rest of the dialog table: focus changes answer the operation's
+  // result, a control colour its brush, a command 0 unless the operation
+  // leaves it to the default procedure; scrolling, dropped files and a
+  // colour change answer 0.
+  s->answer = true;
+  HDC dc = GetDC(h);
+  const LRESULT grey = static_cast<LRESULT>(GetStockObject(LTGRAY_BRUSH));
+  struct Case {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    std::vector<std::string> calls;
+    LRESULT result;
+  } cases[] = {
+      {WM_CREATE, 0, 0, {"OnCreate"}, 0},
+      {WM_ACTIVATE, WA_ACTIVE, MAKELPARAM(7, 0), {"OnActivate(1,7,0)"}, 0},
+      {WM_SETFOCUS, 9, 0, {"OnSetFocus(9)"}, 1},
+      {WM_KILLFOCUS, 3, MAKELPARAM(11, 0), {"OnKillFocus(11)"}, 1},
+      {WM_CTLCOLOR, static_cast<WPARAM>(dc), MAKELPARAM(33, CTLCOLOR_STATIC), {"OnCtlColor(33,6,25)"}, grey},
+      {WM_COMMAND, 301, MAKELPARAM(44, 2), {"OnCommand(301,2,44)"}, 0},
+      {WM_HSCROLL, SB_PAGEDOWN, MAKELPARAM(17, 5), {"OnHScroll(3,17,5)"}, 0},
+      {WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(9, 0), {"OnVScroll(4,9,0)"}, 0},
+      {WM_DROPFILES, 0, 0, {"OnDropFiles"}, 0},
+      {WM_SYSCOLORCHANGE, 0, 0, {}, 0},
+      {WM_MENUSELECT, 205, MAKELPARAM(0x800, 12), {}, 0},
+      {WM_CHAR, 'q', 0, {}, 0},
+  };
+  for (const Case& c : cases) {
+    s->Take();
+    EXPECT_EQ(KVDLGPROC(h, c.message, c.wParam, c.lParam), c.result) << c.message;
+    EXPECT_EQ(s->Take(), c.calls) << c.message;
+    EXPECT_EQ(s->lastMessage, c.message);
+    EXPECT_EQ(s->lastLParam, c.lParam) << c.message;
+  }
+  s->answer = false;
+  KVDLGPROC(h, WM_COMMAND, 302, 0);
+  EXPECT_EQ(s->Take(), (std::vector<std::string>{"OnCommand(302,0,0)", Call("DefaultProc", 273, h)}));
+  ReleaseDC(h, dc);
 }
 
 TEST_F(SysWindows, DroppedFilesReachTheWindowObject) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kvbutton.h"
 #include "kvpaneltest.h"
 #include "kvtext.h"
 #include "kvtypetree.h"
@@ -108,6 +109,22 @@ TEST_F(Texts, TypingMakesACommandForEveryNotificationWithTheCurrentText) {
   EXPECT_EQ(TakeCommands(), (std::vector<std::string>{"10007:0:abc", "10007:0:abc", "10007:0:abc"}));
   text->SetValue("set by code");
   EXPECT_STREQ(text->GetValue(), "set by code");
+
+  // A multi-line field takes Return as a line break, not as the panel's
+  // default key, and its value holds the break as the edit control keeps it.
+  auto* button = new kvButton(panel, NoteCommand, "OK");
+  button->SetDefault();
+  auto* multi = new kvMultiText(panel, NoteCommand, nullptr, nullptr, -1, -1, 200, -1);
+  multi->SetFocus();
+  TakeCommands();
+  Run("type \"ab\\ncd\"\n");
+  EXPECT_STREQ(multi->GetValue(), "ab\r\ncd");
+  EXPECT_EQ(TakeCommands(), (std::vector<std::string>{"10007:0:a", "10007:0:a", "10007:0:ab", "10007:0:ab",
+                                                      "10007:0:ab\r\n", "10007:0:ab\r\n", "10007:0:ab\r\nc",
+                                                      "10007:0:ab\r\nc", "10007:0:ab\r\ncd",
+                                                      "10007:0:ab\r\ncd"}));
+  multi->SetValue("one\r\ntwo");
+  EXPECT_STREQ(multi->GetValue(), "one\r\ntwo");
 }
 
 // Command's new text makes the field notify its changes as commands, and

@@ -147,6 +147,28 @@ TEST_F(Windows, DestroyFromInsideItsOwnProcedureIsSafe) {
     EXPECT_EQ(r.right, 0);
     EXPECT_EQ(SendMessage(c, WM_USER, 0, 0), 0);
     EXPECT_FALSE(PostMessage(c, WM_USER, 0, 0));
+
+    // A window destroying itself from its own procedure: WM_DESTROY to it
+    // first, then to its children, and the procedure returns normally.
+    HWND self = top("Self");
+    HWND kid = child(self, 8, 0, 0, 20, 20);
+    HWND grandchild = child(kid, 9, 0, 0, 5, 5);
+    std::vector<HWND> order;
+    bool returned = false;
+    setHook([&](HWND h, UINT m, WPARAM, LPARAM, LRESULT* r) {
+        if (m == WM_DESTROY) order.push_back(h);
+        if (m != WM_USER + 1 || h != self) return false;
+        EXPECT_TRUE(DestroyWindow(h));
+        EXPECT_FALSE(IsWindow(h));
+        returned = true;
+        *r = 7;
+        return true;
+    });
+    EXPECT_EQ(SendMessage(self, WM_USER + 1, 0, 0), 7);
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(order, (std::vector<HWND>{self, kid, grandchild}));
+    EXPECT_FALSE(IsWindow(kid));
+    EXPECT_FALSE(IsWindow(grandchild));
 }
 
 TEST_F(Windows, HandlesAreTaggedAndNotReusedAtOnce) {
