@@ -160,12 +160,8 @@ int CheckMultifieldSlotCardinality(struct ruleLhsNode *slot)
             open = true;
             continue;
         }
-        // The item's least count is the slot's less the single fields beside
-        // it, below zero when they alone reach the slot's minimum; it never
-        // holds fewer than no fields.
         struct expr *low = record->cardinalityMin;
-        if (low != nullptr && low->value != MinusInfinityAtom && ValueToLong(low->value) > 0)
-            minimum += ValueToLong(low->value);
+        if (low != nullptr && low->value != MinusInfinityAtom) minimum += ValueToLong(low->value);
         struct expr *high = record->cardinalityMax;
         while (high != nullptr && high->nextArg != nullptr) high = high->nextArg;
         if (high == nullptr || high->value == PlusInfinityAtom) open = true;
