@@ -663,6 +663,8 @@ TEST_F(Controls, ScreenshotOfAPanelWithEachControl) {
     HWND bar = control("SCROLLBAR", "", SBS_HORZ, 110, 170, 140, 190, 16);
     SetScrollRange(bar, SB_CTL, 0, 10, FALSE);
     SetScrollPos(bar, SB_CTL, 3, FALSE);
+    HWND multi = control("EDIT", "", WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_WANTRETURN, 111, 170, 162, 120, 60);
+    SetWindowText(multi, "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix");
     SetFocus(edit);
     drain();
     std::string path = std::string(::testing::TempDir()) + "controls-panel.png";
@@ -686,6 +688,17 @@ TEST_F(Controls, ScreenshotOfAPanelWithEachControl) {
     EXPECT_EQ(pixel(list, 100, 16 + 8), 0x800000u); // the selected item, 0xBBGGRR navy
     EXPECT_EQ(pixel(list, 100, 8), 0xFFFFFFu);      // an item not selected
     EXPECT_EQ(pixel(edit, 90, 8), 0xFFFFFFu);       // the field
+    RECT mc;
+    GetClientRect(multi, &mc);
+    EXPECT_EQ(mc.right, 120 - 2 - 16);  // the border and the vertical bar
+    // Set text leaves the caret at its end, so the last three of the six
+    // lines are in view, the first of them at the top.
+    EXPECT_EQ(GetScrollPos(multi, SB_VERT), 3);
+    int inked = 0;
+    for (int x = 0; x < 4 * 8; ++x)
+        for (int y = 0; y < 16; ++y) inked += pixel(multi, x, y) != 0xFFFFFFu;
+    EXPECT_GT(inked, 10);                         // "four"
+    EXPECT_EQ(pixel(multi, 80, 8), 0xFFFFFFu);    // right of it
     // The panel's grey shows inside the group box, whose frame stays over
     // the panel painted again.
     EXPECT_EQ(pixel(group, 100, 44), 0xC0C0C0u);
