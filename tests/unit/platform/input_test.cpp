@@ -60,6 +60,18 @@ TEST_F(Input, DoubleClicksOnlyForClassesThatAskForThem) {
     // Two separate clicks are too far apart in time to make a double click.
     EXPECT_EQ(mouse(dbl), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP,
                                              WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+    // The right and middle buttons the same way.
+    struct Case {
+        const char* button;
+        UINT down, up, dblclk;
+    } cases[] = {{"right", WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK},
+                 {"middle", WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK}};
+    for (const Case& c : cases) {
+        seen().clear();
+        run(std::string("dblclick #1 5 5 ") + c.button + "\ndblclick #2 5 5 " + c.button + "\n");
+        EXPECT_EQ(mouse(plain), (std::vector<UINT>{c.down, c.up, c.down, c.up})) << c.button;
+        EXPECT_EQ(mouse(dbl), (std::vector<UINT>{c.down, c.up, c.dblclk, c.up})) << c.button;
+    }
 }
 
 TEST_F(Input, CaptureTakesTheMouseAndDisabledWindowsGetNone) {
